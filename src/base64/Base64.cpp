@@ -64,36 +64,84 @@ std::string Base64EncodeFile(const std::string& fileName, bool /*binary*/, std::
   return Base64EncodeText(data);
 }
 
+namespace {
+
+// DecodeLastGroup writes the bytes of a text's last group: the first always, the second unless
+// its third character is "=", the third unless its fourth character is "=".
+std::size_t DecodeLastGroup(const unsigned char c[4], std::uint8_t* out) {
+  std::uint32_t v = (Base64DecodeTable[c[0]] & 63) << 18 | (Base64DecodeTable[c[1]] & 63) << 12 |
+                    (Base64DecodeTable[c[2]] & 63) << 6 | (Base64DecodeTable[c[3]] & 63);
+  std::size_t n = 0;
+  out[n++] = static_cast<std::uint8_t>(v >> 16);
+  if (c[2] != '=') out[n++] = static_cast<std::uint8_t>(v >> 8);
+  if (c[3] != '=') out[n++] = static_cast<std::uint8_t>(v);
+  return n;
+}
+
+// TakeCharacters copies up to want characters that are not CR or LF from [p, end) to out and
+// returns where it stopped.
+const char* TakeCharacters(const char* p, const char* end, char* out, std::size_t& have,
+                           std::size_t want) {
+  for (; have < want && p < end; ++p) {
+    if (!base64::IsLineBreak(static_cast<unsigned char>(*p))) out[have++] = *p;
+  }
+  return p;
+}
+
+}  // namespace
+
 std::size_t Base64Decode(const char* text, std::size_t count, void* output) {
   if (text == nullptr || output == nullptr) return count / 4 * 3 + count % 4 * 3 / 4;
-  const base64::Kernel& kernel = base64::ActiveKernel();
-  std::size_t length = count - kernel.countLineBreaks(text, count);
+  std::size_t length = Base64CharacterCount(text, count);
   if (length == 0 || length % 4 != 0) return 0;
   std::size_t groups = length / 4;
   auto* out = static_cast<std::uint8_t*>(output);
   const char* end = text + count;
-  const char* p = kernel.decodeGroups(text, end, groups - 1, out);
-  out += 3 * (groups - 1);
+  const char* p = base64::ActiveKernel().decodeGroups(text, end, groups - 1, out);
+  char last[4];
+  std::size_t have = 0;
+  TakeCharacters(p, end, last, have, 4);
+  return 3 * (groups - 1) + DecodeLastGroup(reinterpret_cast<const unsigned char*>(last),
+                                            out + 3 * (groups - 1));
+}
 
-  unsigned char c[4];
-  for (int i = 0; i < 4; ++p) {
-    if (!base64::IsLineBreak(*p)) c[i++] = static_cast<unsigned char>(*p);
+std::size_t Base64CharacterCount(const char* text, std::size_t count) {
+  return count - base64::ActiveKernel().countLineBreaks(text, count);
+}
+
+std::size_t Base64PieceDecoder::Feed(const char* piece, std::size_t n, void* output) {
+  auto* out = static_cast<std::uint8_t*>(output);
+  std::uint8_t* const start = out;
+  const char* p = piece;
+  const char* end = piece + n;
+  while (left_ != 0 && p < end) {
+    if (carried_ != 0 || left_ == 4) {
+      // A group cut by the previous piece, or the text's last group: gather it whole.
+      p = TakeCharacters(p, end, carry_, carried_, 4);
+      if (carried_ < 4) break;
+      const auto* c = reinterpret_cast<const unsigned char*>(carry_);
+      if (left_ == 4) {
+        out += DecodeLastGroup(c, out);
+      } else {
+        out += 3;
+        base64::ScalarKernel().decodeGroups(carry_, carry_ + 4, 1, out - 3);
+      }
+      carried_ = 0;
+      left_ -= 4;
+      continue;
+    }
+    // Whole groups that are not the last: as many as this piece holds.
+    std::size_t groups = std::min(Base64CharacterCount(p, end - p) / 4, left_ / 4 - 1);
+    if (groups == 0) {
+      p = TakeCharacters(p, end, carry_, carried_, 4);
+      if (carried_ == 4) continue;
+      break;
+    }
+    p = base64::ActiveKernel().decodeGroups(p, end, groups, out);
+    out += 3 * groups;
+    left_ -= 4 * groups;
   }
-  std::uint32_t v = (Base64DecodeTable[c[0]] & 63) << 18 | (Base64DecodeTable[c[1]] & 63) << 12 |
-                    (Base64DecodeTable[c[2]] & 63) << 6 | (Base64DecodeTable[c[3]] & 63);
-  std::size_t written = 3 * (groups - 1);
-  out[0] = static_cast<std::uint8_t>(v >> 16);
-  ++written;
-  std::uint8_t* next = out + 1;
-  if (c[2] != '=') {
-    *next++ = static_cast<std::uint8_t>(v >> 8);
-    ++written;
-  }
-  if (c[3] != '=') {
-    *next = static_cast<std::uint8_t>(v);
-    ++written;
-  }
-  return written;
+  return static_cast<std::size_t>(out - start);
 }
 
 std::size_t Base64StripSpace(char* data, std::size_t n) {

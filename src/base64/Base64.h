@@ -54,6 +54,31 @@ std::string Base64EncodeFile(const std::string& fileName, bool binary,
 // 3 * count / 4, an upper bound of what a real call with the same count writes.
 std::size_t Base64Decode(const char* text, std::size_t count, void* output);
 
+// Base64CharacterCount is the number of the count characters at text that are not CR or LF:
+// the decoder refuses a text exactly when this is not a multiple of 4.
+std::size_t Base64CharacterCount(const char* text, std::size_t count);
+
+// Base64PieceDecoder decodes a text that arrives in pieces into exactly the bytes Base64Decode
+// gives for the whole text, given the whole text's character count (without CR and LF) up
+// front. The caller refuses a text whose count is not a multiple of 4 before feeding it.
+class Base64PieceDecoder {
+ public:
+  explicit Base64PieceDecoder(std::size_t characters) : left_(characters) {}
+
+  // Feed decodes the next n characters (CR and LF are skipped) and returns how many bytes it
+  // wrote to output, which must have room for 3 * (n + 3) / 4 bytes. Characters past the count
+  // given at construction are ignored.
+  std::size_t Feed(const char* piece, std::size_t n, void* output);
+
+  // Done tells whether every character of the count has been fed.
+  bool Done() const { return left_ == 0; }
+
+ private:
+  std::size_t left_;      // characters not yet fed
+  char carry_[4] = {};    // the start of a group that the last piece cut
+  std::size_t carried_ = 0;
+};
+
 // Base64StripSpace removes every white-space byte (9 to 13 and 32) from the n bytes at data,
 // keeping the order of the rest, and returns how many remain.
 std::size_t Base64StripSpace(char* data, std::size_t n);
