@@ -86,6 +86,9 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   } catch (const std::exception& error) {
     status = Fail("error", error.what());
   }
+  // Help texts written before a failure still go out.
+  batch::Writer& console = batch::StandardOutputWriter();
+  if (!console.Flush() && status == 0) status = Fail("standard output", console.Error());
   ReleaseResult();
   ResultLength = 0;
   SetEnabled(false);
@@ -187,6 +190,5 @@ int TForm1::RunBatch() {
     }
     status = Finish(*sink);
   }
-  if (status == 0 && !console.Flush()) status = Fail("standard output", console.Error());
   return status;
 }

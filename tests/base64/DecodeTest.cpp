@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+
+#include "TempDir.h"
 
 #include "Base64.h"
 
@@ -77,6 +80,36 @@ TEST(Base64StripSpace, RemovesTheSixSpaceBytesOnly) {
   std::string text = " YW\tJj\r\n\v\fZA==\x80\xa0 ";
   text.resize(Base64StripSpace(text.data(), text.size()));
   EXPECT_EQ(text, "YWJjZA==\x80\xa0");
+}
+
+}  // namespace
+
+namespace {
+
+// Pieces of any sizes, cut anywhere (inside groups, between CR and LF), give the bytes of the
+// whole text; the texts end in each kind of last group.
+TEST(Base64PieceDecoder, PiecesGiveTheBytesOfTheWholeText) {
+  std::mt19937 generator(5);
+  const std::string bytes = testing_support::RandomBytes(3000, 9);
+  for (std::string text : {Base64EncodeText(bytes), Base64EncodeText(bytes.substr(0, 2999)),
+                           Base64EncodeText(bytes.substr(0, 2998)), std::string("YQ==YWJj\nYQ=j")}) {
+    std::string whole(Base64Decode(nullptr, text.size(), nullptr), '\0');
+    whole.resize(Base64Decode(text.data(), text.size(), whole.data()));
+    for (std::size_t maxPiece : {1u, 3u, 5u, 77u, 4000u}) {
+      SCOPED_TRACE(maxPiece);
+      Base64PieceDecoder decoder(Base64CharacterCount(text.data(), text.size()));
+      std::string out;
+      for (std::size_t at = 0; at < text.size();) {
+        std::size_t n = std::min<std::size_t>(1 + generator() % maxPiece, text.size() - at);
+        std::string piece(3 * (n + 3) / 4, '#');
+        piece.resize(decoder.Feed(text.data() + at, n, piece.data()));
+        out += piece;
+        at += n;
+      }
+      EXPECT_TRUE(decoder.Done());
+      EXPECT_EQ(out, whole);
+    }
+  }
 }
 
 }  // namespace
