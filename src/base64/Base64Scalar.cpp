@@ -10,7 +10,7 @@ namespace {
 
 // kPairs maps 12 bits to the two alphabet characters that stand for them, so a group of three
 // bytes takes two look-ups.
-const auto kPairs = [] {
+constexpr auto kPairs = [] {
   std::array<std::uint16_t, 4096> pairs{};
   for (int v = 0; v < 4096; ++v) {
     pairs[v] = static_cast<std::uint16_t>(static_cast<unsigned char>(Base64Alphabet[v >> 6]) |

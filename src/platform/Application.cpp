@@ -70,6 +70,20 @@ void TApplication::DestroyForms() {
   }
 }
 
+void Guarded(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    try {
+      Application->ShowException(error);
+    } catch (...) {
+      std::fprintf(stderr, "zelvar: %s\n", error.what());
+    }
+  } catch (...) {
+    Guarded([] { throw Exception(""); });
+  }
+}
+
 bool TOpenDialog::Execute() { return CurrentBackend().ExecuteDialog(*this, false); }
 bool TSaveDialog::Execute() { return CurrentBackend().ExecuteDialog(*this, true); }
 

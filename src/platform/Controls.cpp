@@ -72,6 +72,14 @@ void TControl::Click() {
   }
 }
 
+void TControl::ClickFromPeer() {
+  Guarded([this] { Click(); });
+}
+
+void TForm::DispatchFromPeer(void* message) {
+  Guarded([this, message] { Dispatch(message); });
+}
+
 namespace {
 std::map<HWND, TForm*>& Handles() {
   static std::map<HWND, TForm*> handles;

@@ -100,6 +100,11 @@ class TControl : public TComponent {
   // SetTextFromPeer takes a user's edit without echoing it back to the peer.
   void SetTextFromPeer(const std::string& text) { text_ = text; }
 
+  // ClickFromPeer is a user's click coming from the peer. Like every call a peer makes into
+  // the program, it lets no exception out: one is shown by the application's exception
+  // display instead (the window module has a C++ run time of its own).
+  void ClickFromPeer();
+
   ControlPeer* Peer() const { return peer_; }
   void SetPeer(ControlPeer* peer) { peer_ = peer; }
 
@@ -247,6 +252,8 @@ class TForm : public TControl {
 
   // Dispatch delivers a message record; a form handles none itself.
   virtual void Dispatch(void* message);
+  // DispatchFromPeer is Dispatch for messages coming from the peer; it lets no exception out.
+  void DispatchFromPeer(void* message);
 
   // DoCreate and DoDestroy raise OnCreate and OnDestroy; the application calls them.
   void DoCreate();
@@ -280,6 +287,10 @@ class Backend {
   virtual int MessageBox(const std::string& text, const std::string& caption, int flags) = 0;
   virtual void BringToFront() = 0;
 };
+
+// Guarded runs action and shows any exception it throws with the application's exception
+// display instead of letting it out.
+void Guarded(const std::function<void()>& action);
 
 // BackendUnavailable says why nothing can be shown (no display, the Qt module missing).
 class BackendUnavailable : public std::runtime_error {
