@@ -50,36 +50,35 @@ void TForm1::CaptureOutputText() {
   ResultData[text.size()] = 0;
 }
 
-void TForm1::Button7Click(TObject* /*Sender*/) {
+void TForm1::TextCommand(std::string (*ofFile)(const std::string&, std::error_code*),
+                         std::string (*ofText)(const std::string&)) {
   Source source = ChooseSource(*this);
   if (source.kind == Source::None) return;
   std::string output;
   if (source.kind == Source::File) {
     std::error_code error;
-    output = Md5OfFile(source.value, &error);
+    output = ofFile(source.value, &error);
     if (error) return ShowError(Reason(source.value, error.message()));
   } else {
-    output = Md5OfText(source.value);
+    output = ofText(source.value);
   }
-  Memo2->SetText(output);
+  Memo2->SetText(std::move(output));
   CaptureOutputText();
   ResultReady = true;
 }
 
+void TForm1::Button7Click(TObject* /*Sender*/) {
+  TextCommand([](const std::string& name, std::error_code* error) { return Md5OfFile(name, error); },
+              Md5OfText);
+}
+
 void TForm1::Button3Click(TObject* /*Sender*/) {
-  Source source = ChooseSource(*this);
-  if (source.kind == Source::None) return;
-  std::string output;
-  if (source.kind == Source::File) {
-    std::error_code error;
-    output = Base64EncodeFile(source.value, true, &error);
-    if (error) return ShowError(Reason(source.value, error.message()));
-  } else {
-    output = Base64EncodeText(source.value);
-  }
-  Memo2->SetText(output);
-  CaptureOutputText();
-  ResultReady = true;
+  // Files are always read as the bytes they hold.
+  TextCommand(
+      [](const std::string& name, std::error_code* error) {
+        return Base64EncodeFile(name, true, error);
+      },
+      Base64EncodeText);
 }
 
 void TForm1::Button4Click(TObject* /*Sender*/) {

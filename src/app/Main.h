@@ -3,6 +3,8 @@
 // The main form: its layout, the result buffer, the window's commands and the batch mode.
 
 #include <cstdint>
+#include <string>
+#include <system_error>
 
 #include "../platform/Platform.h"
 
@@ -43,6 +45,10 @@ class TForm1 : public platform::TForm {
   std::int64_t ResultLength;
 
   void CaptureOutputText();
+  // TextCommand is the digest and encode commands: the source by the source rule, through
+  // ofFile or ofText, shown in Memo2 and taken as the result.
+  void TextCommand(std::string (*ofFile)(const std::string&, std::error_code*),
+                   std::string (*ofText)(const std::string&));
   void WMDropFiles(platform::TWMDropFiles& Message);
   // StoreResult replaces the result buffer with length bytes at data, in a block of capacity
   // bytes (at least length); the caller adds the terminator of a text result.

@@ -44,6 +44,11 @@ void TControl::SetText(const std::string& text) {
   Changed();
 }
 
+void TControl::SetText(std::string&& text) {
+  text_ = std::move(text);
+  Changed();
+}
+
 void TControl::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

@@ -80,6 +80,7 @@ class TControl : public TComponent {
   void SetCaption(const std::string& caption) { SetText(caption); }
   const std::string& Text() const { return text_; }
   void SetText(const std::string& text);
+  void SetText(std::string&& text);
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
