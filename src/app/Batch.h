@@ -13,9 +13,9 @@ enum class Operation { None, Encode, Decode, Digest };
 
 struct Request {
   Operation operation = Operation::None;
-  std::string input;        // the input text, or the input file's name
+  std::string input;  // the input text, or the input file's name
   bool inputIsFile = false;
-  std::string outputName;   // empty: standard output
+  std::string outputName;  // empty: standard output
 };
 
 // Scan reads the argument words in passes, each pass testing one current word against help,

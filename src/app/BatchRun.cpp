@@ -176,16 +176,16 @@ int TForm1::RunBatch() {
         if (Base64CharacterCount(name.data(), name.size()) % 4 != 0) return Fail("input", kRefused);
         std::size_t size = Base64Decode(nullptr, name.size(), nullptr);
         StoreResult(nullptr, 0, static_cast<std::int64_t>(size));
-        ResultLength = static_cast<std::int64_t>(Base64Decode(name.data(), name.size(), ResultData));
+        ResultLength =
+            static_cast<std::int64_t>(Base64Decode(name.data(), name.size(), ResultData));
         break;
       }
       case Operation::None:
         break;
     }
     if (!openSink()) return 1;
-    if (ResultData != nullptr &&
-        !sink->Write(reinterpret_cast<const char*>(ResultData),
-                     static_cast<std::size_t>(ResultLength))) {
+    if (ResultData != nullptr && !sink->Write(reinterpret_cast<const char*>(ResultData),
+                                              static_cast<std::size_t>(ResultLength))) {
       return Fail(sink->Name(), sink->Error());
     }
     status = Finish(*sink);

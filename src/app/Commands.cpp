@@ -26,15 +26,21 @@ Source ChooseSource(const TForm1& form) {
   return {Source::Text, form.Memo1->Text()};
 }
 
-std::string Reason(const std::string& name, const std::string& why) { return name + ": " + why; }
+std::string Reason(const std::string& name, const std::string& why) {
+  return name + ": " + why;
+}
 
 const char kRefused[] = "not valid Base64 (its length without line breaks is not a multiple of 4)";
 
 }  // namespace
 
-void TForm1::ShowError(const std::string& text) { Application->MessageBox(text, "error", 0); }
+void TForm1::ShowError(const std::string& text) {
+  Application->MessageBox(text, "error", 0);
+}
 
-void TForm1::CheckBox1Click(TObject* /*Sender*/) { Edit1->SetEnabled(CheckBox1->Checked()); }
+void TForm1::CheckBox1Click(TObject* /*Sender*/) {
+  Edit1->SetEnabled(CheckBox1->Checked());
+}
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
   if (!OpenDialog1->Execute()) return;
@@ -68,17 +74,16 @@ void TForm1::TextCommand(std::string (*ofFile)(const std::string&, std::error_co
 }
 
 void TForm1::Button7Click(TObject* /*Sender*/) {
-  TextCommand([](const std::string& name, std::error_code* error) { return Md5OfFile(name, error); },
-              Md5OfText);
+  TextCommand(
+      [](const std::string& name, std::error_code* error) { return Md5OfFile(name, error); },
+      Md5OfText);
 }
 
 void TForm1::Button3Click(TObject* /*Sender*/) {
   // Files are always read as the bytes they hold.
-  TextCommand(
-      [](const std::string& name, std::error_code* error) {
-        return Base64EncodeFile(name, true, error);
-      },
-      Base64EncodeText);
+  TextCommand([](const std::string& name,
+                 std::error_code* error) { return Base64EncodeFile(name, true, error); },
+              Base64EncodeText);
 }
 
 void TForm1::Button4Click(TObject* /*Sender*/) {

@@ -11,14 +11,22 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const FormDesc kForm = {
-    "ZELVAR v1.01a", 296, 327, BorderStyle::Single, Position::ScreenCenter, "clBtnFace",
-    FontDesc{"\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",
-             -12, "SHIFTJIS_CHARSET"},  // "ＭＳ Ｐゴシック" in UTF-8
-    "FormCreate", "FormDestroy",
+    "ZELVAR v1.01a",
+    296,
+    327,
+    BorderStyle::Single,
+    Position::ScreenCenter,
+    "clBtnFace",
+    FontDesc{
+        "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",
+        -12, "SHIFTJIS_CHARSET"},  // "ＭＳ Ｐゴシック" in UTF-8
+    "FormCreate",
+    "FormDestroy",
 };
 
 // The controls in the order the form creates them; positions inside a group box are relative
 // to it.
+// clang-format off
 const ControlDesc kLayout[] = {
     // name      kind                  parent       left top  w    h   caption       tab settings                          click
     {"Label1",    ControlKind::Label,    "",          8,   8,   58,  12, "source text",      -1, 0,                                ""},
@@ -35,13 +43,14 @@ const ControlDesc kLayout[] = {
     {"GroupBox3", ControlKind::GroupBox, "",          160, 280, 65,  41, "MD5",              7,  0,                                ""},
     {"Button7",   ControlKind::Button,   "GroupBox3", 8,   16,  49,  20, "calc",             0,  0,                                "Button7Click"},
 };
+// clang-format on
 
 // The handlers the layout may name, as the form designer binds them: by name.
 const std::map<std::string_view, void (TForm1::*)(TObject*)> kHandlers = {
-    {"Button1Click", &TForm1::Button1Click},   {"Button3Click", &TForm1::Button3Click},
-    {"Button7Click", &TForm1::Button7Click},   {"Button4Click", &TForm1::Button4Click},
+    {"Button1Click", &TForm1::Button1Click},     {"Button3Click", &TForm1::Button3Click},
+    {"Button7Click", &TForm1::Button7Click},     {"Button4Click", &TForm1::Button4Click},
     {"CheckBox1Click", &TForm1::CheckBox1Click}, {"Button2Click", &TForm1::Button2Click},
-    {"FormCreate", &TForm1::FormCreate},       {"FormDestroy", &TForm1::FormDestroy},
+    {"FormCreate", &TForm1::FormCreate},         {"FormDestroy", &TForm1::FormDestroy},
 };
 
 template <class Control>
@@ -101,7 +110,9 @@ void TForm1::Dispatch(void* Message) {
   }
 }
 
-void TForm1::FormDestroy(TObject* /*Sender*/) { ReleaseResult(); }
+void TForm1::FormDestroy(TObject* /*Sender*/) {
+  ReleaseResult();
+}
 
 void TForm1::ReleaseResult() {
   delete[] ResultData;

@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+std::error_code LastError() {
+  return {errno, std::generic_category()};
+}
 
 class TextSink : public Sink {
  public:
@@ -104,7 +106,9 @@ bool GuardStandardStreams() {
   return stdoutOpen;
 }
 
-std::unique_ptr<Sink> StandardOutput(bool open) { return std::make_unique<TextSink>(open); }
+std::unique_ptr<Sink> StandardOutput(bool open) {
+  return std::make_unique<TextSink>(open);
+}
 
 std::unique_ptr<Sink> OutputFile(const std::string& name, std::error_code& error) {
   error.clear();

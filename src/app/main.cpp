@@ -1,6 +1,6 @@
-#include <cstdio>
-
 #include "Main.h"
+
+#include <cstdio>
 
 using namespace platform;
 

@@ -101,8 +101,8 @@ std::size_t Base64Decode(const char* text, std::size_t count, void* output) {
   char last[4];
   std::size_t have = 0;
   TakeCharacters(p, end, last, have, 4);
-  return 3 * (groups - 1) + DecodeLastGroup(reinterpret_cast<const unsigned char*>(last),
-                                            out + 3 * (groups - 1));
+  return 3 * (groups - 1) +
+         DecodeLastGroup(reinterpret_cast<const unsigned char*>(last), out + 3 * (groups - 1));
 }
 
 std::size_t Base64CharacterCount(const char* text, std::size_t count) {

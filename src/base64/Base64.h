@@ -74,8 +74,8 @@ class Base64PieceDecoder {
   bool Done() const { return left_ == 0; }
 
  private:
-  std::size_t left_;      // characters not yet fed
-  char carry_[4] = {};    // the start of a group that the last piece cut
+  std::size_t left_;    // characters not yet fed
+  char carry_[4] = {};  // the start of a group that the last piece cut
   std::size_t carried_ = 0;
 };
 

@@ -10,7 +10,9 @@
 namespace zelvar::io {
 
 namespace {
-std::error_code LastError() { return {errno, std::generic_category()}; }
+std::error_code LastError() {
+  return {errno, std::generic_category()};
+}
 }  // namespace
 
 InputFile::~InputFile() {
@@ -18,7 +20,8 @@ InputFile::~InputFile() {
 }
 
 std::error_code InputFile::Open(const std::string& name) {
-  if (name.find('\0') != std::string::npos) return std::make_error_code(std::errc::invalid_argument);
+  if (name.find('\0') != std::string::npos)
+    return std::make_error_code(std::errc::invalid_argument);
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return LastError();
   struct stat st;

@@ -20,7 +20,9 @@ void TApplication::Initialize(int argc, char** argv) {
   arguments.assign(argv, argv + argc);
 }
 
-int ParamCount() { return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1; }
+int ParamCount() {
+  return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
+}
 
 std::string ParamStr(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= arguments.size()) return {};
@@ -58,7 +60,9 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   return CurrentBackend().MessageBox(text, caption, flags);
 }
 
-void TApplication::BringToFront() { CurrentBackend().BringToFront(); }
+void TApplication::BringToFront() {
+  CurrentBackend().BringToFront();
+}
 
 void TApplication::DestroyForms() {
   while (!forms_.empty()) {
@@ -84,7 +88,11 @@ void Guarded(const std::function<void()>& action) {
   }
 }
 
-bool TOpenDialog::Execute() { return CurrentBackend().ExecuteDialog(*this, false); }
-bool TSaveDialog::Execute() { return CurrentBackend().ExecuteDialog(*this, true); }
+bool TOpenDialog::Execute() {
+  return CurrentBackend().ExecuteDialog(*this, false);
+}
+bool TSaveDialog::Execute() {
+  return CurrentBackend().ExecuteDialog(*this, true);
+}
 
 }  // namespace platform

@@ -41,7 +41,7 @@ std::unique_ptr<Backend> LoadQtBackend() {
       const char* why = ::dlerror();
       throw BackendUnavailable("cannot load " + path + ": " + (why ? why : "unknown error"));
     }
-    using Factory = Backend* (*)(std::string* error);
+    using Factory = Backend* (*)(std::string * error);
     auto factory = reinterpret_cast<Factory>(::dlsym(module, "ZelvarCreateBackend"));
     if (factory == nullptr) throw BackendUnavailable(path + " is not a zelvar window module");
     std::string error;
@@ -54,9 +54,13 @@ std::unique_ptr<Backend> LoadQtBackend() {
 
 }  // namespace
 
-void SetBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
+void SetBackend(std::unique_ptr<Backend> backend) {
+  Installed() = std::move(backend);
+}
 
-bool BackendLoaded() { return Installed() != nullptr; }
+bool BackendLoaded() {
+  return Installed() != nullptr;
+}
 
 Backend& CurrentBackend() {
   if (!Installed()) Installed() = LoadQtBackend();

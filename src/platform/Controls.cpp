@@ -145,13 +145,26 @@ void TForm::Build(const FormDesc& form, const ControlDesc* controls, std::size_t
     const ControlDesc& row = controls[i];
     TControl* control = nullptr;
     switch (row.Kind) {
-      case ControlKind::Label: control = new TLabel(this); break;
-      case ControlKind::GroupBox: control = new TGroupBox(this); break;
-      case ControlKind::Memo: control = new TMemo(this); break;
-      case ControlKind::Edit: control = new TEdit(this); break;
-      case ControlKind::CheckBox: control = new TCheckBox(this); break;
-      case ControlKind::Button: control = new TButton(this); break;
-      case ControlKind::Form: throw Exception("a form cannot sit on a form: " + std::string(row.Name));
+      case ControlKind::Label:
+        control = new TLabel(this);
+        break;
+      case ControlKind::GroupBox:
+        control = new TGroupBox(this);
+        break;
+      case ControlKind::Memo:
+        control = new TMemo(this);
+        break;
+      case ControlKind::Edit:
+        control = new TEdit(this);
+        break;
+      case ControlKind::CheckBox:
+        control = new TCheckBox(this);
+        break;
+      case ControlKind::Button:
+        control = new TButton(this);
+        break;
+      case ControlKind::Form:
+        throw Exception("a form cannot sit on a form: " + std::string(row.Name));
     }
     control->Name = std::string(row.Name);
     TControl* parent = row.Parent.empty() ? this : FindControl(row.Parent);

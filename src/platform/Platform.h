@@ -206,9 +206,9 @@ struct ControlDesc {
   std::string_view Parent;  // empty: the form itself
   int Left, Top, Width, Height;
   std::string_view Caption;
-  int TabOrder;             // -1: none
-  unsigned Settings;        // the flags below
-  std::string_view OnClick; // name of the handler bound to the click event, or empty
+  int TabOrder;              // -1: none
+  unsigned Settings;         // the flags below
+  std::string_view OnClick;  // name of the handler bound to the click event, or empty
 };
 
 inline constexpr unsigned kReadOnly = 1;

@@ -48,6 +48,8 @@ void DragFinish(HDROP drop) {
   delete drop;
 }
 
-int LiveDropHandles() { return liveDrops; }
+int LiveDropHandles() {
+  return liveDrops;
+}
 
 }  // namespace platform

@@ -17,8 +17,8 @@ namespace {
 
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
-using testing_support::RunProgram;
 using testing_support::RunOptions;
+using testing_support::RunProgram;
 using testing_support::TempDir;
 
 const std::string kExe = ZELVAR_EXE;
@@ -35,12 +35,12 @@ bool Exists(const std::string& path) {
 struct BatchCase {
   const char* what;
   std::vector<std::string> args;
-  std::map<std::string, std::string> files;   // made in the folder before the run
-  std::string out;                            // standard output, exactly
-  std::map<std::string, std::string> after;   // files expected afterwards, exactly
-  std::vector<std::string> absent = {};       // files that must not exist afterwards
+  std::map<std::string, std::string> files;  // made in the folder before the run
+  std::string out;                           // standard output, exactly
+  std::map<std::string, std::string> after;  // files expected afterwards, exactly
+  std::vector<std::string> absent = {};      // files that must not exist afterwards
   int status = 0;
-  std::string err = "";                       // standard error, exactly
+  std::string err = "";  // standard error, exactly
 };
 
 const std::string kAbcDigest = "900150983cd24fb0d6963f7d28e17f72";
@@ -48,18 +48,30 @@ const std::string kEmptyDigest = "d41d8cd98f00b204e9800998ecf8427e";
 
 const BatchCase kCases[] = {
     {"help alone", {"-h"}, {}, kHelp + kNone + "\n"},
-    {"help twice, then an operation", {"-h", "-m", "--help", "-i", "abc"}, {},
+    {"help twice, then an operation",
+     {"-h", "-m", "--help", "-i", "abc"},
+     {},
      kHelp + kHelp + kAbcDigest + "\n"},
     {"a file name alone", {"file.txt"}, {{"file.txt", "abc"}}, kNone + "\n"},
-    {"no operation with a file output creates it empty", {"-i", "abc", "-o", "-f", "out"}, {},
-     kNone, {{"out", ""}}},
+    {"no operation with a file output creates it empty",
+     {"-i", "abc", "-o", "-f", "out"},
+     {},
+     kNone,
+     {{"out", ""}}},
     {"encode a text", {"-e", "-i", "abc"}, {}, "YWJj\n"},
     {"long options", {"--base64-encode", "--input", "abc"}, {}, "YWJj\n"},
     {"digest a text", {"-m", "-i", "abc"}, {}, kAbcDigest + "\n"},
-    {"output to a file has no line end", {"-i", "abc", "-e", "-o", "-f", "out.txt"}, {}, "",
+    {"output to a file has no line end",
+     {"-i", "abc", "-e", "-o", "-f", "out.txt"},
+     {},
+     "",
      {{"out.txt", "YWJj"}}},
-    {"-o without -f means standard output", {"-o", "out.txt", "-e", "-i", "abc"}, {}, "YWJj\n",
-     {}, {"out.txt"}},
+    {"-o without -f means standard output",
+     {"-o", "out.txt", "-e", "-i", "abc"},
+     {},
+     "YWJj\n",
+     {},
+     {"out.txt"}},
     {"-o -f as the last words", {"-e", "-i", "abc", "-o", "-f"}, {}, "YWJj\n"},
     {"-i as the last word ends the scan", {"-e", "-i"}, {}, "\n"},
     {"-o as the last word ends the scan", {"-m", "-o"}, {}, kEmptyDigest + "\n"},
@@ -69,50 +81,119 @@ const BatchCase kCases[] = {
     {"encode without input", {"-e"}, {}, "\n"},
     {"decode without input", {"-d"}, {}, "\n"},
     {"-i then -e: the text is -e and the operation encode", {"-i", "-e"}, {}, "LWU=\n"},
-    {"-i -o -f NAME: the text is -o and the output NAME", {"-i", "-o", "-f", "out", "-e"}, {}, "",
+    {"-i -o -f NAME: the text is -o and the output NAME",
+     {"-i", "-o", "-f", "out", "-e"},
+     {},
+     "",
      {{"out", "LW8="}}},
     {"-o then -e: standard output, encode", {"-o", "-e", "-i", "abc"}, {}, "YWJj\n"},
-    {"-o -i TEXT: the -i is no option and TEXT is ignored", {"-o", "-i", "abc", "-m"}, {},
+    {"-o -i TEXT: the -i is no option and TEXT is ignored",
+     {"-o", "-i", "abc", "-m"},
+     {},
      kEmptyDigest + "\n"},
     {"-f elsewhere is ignored", {"-f", "-m", "-i", "abc", "-f"}, {}, kAbcDigest + "\n"},
     {"-n changes nothing", {"-n", "-m", "--no-window", "-i", "abc"}, {}, kAbcDigest + "\n"},
     {"an empty word ends the scan", {"-e", "", "-i", "abc"}, {}, "\n"},
-    {"words are compared exactly", {"-E", "-mi", "--md5", "-m", "-i", "abc"}, {},
+    {"words are compared exactly",
+     {"-E", "-mi", "--md5", "-m", "-i", "abc"},
+     {},
      kAbcDigest + "\n"},
     {"decode a text with a line break", {"-d", "-i", "YWJj\r\nZA=="}, {}, "abcd\n"},
-    {"decode a wrapped file with spaces and tabs", {"-d", "-i", "-f", "in.b64"},
-     {{"in.b64", " YW\tJj\r\n\r\n  ZA==\n\n"}}, "abcd\n"},
+    {"decode a wrapped file with spaces and tabs",
+     {"-d", "-i", "-f", "in.b64"},
+     {{"in.b64", " YW\tJj\r\n\r\n  ZA==\n\n"}},
+     "abcd\n"},
     {"decoded zero bytes cut standard output", {"-d", "-i", "YQBi"}, {}, "a\n"},
-    {"decoded zero bytes reach a file whole", {"-d", "-i", "YQBi", "-o", "-f", "out"}, {}, "",
+    {"decoded zero bytes reach a file whole",
+     {"-d", "-i", "YQBi", "-o", "-f", "out"},
+     {},
+     "",
      {{"out", std::string("a\0b", 3)}}},
-    {"a decoded file starting with a zero byte", {"-d", "-i", "-f", "z.b64"},
-     {{"z.b64", "AGFi"}}, "\n"},
-    {"encode a file", {"-e", "-i", "-f", "in"}, {{"in", std::string("\r\n\x1a\0", 4)}},
+    {"a decoded file starting with a zero byte",
+     {"-d", "-i", "-f", "z.b64"},
+     {{"z.b64", "AGFi"}},
+     "\n"},
+    {"encode a file",
+     {"-e", "-i", "-f", "in"},
+     {{"in", std::string("\r\n\x1a\0", 4)}},
      "DQoaAA==\n"},
-    {"digest a file to a file", {"-m", "-i", "-f", "in", "-o", "-f", "out"}, {{"in", "abc"}}, "",
+    {"digest a file to a file",
+     {"-m", "-i", "-f", "in", "-o", "-f", "out"},
+     {{"in", "abc"}},
+     "",
      {{"out", kAbcDigest}}},
     {"digest an empty file", {"-m", "-i", "-f", "in"}, {{"in", ""}}, kEmptyDigest + "\n"},
-    {"an output file is replaced", {"-e", "-i", "a", "-o", "-f", "out"},
-     {{"out", "a much longer old content"}}, "", {{"out", "YQ=="}}},
+    {"an output file is replaced",
+     {"-e", "-i", "a", "-o", "-f", "out"},
+     {{"out", "a much longer old content"}},
+     "",
+     {{"out", "YQ=="}}},
 
     // Failures: one line on standard error, status 1, nothing written.
-    {"a missing input file", {"-m", "-i", "-f", "missing", "-o", "-f", "out"},
-     {{"out", "keep"}}, "", {{"out", "keep"}}, {}, 1,
+    {"a missing input file",
+     {"-m", "-i", "-f", "missing", "-o", "-f", "out"},
+     {{"out", "keep"}},
+     "",
+     {{"out", "keep"}},
+     {},
+     1,
      "zelvar: missing: No such file or directory\n"},
-    {"a folder as input", {"-e", "-i", "-f", "."}, {}, "", {}, {}, 1,
+    {"a folder as input",
+     {"-e", "-i", "-f", "."},
+     {},
+     "",
+     {},
+     {},
+     1,
      "zelvar: .: Is a directory\n"},
-    {"the empty name after -i -f", {"-d", "-i", "-f", "", "-o", "-f", "out"}, {}, "", {},
-     {"out"}, 1, "zelvar: (empty file name): No such file or directory\n"},
-    {"help is written before a failure", {"-h", "-m", "-i", "-f", "missing"}, {}, kHelp, {}, {},
-     1, "zelvar: missing: No such file or directory\n"},
+    {"the empty name after -i -f",
+     {"-d", "-i", "-f", "", "-o", "-f", "out"},
+     {},
+     "",
+     {},
+     {"out"},
+     1,
+     "zelvar: (empty file name): No such file or directory\n"},
+    {"help is written before a failure",
+     {"-h", "-m", "-i", "-f", "missing"},
+     {},
+     kHelp,
+     {},
+     {},
+     1,
+     "zelvar: missing: No such file or directory\n"},
     {"a refused text", {"-d", "-i", "YWJjZ"}, {}, "", {}, {}, 1, "zelvar: input: " + kRefused},
-    {"a refused file leaves the output alone", {"-d", "-i", "-f", "bad", "-o", "-f", "out"},
-     {{"bad", "YWJj Z\r\n"}}, "", {}, {"out"}, 1, "zelvar: bad: " + kRefused},
-    {"an output in a missing folder", {"-e", "-i", "abc", "-o", "-f", "nodir/out"}, {}, "", {},
-     {}, 1, "zelvar: nodir/out: No such file or directory\n"},
-    {"a folder as output", {"-e", "-i", "abc", "-o", "-f", "."}, {}, "", {}, {}, 1,
+    {"a refused file leaves the output alone",
+     {"-d", "-i", "-f", "bad", "-o", "-f", "out"},
+     {{"bad", "YWJj Z\r\n"}},
+     "",
+     {},
+     {"out"},
+     1,
+     "zelvar: bad: " + kRefused},
+    {"an output in a missing folder",
+     {"-e", "-i", "abc", "-o", "-f", "nodir/out"},
+     {},
+     "",
+     {},
+     {},
+     1,
+     "zelvar: nodir/out: No such file or directory\n"},
+    {"a folder as output",
+     {"-e", "-i", "abc", "-o", "-f", "."},
+     {},
+     "",
+     {},
+     {},
+     1,
      "zelvar: .: Is a directory\n"},
-    {"a full device as output", {"-m", "-i", "abc", "-o", "-f", "/dev/full"}, {}, "", {}, {}, 1,
+    {"a full device as output",
+     {"-m", "-i", "abc", "-o", "-f", "/dev/full"},
+     {},
+     "",
+     {},
+     {},
+     1,
      "zelvar: /dev/full: No space left on device\n"},
 };
 
@@ -151,7 +232,8 @@ TEST(Batch, StandardOutputThatCannotBeWritten) {
 // Files that stream through several pieces, and pieces that end anywhere in a group.
 TEST(Batch, LargeFilesRoundTripAndAgreeWithTheUnits) {
   TempDir dir;
-  for (std::size_t n : {std::size_t{57} * 4096, std::size_t{57} * 4096 * 2 + 100, std::size_t{1} << 20}) {
+  for (std::size_t n :
+       {std::size_t{57} * 4096, std::size_t{57} * 4096 * 2 + 100, std::size_t{1} << 20}) {
     SCOPED_TRACE(n);
     std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n));
     bytes[n / 2] = '\0';
@@ -173,8 +255,8 @@ TEST(Batch, LargeFilesRoundTripAndAgreeWithTheUnits) {
 
 TEST(Batch, NeverLoadsTheWindowModule) {
   TempDir dir;
-  auto result = RunProgram("/usr/bin/strace", {"-f", "-e", "trace=openat,open", "-o", dir.Path("trace"),
-                                        kExe, "-e", "-i", "abc"});
+  auto result = RunProgram("/usr/bin/strace", {"-f", "-e", "trace=openat,open", "-o",
+                                               dir.Path("trace"), kExe, "-e", "-i", "abc"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "YWJj\n");
   std::string trace = ReadFile(dir.Path("trace"));

@@ -21,7 +21,7 @@ class ScriptedBackend : public platform::Backend {
   std::deque<std::optional<std::string>> answers;  // a file name, or nullopt for cancel
   std::vector<std::string> dialogs;                // "open:TITLE|FILTER|EXT" per dialog shown
   std::vector<Box> boxes;
-  std::vector<std::string> events;                 // "front" and "box" in the order they came
+  std::vector<std::string> events;  // "front" and "box" in the order they came
 
   void Run(platform::TForm&) override {}
   bool ExecuteDialog(platform::TCommonDialog& dialog, bool save) override {

@@ -106,8 +106,10 @@ TEST_F(Window, SourceRule) {
     form->Memo2->SetText("earlier");
     for (TButton* button : {form->Button7, form->Button3}) {
       button->Click();
-      std::string input = c.used == nullptr ? "" : std::string(c.used) == "file" ? "file bytes" : c.memo;
-      std::string expected = c.used == nullptr ? "earlier"
+      std::string input = c.used == nullptr               ? ""
+                          : std::string(c.used) == "file" ? "file bytes"
+                                                          : c.memo;
+      std::string expected = c.used == nullptr         ? "earlier"
                              : button == form->Button7 ? Md5OfText(input)
                                                        : Base64EncodeText(input);
       EXPECT_EQ(form->Memo2->Text(), expected);
@@ -162,8 +164,8 @@ TEST_F(Window, CommandResults) {
     bool text;  // a text result carries a terminating zero
   } cases[] = {
       {"calc", &TForm1::Button7, "abc", false, kAbcDigest, kAbcDigest, true},
-      {"calc of one line break digests CR LF", &TForm1::Button7, "\r\n", false,
-       Md5OfText("\r\n"), Md5OfText("\r\n"), true},
+      {"calc of one line break digests CR LF", &TForm1::Button7, "\r\n", false, Md5OfText("\r\n"),
+       Md5OfText("\r\n"), true},
       {"encode", &TForm1::Button3, "abc", false, "YWJj", "YWJj", true},
       {"encode an empty file", &TForm1::Button3, "", true, "", "", true},
       {"decode", &TForm1::Button4, "YWJj\r\nZA==", false, "abcd", "abcd", false},
@@ -275,7 +277,7 @@ TEST_F(Window, Drops) {
     std::vector<std::string> names;
     std::string edit;  // Edit1 afterwards
     bool checked;
-    const char* box;   // the message shown, if any
+    const char* box;  // the message shown, if any
   } cases[] = {
       {"one file", {one}, one, true, nullptr},
       {"another file replaces the name", {two}, two, true, nullptr},
@@ -335,7 +337,7 @@ TEST_F(Window, AgreesWithTheBatchMode) {
   std::string bytes = testing_support::RandomBytes(300000, 4);
   const std::string in = dir.Write("in", bytes);
   const std::string b64 = dir.Write("in.b64", Base64EncodeText(bytes));
-  const std::pair<TButton* TForm1::*, std::vector<std::string>> cases[] = {
+  const std::pair<TButton * TForm1::*, std::vector<std::string>> cases[] = {
       {&TForm1::Button7, {"-m", "-i", "-f", in}},
       {&TForm1::Button3, {"-e", "-i", "-f", in}},
       {&TForm1::Button4, {"-d", "-i", "-f", b64}},

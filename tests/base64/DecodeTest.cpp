@@ -3,9 +3,8 @@
 #include <random>
 #include <string>
 
-#include "TempDir.h"
-
 #include "Base64.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -16,7 +15,9 @@ struct DecodeCase {
   std::string bytes;  // what it writes
 };
 
-std::string B(std::initializer_list<unsigned char> bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string B(std::initializer_list<unsigned char> bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 const DecodeCase kCases[] = {
     {"empty", "", 0, ""},
@@ -53,7 +54,7 @@ TEST(Base64Decode, LenientRules) {
 }
 
 TEST(Base64Decode, SizeQuery) {
-  const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {1, 0}, {2, 1},  {3, 2},
+  const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {1, 0},   {2, 1},  {3, 2},
                                                        {4, 3}, {78, 58}, {79, 59}};
   char out[1];
   for (const auto& [count, size] : cases) {
@@ -91,8 +92,9 @@ namespace {
 TEST(Base64PieceDecoder, PiecesGiveTheBytesOfTheWholeText) {
   std::mt19937 generator(5);
   const std::string bytes = testing_support::RandomBytes(3000, 9);
-  for (std::string text : {Base64EncodeText(bytes), Base64EncodeText(bytes.substr(0, 2999)),
-                           Base64EncodeText(bytes.substr(0, 2998)), std::string("YQ==YWJj\nYQ=j")}) {
+  for (std::string text :
+       {Base64EncodeText(bytes), Base64EncodeText(bytes.substr(0, 2999)),
+        Base64EncodeText(bytes.substr(0, 2998)), std::string("YQ==YWJj\nYQ=j")}) {
     std::string whole(Base64Decode(nullptr, text.size(), nullptr), '\0');
     whole.resize(Base64Decode(text.data(), text.size(), whole.data()));
     for (std::size_t maxPiece : {1u, 3u, 5u, 77u, 4000u}) {

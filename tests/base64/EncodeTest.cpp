@@ -27,8 +27,8 @@ std::string OpenSslMime(const std::string& bytes) {
 }
 
 TEST(Base64Encode, SizeQuery) {
-  const std::pair<std::size_t, std::size_t> cases[] = {{0, 1},  {1, 5},   {2, 5},   {3, 5},  {4, 9},
-                                                       {57, 77}, {58, 83}, {114, 155}, {115, 161}};
+  const std::pair<std::size_t, std::size_t> cases[] = {
+      {0, 1}, {1, 5}, {2, 5}, {3, 5}, {4, 9}, {57, 77}, {58, 83}, {114, 155}, {115, 161}};
   for (const auto& [length, size] : cases) {
     SCOPED_TRACE(length);
     EXPECT_EQ(Base64Encode(nullptr, length, nullptr), size);

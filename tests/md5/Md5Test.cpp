@@ -1,5 +1,3 @@
-#include "Md5.h"
-
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Md5.h"
 #include "TempDir.h"
 
 namespace {
