@@ -2,9 +2,18 @@
 
 namespace md5 {
 
+// The tuned forms, defined in Md5Fast.cpp; each produces the reference's result.
+void Md5BlocksFast(std::uint32_t state[4], const unsigned char* data, std::size_t blocks);
+void Md5BlocksTernary(std::uint32_t state[4], const unsigned char* data, std::size_t blocks);
+
 const std::vector<Kernel>& SupportedKernels() {
   static const std::vector<Kernel> kernels = [] {
-    std::vector<Kernel> list{{"scalar", Md5BlocksScalar}};
+    // Slowest first: the last entry is the one in use.
+    std::vector<Kernel> list{{"scalar", Md5BlocksScalar}, {"fast", Md5BlocksFast}};
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
+      list.push_back({"ternary", Md5BlocksTernary});
+    }
     return list;
   }();
   return kernels;

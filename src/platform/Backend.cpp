@@ -9,6 +9,9 @@
 #ifndef ZELVAR_QT_MODULE_DIR
 #define ZELVAR_QT_MODULE_DIR ""
 #endif
+#ifndef ZELVAR_QT_MODULE_FROM_BIN
+#define ZELVAR_QT_MODULE_FROM_BIN ""
+#endif
 
 namespace platform {
 
@@ -27,12 +30,16 @@ std::string ExecutableDir() {
   return exe.substr(0, exe.rfind('/'));
 }
 
-// LoadQtBackend opens the Qt module beside the executable (the build tree) or in the installed
-// module folder, and asks it for a backend.
+// LoadQtBackend opens the Qt module beside the executable (the build tree), or in the module
+// folder of an install found relative to the executable or at its configured place, and asks
+// it for a backend.
 std::unique_ptr<Backend> LoadQtBackend() {
   const std::string name = "zelvar-qt.so";
   std::string tried;
-  for (const std::string& dir : {ExecutableDir(), std::string(ZELVAR_QT_MODULE_DIR)}) {
+  const std::string exeDir = ExecutableDir();
+  const std::string fromBin = ZELVAR_QT_MODULE_FROM_BIN;
+  for (const std::string& dir : {exeDir, fromBin.empty() ? std::string() : exeDir + "/" + fromBin,
+                                 std::string(ZELVAR_QT_MODULE_DIR)}) {
     if (dir.empty()) continue;
     std::string path = dir + "/" + name;
     if (::access(path.c_str(), F_OK) != 0) continue;

@@ -255,8 +255,10 @@ TEST(Batch, LargeFilesRoundTripAndAgreeWithTheUnits) {
 
 TEST(Batch, NeverLoadsTheWindowModule) {
   TempDir dir;
-  auto result = RunProgram("/usr/bin/strace", {"-f", "-e", "trace=openat,open", "-o",
-                                               dir.Path("trace"), kExe, "-e", "-i", "abc"});
+  // LeakSanitizer cannot work under ptrace, so a sanitizer build's executable must not try.
+  auto result = RunProgram("/usr/bin/strace",
+                           {"-f", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=openat,open",
+                            "-o", dir.Path("trace"), kExe, "-e", "-i", "abc"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "YWJj\n");
   std::string trace = ReadFile(dir.Path("trace"));

@@ -1,0 +1,121 @@
+// Speed of every Base64 kernel this CPU runs, with OpenSSL's unwrapped block functions on the
+// same bytes in the same run as the yardstick. Rates count the binary side's bytes.
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Base64.h"
+#include "Base64Kernel.h"
+
+namespace {
+
+using base64::Kernel;
+
+// Data holds one input size's bytes in whole lines, their CR LF text, the same text unwrapped,
+// and room for any output; it is made once and shared by every benchmark of that size.
+struct Data {
+  explicit Data(std::size_t size)
+      : lines(size / base64::kLineBytes), bytes(lines * base64::kLineBytes) {
+    std::mt19937_64 random(1);
+    for (std::size_t i = 0; i < bytes.size(); i += 8) {
+      std::uint64_t r = random();
+      for (std::size_t k = 0; k < 8 && i + k < bytes.size(); ++k)
+        bytes[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
+    }
+    text.resize(lines * (Base64LineLength + 2));
+    base64::ScalarKernel().encodeLines(bytes.data(), lines, text.data());
+    flat.resize(4 * lines * 19);
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()), bytes.data(),
+                    static_cast<int>(bytes.size()));
+    out.resize(std::max(text.size(), flat.size() + 1));  // EVP_EncodeBlock adds a terminating zero
+  }
+
+  std::size_t lines;
+  std::vector<std::uint8_t> bytes;
+  std::string text, flat;
+  std::vector<std::uint8_t> out;
+};
+
+Data& DataOf(std::size_t size) {
+  static std::map<std::size_t, std::unique_ptr<Data>> made;
+  auto& data = made[size];
+  if (!data) data = std::make_unique<Data>(size);
+  return *data;
+}
+
+void EncodeKernel(benchmark::State& state, const Kernel& kernel, std::size_t size) {
+  Data& d = DataOf(size);
+  char* out = reinterpret_cast<char*>(d.out.data());
+  for (auto _ : state) {
+    kernel.encodeLines(d.bytes.data(), d.lines, out);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.bytes.size()));
+}
+
+void DecodeKernel(benchmark::State& state, const Kernel& kernel, std::size_t size) {
+  Data& d = DataOf(size);
+  const char* end = d.text.data() + d.text.size();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kernel.decodeGroups(d.text.data(), end, d.lines * 19, d.out.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.bytes.size()));
+}
+
+void EncodeOpenSsl(benchmark::State& state, std::size_t size) {
+  Data& d = DataOf(size);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        EVP_EncodeBlock(d.out.data(), d.bytes.data(), static_cast<int>(d.bytes.size())));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.bytes.size()));
+}
+
+void DecodeOpenSsl(benchmark::State& state, std::size_t size) {
+  Data& d = DataOf(size);
+  const auto* flat = reinterpret_cast<const unsigned char*>(d.flat.data());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EVP_DecodeBlock(d.out.data(), flat, static_cast<int>(d.flat.size())));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.bytes.size()));
+}
+
+void RegisterAll() {
+  const std::pair<std::size_t, const char*> sizes[] = {{48 << 10, "48KiB"}, {256 << 20, "256MiB"}};
+  for (const auto& [size, label] : sizes) {
+    std::string suffix = std::string("/") + label;
+    for (const Kernel& kernel : base64::SupportedKernels()) {
+      benchmark::RegisterBenchmark(("Encode/" + std::string(kernel.name) + suffix).c_str(),
+                                   EncodeKernel, kernel, size);
+    }
+    benchmark::RegisterBenchmark(("Encode/openssl" + suffix).c_str(), EncodeOpenSsl, size);
+    for (const Kernel& kernel : base64::SupportedKernels()) {
+      benchmark::RegisterBenchmark(("Decode/" + std::string(kernel.name) + suffix).c_str(),
+                                   DecodeKernel, kernel, size);
+    }
+    benchmark::RegisterBenchmark(("Decode/openssl" + suffix).c_str(), DecodeOpenSsl, size);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Md5.h"
+#include "Md5Kernel.h"
+#include "TempDir.h"
+
+namespace md5 {
+
+// PrintTo names a kernel in test output.
+void PrintTo(const Kernel& kernel, std::ostream* out) {
+  *out << kernel.name;
+}
+
+}  // namespace md5
+
+namespace {
+
+using testing_support::RandomBytes;
+using State = std::array<std::uint32_t, 4>;
+
+constexpr State kInitial = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+
+// Compress runs blocks of the bytes at data through fn from state and returns the new state.
+State Compress(md5::BlocksFn fn, State state, const unsigned char* data, std::size_t blocks) {
+  fn(state.data(), data, blocks);
+  return state;
+}
+
+const unsigned char* Bytes(const std::string& s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+std::vector<unsigned char> Digest() {
+  return {Md5Ctx.Digest, Md5Ctx.Digest + 16};
+}
+
+// Every form but the reference, each checked against the reference.
+std::vector<md5::Kernel> TunedKernels() {
+  const auto& all = md5::SupportedKernels();
+  return {all.begin() + 1, all.end()};
+}
+
+class Md5Kernel : public testing::TestWithParam<md5::Kernel> {};
+
+TEST_P(Md5Kernel, AgreesWithTheReferenceOnRandomBlocksAlignedOrNot) {
+  std::mt19937 states(7);
+  for (std::size_t blocks = 0; blocks <= 40; ++blocks) {
+    // The kernels read the caller's bytes in place, so the blocks also start off word alignment;
+    // each input is exactly as long as the blocks, so a sanitizer build catches any read beyond.
+    for (std::size_t offset : {0u, 1u, 3u}) {
+      SCOPED_TRACE(testing::Message() << blocks << " blocks at offset " << offset);
+      const std::string input =
+          RandomBytes(offset + 64 * blocks, static_cast<std::uint32_t>(blocks));
+      State start;
+      for (auto& word : start) word = static_cast<std::uint32_t>(states());
+      const unsigned char* data = Bytes(input) + offset;
+      ASSERT_EQ(Compress(GetParam().blocks, start, data, blocks),
+                Compress(md5::Md5BlocksScalar, start, data, blocks));
+    }
+  }
+}
+
+TEST_P(Md5Kernel, AgreesWithTheReferenceOnExtremeWords) {
+  // Words and chaining values of all zeros and all ones drive every carry of the sums.
+  std::string alternating;
+  for (int i = 0; i < 16; ++i) alternating += std::string(4, i % 2 ? '\xff' : '\0');
+  const std::pair<std::string, std::string> inputs[] = {
+      {"zeros", std::string(128, '\0')},
+      {"ones", std::string(128, '\xff')},
+      {"alternating words", alternating + alternating},
+  };
+  const State starts[] = {kInitial, {0, 0, 0, 0}, {~0u, ~0u, ~0u, ~0u}};
+  for (const auto& [name, input] : inputs) {
+    for (const State& start : starts) {
+      SCOPED_TRACE(testing::Message() << name << " from " << std::hex << start[0]);
+      EXPECT_EQ(Compress(GetParam().blocks, start, Bytes(input), 2),
+                Compress(md5::Md5BlocksScalar, start, Bytes(input), 2));
+    }
+  }
+}
+
+TEST_P(Md5Kernel, ManyMegabytesInOneCallOrSplitGiveTheReferenceState) {
+  const std::size_t blocks = (4 << 20) / 64 + 3;
+  const std::string input = RandomBytes(64 * blocks, 99);
+  const State expected = Compress(md5::Md5BlocksScalar, kInitial, Bytes(input), blocks);
+  EXPECT_EQ(Compress(GetParam().blocks, kInitial, Bytes(input), blocks), expected);
+  // The state lives in registers during a call, so a split must hand it over exactly.
+  for (std::size_t first : {std::size_t{1}, blocks / 2, blocks - 1}) {
+    SCOPED_TRACE(testing::Message() << "split after " << first << " blocks");
+    State state = Compress(GetParam().blocks, kInitial, Bytes(input), first);
+    state = Compress(GetParam().blocks, state, Bytes(input) + 64 * first, blocks - first);
+    EXPECT_EQ(state, expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tuned, Md5Kernel, testing::ValuesIn(TunedKernels()),
+                         [](const testing::TestParamInfo<md5::Kernel>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(Md5Digest, LargeInputsAgreeWithOpenSslWholeAndInPieces) {
+  // Pieces of an odd size leave the buffered tail non-empty, so whole blocks are then compressed
+  // from unaligned addresses inside the caller's bytes.
+  constexpr std::size_t kPiece = 1000003;
+  for (std::size_t size :
+       {std::size_t{1} << 20, std::size_t{8 << 20} + 13, std::size_t{24 << 20} - 1}) {
+    SCOPED_TRACE(testing::Message() << size << " bytes");
+    const std::string input = RandomBytes(size, static_cast<std::uint32_t>(size));
+    std::vector<unsigned char> expected(16);
+    ASSERT_EQ(EVP_Digest(input.data(), size, expected.data(), nullptr, EVP_md5(), nullptr), 1);
+
+    Md5OfText(input);
+    EXPECT_EQ(Digest(), expected);
+
+    Md5Init();
+    for (std::size_t at = 0; at < size; at += kPiece) {
+      Md5Update(input.data() + at, std::min(kPiece, size - at));
+    }
+    Md5Final();
+    EXPECT_EQ(Digest(), expected);
+  }
+}
+
+}  // namespace
