@@ -27,12 +27,13 @@ struct Data {
     std::mt19937_64 random(1);
     for (std::size_t i = 0; i < bytes.size(); i += 8) {
       std::uint64_t r = random();
-      for (std::size_t k = 0; k < 8 && i + k < bytes.size(); ++k)
+      for (std::size_t k = 0; k < 8 && i + k < bytes.size(); ++k) {
         bytes[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
+      }
     }
     text.resize(lines * (Base64LineLength + 2));
     base64::ScalarKernel().encodeLines(bytes.data(), lines, text.data());
-    flat.resize(4 * lines * 19);
+    flat.resize(4 * lines * 19);  // whole lines need no pad
     EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()), bytes.data(),
                     static_cast<int>(bytes.size()));
     out.resize(std::max(text.size(), flat.size() + 1));  // EVP_EncodeBlock adds a terminating zero
@@ -44,6 +45,7 @@ struct Data {
   std::vector<std::uint8_t> out;
 };
 
+// DataOf makes the data of a size on first use, so only the sizes run are made.
 Data& DataOf(std::size_t size) {
   static std::map<std::size_t, std::unique_ptr<Data>> made;
   auto& data = made[size];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <random>
 #include <string>
@@ -29,7 +30,8 @@ using base64::ScalarKernel;
 using testing_support::RandomBytes;
 
 // PageEnd holds n bytes that end exactly where an inaccessible page begins, so reading or
-// writing one byte past them crashes the test.
+// writing one byte past them crashes the test. Their start moves with n, so a run of sizes
+// also runs through every alignment.
 class PageEnd {
  public:
   explicit PageEnd(std::size_t n) : n_(n) {
@@ -41,7 +43,8 @@ class PageEnd {
     mprotect(map_ + size_ - page, page, PROT_NONE);
     data_ = map_ + size_ - page - n;
   }
-  PageEnd(const std::string& bytes) : PageEnd(bytes.size()) {
+  // PageEnd holds a copy of bytes.
+  explicit PageEnd(const std::string& bytes) : PageEnd(bytes.size()) {
     std::memcpy(data_, bytes.data(), bytes.size());
   }
   ~PageEnd() { munmap(map_, size_); }
@@ -59,6 +62,7 @@ class PageEnd {
   char* data_;
 };
 
+// Encoded is the scalar kernel's text for the whole lines in bytes.
 std::string Encoded(const std::string& bytes) {
   std::string text(bytes.size() / base64::kLineBytes * (Base64LineLength + 2), '\0');
   ScalarKernel().encodeLines(reinterpret_cast<const std::uint8_t*>(bytes.data()),
