@@ -32,6 +32,10 @@ struct Kernel {
 // The scalar kernel, the reference for the others.
 const Kernel& ScalarKernel();
 
+// Avx2Kernel and Avx512Kernel give their kernel, or null when this CPU cannot run it.
+const Kernel* Avx2Kernel();
+const Kernel* Avx512Kernel();
+
 // SupportedKernels lists every kernel this CPU can run, the scalar one first.
 const std::vector<Kernel>& SupportedKernels();
 

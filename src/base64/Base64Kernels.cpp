@@ -2,10 +2,6 @@
 
 namespace base64 {
 
-// Avx2Kernel and Avx512Kernel give their kernel, or null when this CPU cannot run it.
-const Kernel* Avx2Kernel();
-const Kernel* Avx512Kernel();
-
 const std::vector<Kernel>& SupportedKernels() {
   static const std::vector<Kernel> kernels = [] {
     std::vector<Kernel> list{ScalarKernel()};

@@ -19,6 +19,12 @@ struct Kernel {
 // Md5BlocksScalar is the portable reference form.
 void Md5BlocksScalar(std::uint32_t state[4], const unsigned char* data, std::size_t blocks);
 
+// Md5BlocksFast is the tuned form for any x86-64; Md5BlocksTernary keeps the same one chain in
+// AVX-512 registers, where one instruction computes each round function. Both give the
+// reference's result; the second needs AVX-512 F and VL.
+void Md5BlocksFast(std::uint32_t state[4], const unsigned char* data, std::size_t blocks);
+void Md5BlocksTernary(std::uint32_t state[4], const unsigned char* data, std::size_t blocks);
+
 // SupportedKernels lists every form this CPU can run, the reference first.
 const std::vector<Kernel>& SupportedKernels();
 

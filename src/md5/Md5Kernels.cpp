@@ -2,10 +2,6 @@
 
 namespace md5 {
 
-// The tuned forms, defined in Md5Fast.cpp; each produces the reference's result.
-void Md5BlocksFast(std::uint32_t state[4], const unsigned char* data, std::size_t blocks);
-void Md5BlocksTernary(std::uint32_t state[4], const unsigned char* data, std::size_t blocks);
-
 const std::vector<Kernel>& SupportedKernels() {
   static const std::vector<Kernel> kernels = [] {
     // Slowest first: the last entry is the one in use.
