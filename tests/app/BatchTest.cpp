@@ -35,10 +35,10 @@ bool Exists(const std::string& path) {
 struct BatchCase {
   const char* what;
   std::vector<std::string> args;
-  std::map<std::string, std::string> files;  // made in the folder before the run
-  std::string out;                           // standard output, exactly
-  std::map<std::string, std::string> after;  // files expected afterwards, exactly
-  std::vector<std::string> absent = {};      // files that must not exist afterwards
+  std::map<std::string, std::string> files;       // made in the folder before the run
+  std::string out;                                // standard output, exactly
+  std::map<std::string, std::string> after = {};  // files expected afterwards, exactly
+  std::vector<std::string> absent = {};           // files that must not exist afterwards
   int status = 0;
   std::string err = "";  // standard error, exactly
 };

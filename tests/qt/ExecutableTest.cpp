@@ -15,8 +15,9 @@ TEST(QtExecutable, SaysWhyNoWindowCanBeShown) {
     std::vector<std::string> environment;  // for env(1): what to unset and set
     const char* reason;
   };
-  const std::vector<std::string> clean = {"-u", "DISPLAY",        "-u", "WAYLAND_DISPLAY",
-                                          "-u", "QT_QPA_PLATFORM"};
+  // Without a runtime folder Qt warns while probing; that must not reach standard error.
+  const std::vector<std::string> clean = {"-u", "DISPLAY",         "-u", "WAYLAND_DISPLAY",
+                                          "-u", "QT_QPA_PLATFORM", "-u", "XDG_RUNTIME_DIR"};
   auto with = [&](std::vector<std::string> extra) {
     std::vector<std::string> all = clean;
     all.insert(all.end(), extra.begin(), extra.end());

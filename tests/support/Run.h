@@ -12,9 +12,9 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string cwd;           // folder to run in; empty: the current one
-  std::string stdoutPath;    // when set, standard output goes to this file (say /dev/full)
-  bool closeStdout = false;  // start with standard output closed
+  std::string cwd = "";         // folder to run in; empty: the current one
+  std::string stdoutPath = "";  // when set, standard output goes to this file (say /dev/full)
+  bool closeStdout = false;     // start with standard output closed
 };
 
 // RunProgram starts program with args (without the program name) and waits for it, capturing its

@@ -142,7 +142,12 @@ std::unique_ptr<QtBackend> CreateQtBackend(std::string* error) {
   try {
     if (QCoreApplication::instance() == nullptr) {
       static std::string platform;
+      // Qt's own warnings while probing (a missing runtime folder, say) would come before the
+      // one line that says why no window can be shown; they are held back until Qt is up.
+      QtMessageHandler previous =
+          qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
       platform = ChoosePlatform(error);
+      qInstallMessageHandler(previous);
       if (platform.empty()) return nullptr;
       static int argc = 3;
       static char* argv[] = {const_cast<char*>("zelvar"), const_cast<char*>("-platform"),
