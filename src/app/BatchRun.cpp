@@ -6,6 +6,7 @@
 
 #include "Base64.h"
 #include "Batch.h"
+#include "FileWords.h"
 #include "InputFile.h"
 #include "Main.h"
 #include "Md5.h"
@@ -20,8 +21,6 @@ namespace {
 // with a line break between them.
 constexpr std::size_t kEncodePiece = 57 * 4096;
 constexpr std::size_t kDecodePiece = 256 * 1024;
-
-const char kRefused[] = "not valid Base64 (its length without line breaks is not a multiple of 4)";
 
 int Fail(const std::string& name, const std::string& reason) {
   std::fprintf(stderr, "zelvar: %s: %s\n", name.empty() ? "(empty file name)" : name.c_str(),
@@ -139,7 +138,7 @@ int TForm1::RunBatch() {
     std::size_t characters = CountCharacters(in, piece.get(), error);
     if (!error) error = in.Rewind();
     if (error) return Fail(name, error);
-    if (characters % 4 != 0) return Fail(name, kRefused);
+    if (characters % 4 != 0) return Fail(name, kNotBase64);
     if (!openSink()) return 1;
     std::unique_ptr<char[]> bytes(new char[kDecodePiece / 4 * 3 + 3]);
     Base64PieceDecoder decoder(characters);
@@ -173,7 +172,8 @@ int TForm1::RunBatch() {
         break;
       }
       case Operation::Decode: {
-        if (Base64CharacterCount(name.data(), name.size()) % 4 != 0) return Fail("input", kRefused);
+        if (Base64CharacterCount(name.data(), name.size()) % 4 != 0)
+          return Fail("input", kNotBase64);
         std::size_t size = Base64Decode(nullptr, name.size(), nullptr);
         StoreResult(nullptr, 0, static_cast<std::int64_t>(size));
         ResultLength =

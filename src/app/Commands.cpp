@@ -30,8 +30,6 @@ std::string Reason(const std::string& name, const std::string& why) {
   return name + ": " + why;
 }
 
-const char kRefused[] = "not valid Base64 (its length without line breaks is not a multiple of 4)";
-
 }  // namespace
 
 void TForm1::ShowError(const std::string& text) {
@@ -98,8 +96,8 @@ void TForm1::Button4Click(TObject* /*Sender*/) {
     input = std::move(source.value);
   }
   if (Base64CharacterCount(input.data(), input.size()) % 4 != 0) {
-    return ShowError(source.kind == Source::File ? Reason(Edit1->Text(), kRefused)
-                                                 : std::string("the text is ") + kRefused);
+    return ShowError(source.kind == Source::File ? Reason(Edit1->Text(), kNotBase64)
+                                                 : std::string("the text is ") + kNotBase64);
   }
   std::size_t size = Base64Decode(nullptr, input.size(), nullptr);
   StoreResult(nullptr, 0, static_cast<std::int64_t>(size));
