@@ -1,5 +1,6 @@
-// Speed of every Base64 kernel this CPU runs, with OpenSSL's unwrapped block functions on the
-// same bytes in the same run as the yardstick. Rates count the binary side's bytes.
+// Speed of every Base64 kernel this CPU runs and of the streaming Encoder and Decoder fed in
+// pieces the size a file is read in, with OpenSSL's unwrapped block functions on the same bytes
+// in the same run as the yardstick. Rates count the binary side's bytes.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -12,12 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "Base64.h"
-#include "Base64Kernel.h"
+#include "base64/Base64.h"
+#include "base64/Kernel.h"
 
 namespace {
 
+namespace base64 = zelvar::base64;
 using base64::Kernel;
+
+// kPiece is the size of the pieces the streaming benchmarks feed.
+constexpr std::size_t kPiece = 256 << 10;
 
 // Data holds one input size's bytes in whole lines, their CR LF text, the same text unwrapped,
 // and room for any output; it is made once and shared by every benchmark of that size.
@@ -31,12 +36,14 @@ struct Data {
         bytes[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
       }
     }
-    text.resize(lines * (Base64LineLength + 2));
+    text.resize(lines * (base64::kLineLength + 2));
     base64::ScalarKernel().encodeLines(bytes.data(), lines, text.data());
     flat.resize(4 * lines * 19);  // whole lines need no pad
     EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()), bytes.data(),
                     static_cast<int>(bytes.size()));
-    out.resize(std::max(text.size(), flat.size() + 1));  // EVP_EncodeBlock adds a terminating zero
+    // EVP_EncodeBlock adds a terminating zero; a streaming Feed may write a few characters more
+    // than a whole-text encoding.
+    out.resize(std::max(text.size(), flat.size()) + kPiece);
   }
 
   std::size_t lines;
@@ -74,6 +81,42 @@ void DecodeKernel(benchmark::State& state, const Kernel& kernel, std::size_t siz
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.bytes.size()));
 }
 
+// EncodeStream feeds the bytes to an Encoder in pieces of kPiece bytes.
+void EncodeStream(benchmark::State& state, std::size_t size) {
+  Data& d = DataOf(size);
+  char* out = reinterpret_cast<char*>(d.out.data());
+  for (auto _ : state) {
+    base64::Encoder encoder;
+    std::size_t wrote = 0;
+    for (std::size_t at = 0; at < d.bytes.size(); at += kPiece) {
+      const std::size_t n = std::min(kPiece, d.bytes.size() - at);
+      wrote += encoder.Feed(d.bytes.data() + at, n, out + wrote);
+    }
+    wrote += encoder.Finish(out + wrote);
+    benchmark::DoNotOptimize(wrote);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.bytes.size()));
+}
+
+// DecodeStream feeds the CR LF text to a Decoder in pieces of kPiece characters.
+void DecodeStream(benchmark::State& state, std::size_t size) {
+  Data& d = DataOf(size);
+  for (auto _ : state) {
+    base64::Decoder decoder;
+    std::size_t wrote = 0;
+    for (std::size_t at = 0; at < d.text.size(); at += kPiece) {
+      const std::size_t n = std::min(kPiece, d.text.size() - at);
+      wrote += decoder.Feed(d.text.data() + at, n, d.out.data() + wrote);
+    }
+    bool ok = false;
+    wrote += decoder.Finish(d.out.data() + wrote, ok);
+    benchmark::DoNotOptimize(wrote);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.bytes.size()));
+}
+
 void EncodeOpenSsl(benchmark::State& state, std::size_t size) {
   Data& d = DataOf(size);
   for (auto _ : state) {
@@ -102,11 +145,13 @@ void RegisterAll() {
       benchmark::RegisterBenchmark(("Encode/" + std::string(kernel.name) + suffix).c_str(),
                                    EncodeKernel, kernel, size);
     }
+    benchmark::RegisterBenchmark(("Encode/stream" + suffix).c_str(), EncodeStream, size);
     benchmark::RegisterBenchmark(("Encode/openssl" + suffix).c_str(), EncodeOpenSsl, size);
     for (const Kernel& kernel : base64::SupportedKernels()) {
       benchmark::RegisterBenchmark(("Decode/" + std::string(kernel.name) + suffix).c_str(),
                                    DecodeKernel, kernel, size);
     }
+    benchmark::RegisterBenchmark(("Decode/stream" + suffix).c_str(), DecodeStream, size);
     benchmark::RegisterBenchmark(("Decode/openssl" + suffix).c_str(), DecodeOpenSsl, size);
   }
 }

@@ -1,4 +1,4 @@
-// Throughput of every MD5 kernel this CPU supports, of the public Md5Update path and of OpenSSL's
+// Throughput of every MD5 kernel this CPU supports, of the public Digest path and of OpenSSL's
 // MD5() over the same buffers in the same run. Run with --benchmark_enable_random_interleaving=true
 // and repetitions to even out a shared machine.
 
@@ -12,10 +12,12 @@
 #include <string>
 #include <utility>
 
-#include "Md5.h"
-#include "Md5Kernel.h"
+#include "md5/Kernel.h"
+#include "md5/Md5.h"
 
 namespace {
+
+namespace md5 = zelvar::md5;
 
 constexpr std::size_t kSmall = 16 * 1024;
 constexpr std::size_t kLarge = 256 * 1024 * 1024;
@@ -48,10 +50,9 @@ void KernelBlocks(benchmark::State& state, md5::BlocksFn blocks, std::size_t siz
 void PublicUpdate(benchmark::State& state, std::size_t size) {
   const unsigned char* data = Data();
   for (auto _ : state) {
-    Md5Init();
-    Md5Update(data, size);
-    Md5Final();
-    benchmark::DoNotOptimize(Md5Ctx.Digest);
+    md5::Digest digest;
+    digest.Update(data, size);
+    benchmark::DoNotOptimize(digest.Final());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
@@ -73,7 +74,7 @@ void RegisterAll() {
       benchmark::RegisterBenchmark(("Kernel/" + std::string(kernel.name) + suffix).c_str(),
                                    KernelBlocks, kernel.blocks, size);
     }
-    benchmark::RegisterBenchmark(("Md5Update" + suffix).c_str(), PublicUpdate, size);
+    benchmark::RegisterBenchmark(("Digest" + suffix).c_str(), PublicUpdate, size);
     benchmark::RegisterBenchmark(("OpenSSL_MD5" + suffix).c_str(), OpenSsl, size);
   }
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-// What every fuzz target shares: the check that turns a broken property into a crash, and a
-// cursor over the fuzzer's bytes.
+// What every fuzz target shares: the check that turns a broken property into a crash, a cursor
+// over the fuzzer's bytes, and pieces cut by lengths the fuzzer chose.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace fuzz {
 
@@ -34,6 +36,20 @@ class Bytes {
   std::size_t size_;
   std::size_t used_ = 0;
 };
+
+// ForEachPiece calls take(at, n) for the pieces that cut count bytes by lengths, used in turn
+// again and again. Lengths that are all zero would never reach the end: the whole is then one
+// piece.
+template <class Take>
+void ForEachPiece(const std::vector<std::size_t>& lengths, std::size_t count, Take take) {
+  const bool cut =
+      std::any_of(lengths.begin(), lengths.end(), [](std::size_t n) { return n != 0; });
+  for (std::size_t at = 0, i = 0; at < count; ++i) {
+    const std::size_t n = cut ? std::min(lengths[i % lengths.size()], count - at) : count - at;
+    take(at, n);
+    at += n;
+  }
+}
 
 }  // namespace fuzz
 

@@ -12,11 +12,15 @@
 #include <memory>
 #include <string>
 
-#include "Base64Kernel.h"
 #include "FuzzCheck.h"
-#include "Md5Kernel.h"
+#include "base64/Base64.h"
+#include "base64/Kernel.h"
+#include "md5/Kernel.h"
 
 namespace {
+
+namespace base64 = zelvar::base64;
+namespace md5 = zelvar::md5;
 
 constexpr std::size_t kSlack = 64;
 constexpr unsigned char kCanary = 0xA5;
@@ -89,12 +93,15 @@ Base64Results RunBase64(const base64::Kernel& kernel, const std::uint8_t* data, 
   return r;
 }
 
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsLineBreak(char c) {
+  return c == '\r' || c == '\n';
+}
 
 // AlphabetText maps each byte to an alphabet character, but 0xF0 to 0xF7 to white space and
 // 0xF8 to 0xFF to CR or LF.
 std::string AlphabetText(const std::uint8_t* data, std::size_t size) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   static const char kSpace[] = " \t\v\f \t\v\f";
   std::string text(size, '\0');
   for (std::size_t i = 0; i < size; ++i) {
@@ -139,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Placed blocks(data, size, offset);
   std::uint32_t reference[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-  md5::Md5BlocksScalar(reference, blocks.bytes(), size / 64);
+  md5::BlocksScalar(reference, blocks.bytes(), size / 64);
   for (const md5::Kernel& kernel : md5::SupportedKernels()) {
     std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
     kernel.blocks(state, blocks.bytes(), size / 64);

@@ -5,14 +5,16 @@
 
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "Md5.h"
+#include "md5/Md5.h"
+
+namespace md5 = zelvar::md5;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Bytes bytes(data, size);
@@ -26,21 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(EVP_Digest(message, count, openssl, &opensslSize, EVP_md5(), nullptr) == 1);
   FUZZ_CHECK(opensslSize == 16);
 
-  const std::string oneShot = Md5OfText(std::string(reinterpret_cast<const char*>(message), count));
-  FUZZ_CHECK(std::memcmp(Md5Ctx.Digest, openssl, 16) == 0);
+  const std::string oneShot =
+      md5::OfText(std::string_view(reinterpret_cast<const char*>(message), count));
 
-  Md5Init();
-  const bool cut = std::any_of(lengths.begin(), lengths.end(), [](std::size_t n) { return n != 0; });
-  for (std::size_t at = 0, i = 0; at < count; ++i) {
-    const std::size_t n = cut ? std::min(lengths[i % lengths.size()], count - at) : count - at;
-    Md5Update(message + at, n);
-    at += n;
-  }
-  const std::uint64_t bits = static_cast<std::uint64_t>(count) * 8;
-  FUZZ_CHECK(Md5Ctx.BitCount[0] == static_cast<std::uint32_t>(bits));
-  FUZZ_CHECK(Md5Ctx.BitCount[1] == static_cast<std::uint32_t>(bits >> 32));
-  Md5Final();
-  FUZZ_CHECK(std::memcmp(Md5Ctx.Digest, openssl, 16) == 0);
-  FUZZ_CHECK(Md5DigestText() == oneShot);
+  md5::Digest digest;
+  fuzz::ForEachPiece(lengths, count,
+                     [&](std::size_t at, std::size_t n) { digest.Update(message + at, n); });
+  const md5::Value value = digest.Final();
+  FUZZ_CHECK(std::memcmp(value.data(), openssl, 16) == 0);
+  FUZZ_CHECK(md5::Hex(value) == oneShot);
   return 0;
 }

@@ -1,36 +1,78 @@
-// Base64PieceDecoder fed in fuzzer-chosen pieces gives exactly Base64Decode's bytes for the
-// whole text, keeps within the room it asks for, and ignores characters past its count.
+// The streaming Decoder and Encoder fed in fuzzer-chosen pieces give exactly what Decode and
+// Encode give for the whole, refusal included, and keep within the room they ask for.
 //
 // Input: one byte n (0 to 7), n piece lengths of one byte each (used in turn, again and again),
-// then the text.
+// then the text, which is also encoded as bytes.
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Base64.h"
 #include "FuzzCheck.h"
+#include "base64/Base64.h"
 
 namespace {
 
-// FeedOne feeds n characters from an exactly sized heap copy (so an over-read shows), into an
-// output of exactly the room Feed promises to keep within, followed by a canary.
-std::size_t FeedOne(Base64PieceDecoder& decoder, const char* piece, std::size_t n,
-                    std::string& decoded) {
+namespace base64 = zelvar::base64;
+
+constexpr std::size_t kSlack = 16;
+constexpr unsigned char kCanary = 0xA5;
+
+// Output is room bytes followed by canaries that must survive the write into it.
+class Output {
+ public:
+  explicit Output(std::size_t room) : block_(new unsigned char[room + kSlack]), room_(room) {
+    std::memset(block_.get(), kCanary, room + kSlack);
+  }
+  unsigned char* get() const { return block_.get(); }
+  // Take checks the canaries and the count written, and appends what was written to to.
+  void Take(std::size_t wrote, std::string& to) const {
+    FUZZ_CHECK(wrote <= room_);
+    for (std::size_t i = room_; i < room_ + kSlack; ++i) FUZZ_CHECK(block_[i] == kCanary);
+    to.append(reinterpret_cast<const char*>(block_.get()), wrote);
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> block_;
+  std::size_t room_;
+};
+
+// Copy is an exactly sized heap copy of n bytes, so that a read past them shows.
+std::unique_ptr<char[]> Copy(const char* bytes, std::size_t n) {
   std::unique_ptr<char[]> copy(new char[n]);
-  if (n != 0) std::memcpy(copy.get(), piece, n);
-  const std::size_t room = 3 * (n + 3) / 4;
-  constexpr std::size_t kSlack = 16;
-  std::unique_ptr<unsigned char[]> out(new unsigned char[room + kSlack]);
-  std::memset(out.get(), 0xA5, room + kSlack);
-  const std::size_t got = decoder.Feed(copy.get(), n, out.get());
-  FUZZ_CHECK(got <= room);
-  for (std::size_t i = room; i < room + kSlack; ++i) FUZZ_CHECK(out[i] == 0xA5);
-  decoded.append(reinterpret_cast<const char*>(out.get()), got);
-  return got;
+  if (n != 0) std::memcpy(copy.get(), bytes, n);
+  return copy;
+}
+
+void CheckDecoder(const std::vector<std::size_t>& lengths, const char* text, std::size_t count) {
+  const base64::Decoded whole = base64::Decode(std::string_view(text, count));
+  base64::Decoder decoder;
+  std::string decoded;
+  fuzz::ForEachPiece(lengths, count, [&](std::size_t at, std::size_t n) {
+    const auto piece = Copy(text + at, n);
+    const Output out(base64::Decoder::MaxOutput(n));
+    out.Take(decoder.Feed(piece.get(), n, out.get()), decoded);
+  });
+  const Output end(3);
+  bool ok = false;
+  end.Take(decoder.Finish(end.get(), ok), decoded);
+  FUZZ_CHECK(ok == whole.ok());
+  FUZZ_CHECK(!ok || decoded == whole.bytes());
+}
+
+void CheckEncoder(const std::vector<std::size_t>& lengths, const char* bytes, std::size_t count) {
+  base64::Encoder encoder;
+  std::string encoded;
+  fuzz::ForEachPiece(lengths, count, [&](std::size_t at, std::size_t n) {
+    const auto piece = Copy(bytes + at, n);
+    const Output out(base64::Encoder::MaxOutput(n));
+    out.Take(encoder.Feed(piece.get(), n, reinterpret_cast<char*>(out.get())), encoded);
+  });
+  const Output end(6);
+  end.Take(encoder.Finish(reinterpret_cast<char*>(end.get())), encoded);
+  FUZZ_CHECK(encoded == base64::Encode(std::string_view(bytes, count)));
 }
 
 }  // namespace
@@ -40,25 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::size_t> lengths(bytes.Take() % 8);
   for (std::size_t& length : lengths) length = bytes.Take();
   const char* text = reinterpret_cast<const char*>(bytes.Rest());
-  const std::size_t count = bytes.RestSize();
-
-  const std::size_t characters = Base64CharacterCount(text, count);
-  if (characters % 4 != 0) return 0;  // the caller refuses such a text before feeding it
-  std::string whole(Base64Decode(nullptr, count, nullptr), '\0');
-  whole.resize(Base64Decode(text, count, whole.data()));
-
-  Base64PieceDecoder decoder(characters);
-  std::string decoded;
-  // Lengths that are all zero would never reach the end: the text then goes in one piece.
-  const bool cut = std::any_of(lengths.begin(), lengths.end(), [](std::size_t n) { return n != 0; });
-  for (std::size_t at = 0, i = 0; at < count; ++i) {
-    const std::size_t n = cut ? std::min(lengths[i % lengths.size()], count - at) : count - at;
-    FeedOne(decoder, text + at, n, decoded);
-    at += n;
-  }
-  FUZZ_CHECK(decoder.Done());
-  FUZZ_CHECK(decoded == whole);
-  // Characters past the count change nothing.
-  FUZZ_CHECK(FeedOne(decoder, "QUJD\r\nRA==", 10, decoded) == 0);
+  CheckDecoder(lengths, text, bytes.RestSize());
+  CheckEncoder(lengths, text, bytes.RestSize());
   return 0;
 }

@@ -14,7 +14,8 @@ namespace fuzz {
 // ReferenceValue is the six bits a character stands for: its alphabet position, 63 for any
 // other byte below 128 ("=" included), 0 for bytes from 128.
 inline std::uint32_t ReferenceValue(unsigned char c) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   if (c >= 128) return 0;
   const void* at = std::memchr(kAlphabet, c, 64);
   return at == nullptr ? 63 : static_cast<std::uint32_t>(static_cast<const char*>(at) - kAlphabet);

@@ -1,4 +1,4 @@
-// Encoding any bytes: the size query is the size written, the text has the program's one form
+// Encoding any bytes: EncodedSize is the size written, the text has the program's one form
 // (lines of 76 characters joined by CR LF, none after the last), it is OpenSSL's encoding once
 // the line breaks are gone, and decoding it gives back exactly the bytes and their count.
 
@@ -8,11 +8,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "Base64.h"
 #include "FuzzCheck.h"
+#include "base64/Base64.h"
 
 namespace {
+
+namespace base64 = zelvar::base64;
 
 // CheckLineForm checks the line layout of the text of length bytes and returns the text
 // without its line breaks.
@@ -38,30 +41,24 @@ std::string CheckLineForm(const std::string& text, std::size_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::size_t query = Base64Encode(nullptr, size, nullptr);
+  const std::size_t expected = base64::EncodedSize(size);
   constexpr std::size_t kSlack = 16;
-  std::unique_ptr<char[]> out(new char[query + kSlack]);
-  std::memset(out.get(), 0x5A, query + kSlack);
-  // An empty input may come with a null pointer, which would make the call a size query.
-  const std::uint8_t* input = data != nullptr ? data : reinterpret_cast<const std::uint8_t*>("");
-  FUZZ_CHECK(Base64Encode(input, size, out.get()) == query);
-  FUZZ_CHECK(out[query - 1] == '\0');
-  for (std::size_t i = query; i < query + kSlack; ++i) FUZZ_CHECK(out[i] == 0x5A);
-  const std::string text(out.get(), query - 1);
-  FUZZ_CHECK(Base64EncodeText(std::string(reinterpret_cast<const char*>(data), size)) == text);
+  std::unique_ptr<char[]> out(new char[expected + kSlack]);
+  std::memset(out.get(), 0x5A, expected + kSlack);
+  FUZZ_CHECK(base64::EncodeTo(data, size, out.get()) == expected);
+  for (std::size_t i = expected; i < expected + kSlack; ++i) FUZZ_CHECK(out[i] == 0x5A);
+  const std::string text(out.get(), expected);
+  FUZZ_CHECK(base64::Encode(std::string_view(reinterpret_cast<const char*>(data), size)) == text);
 
   const std::string joined = CheckLineForm(text, size);
   std::string openssl(4 * ((size + 2) / 3) + 1, '\0');
-  openssl.resize(static_cast<std::size_t>(
-      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(openssl.data()), data, static_cast<int>(size))));
+  openssl.resize(static_cast<std::size_t>(EVP_EncodeBlock(
+      reinterpret_cast<unsigned char*>(openssl.data()), data, static_cast<int>(size))));
   FUZZ_CHECK(joined == openssl);
 
-  const std::size_t room = Base64Decode(nullptr, text.size(), nullptr);
-  FUZZ_CHECK(room >= size);
-  std::unique_ptr<unsigned char[]> back(new unsigned char[room + kSlack]);
-  std::memset(back.get(), 0xA5, room + kSlack);
-  FUZZ_CHECK(Base64Decode(text.data(), text.size(), back.get()) == size);
-  FUZZ_CHECK(size == 0 || std::memcmp(back.get(), data, size) == 0);
-  for (std::size_t i = size; i < room + kSlack; ++i) FUZZ_CHECK(back[i] == 0xA5);
+  const base64::Decoded back = base64::Decode(text);
+  FUZZ_CHECK(back.ok());
+  FUZZ_CHECK(back.bytes().size() == size);
+  FUZZ_CHECK(size == 0 || std::memcmp(back.bytes().data(), data, size) == 0);
   return 0;
 }

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "Batch.h"
+#include "cli/Cli.h"
 #include "FuzzCheck.h"
 
 namespace {
 
 struct Outcome {
-  batch::Request request;
+  zelvar::cli::Request request;
   int helps = 0;
 };
 
 Outcome ScanCounting(const std::vector<std::string>& words) {
   Outcome outcome;
-  outcome.request = batch::Scan(words, [&] { ++outcome.helps; });
+  outcome.request = zelvar::cli::Scan(words, [&] { ++outcome.helps; });
   return outcome;
 }
 
@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto isWord = [&](const std::string& w) {
     return w.empty() || std::find(words.begin(), words.end(), w) != words.end();
   };
-  const batch::Request& r = outcome.request;
+  const zelvar::cli::Request& r = outcome.request;
   FUZZ_CHECK(isWord(r.input));
   FUZZ_CHECK(isWord(r.outputName));
   FUZZ_CHECK(outcome.helps <= count("-h", "--help"));
-  FUZZ_CHECK(r.operation != batch::Operation::Encode || count("-e", "--base64-encode") != 0);
-  FUZZ_CHECK(r.operation != batch::Operation::Decode || count("-d", "--base64-decode") != 0);
-  FUZZ_CHECK(r.operation != batch::Operation::Digest || count("-m", "--md5-hash") != 0);
+  FUZZ_CHECK(r.operation != zelvar::cli::Operation::Encode || count("-e", "--base64-encode") != 0);
+  FUZZ_CHECK(r.operation != zelvar::cli::Operation::Decode || count("-d", "--base64-decode") != 0);
+  FUZZ_CHECK(r.operation != zelvar::cli::Operation::Digest || count("-m", "--md5-hash") != 0);
   FUZZ_CHECK(!r.inputIsFile || count("-f", "--file") != 0);
 
   std::vector<std::string> longer = words;

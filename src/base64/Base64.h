@@ -2,83 +2,117 @@
 
 // Base64 text in the one form the whole program uses: the RFC 4648 alphabet with "=" as pad,
 // cut into lines of 76 characters separated by CR LF, no CR LF after the last line. The decoder
-// reads that form back and is lenient with text from elsewhere. The unit keeps no state.
+// reads that form back and is lenient with text from elsewhere. Nothing here keeps state
+// between calls, opens a file or touches a global that can change.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <system_error>
+#include <string_view>
+#include <utility>
 
-// Base64Alphabet: the character at position v stands for the 6-bit value v. Only positions 0 to
-// 63 are read; the terminator is there only because it is a string literal.
-inline constexpr char Base64Alphabet[] =
+namespace zelvar::base64 {
+
+// kAlphabet: the character at position v stands for the 6-bit value v.
+inline constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Base64LineLength: characters on every line but the last (19 groups of 4).
-inline constexpr std::size_t Base64LineLength = 76;
+// kLineLength: characters on every line but the last (19 groups of 4); kLineBytes: the bytes
+// that make one such line.
+inline constexpr std::size_t kLineLength = 76;
+inline constexpr std::size_t kLineBytes = 57;
 
-// Base64ReadSize: the piece size the file encoder was specified to read in. Files are now read
-// into one buffer sized from the file, so it only documents the original piece size.
-inline constexpr std::size_t Base64ReadSize = 256;
-
-// Base64DecodeTable: each alphabet character maps to its position; every other byte below 128
-// maps to 0xFF (so it decodes as 63, its low six bits); bytes from 128 to 255 map to 0.
-inline constexpr std::array<std::uint8_t, 256> Base64DecodeTable = [] {
+// kDecodeTable: each alphabet character maps to its position; every other byte below 128 maps
+// to 0xFF (so it decodes as 63, its low six bits); bytes from 128 to 255 map to 0.
+inline constexpr std::array<std::uint8_t, 256> kDecodeTable = [] {
   std::array<std::uint8_t, 256> table{};
   for (int c = 0; c < 128; ++c) table[c] = 0xFF;
-  for (int v = 0; v < 64; ++v) table[static_cast<unsigned char>(Base64Alphabet[v])] = v;
+  for (int v = 0; v < 64; ++v) table[static_cast<unsigned char>(kAlphabet[v])] = v;
   return table;
 }();
 
-// Base64Encode writes the encoding of length bytes at input, and one zero byte after it, to
-// output, and returns the number of bytes that takes (S). With a null input or output it writes
-// nothing and only returns S, so the caller can size the output.
-std::size_t Base64Encode(const void* input, std::size_t length, char* output);
+// kRefusal says why the decoder refuses a text; the batch mode and the window show it.
+inline constexpr std::string_view kRefusal =
+    "not valid Base64 (its length without line breaks is not a multiple of 4)";
 
-// Base64EncodeText is the encoding of every byte of text, without the terminating zero.
-std::string Base64EncodeText(const std::string& text);
+// EncodedSize is the number of characters the encoding of n bytes takes, line breaks included.
+std::uint64_t EncodedSize(std::uint64_t n);
 
-// Base64EncodeFile is the encoding of the named file's bytes, or the empty string when the file
-// cannot be opened or read to its end; error, when given, receives the reason (or is cleared),
-// which tells such a failure from an empty file. Linux streams have no text mode, so binary
-// false reads the bytes as they are, like true.
-std::string Base64EncodeFile(const std::string& fileName, bool binary,
-                             std::error_code* error = nullptr);
+// DecodedSizeBound is an upper bound of the bytes a text of n characters decodes to.
+std::uint64_t DecodedSizeBound(std::uint64_t n);
 
-// Base64Decode decodes count characters at text into output and returns the number of bytes
-// written. CR and LF are ignored wherever they stand; any other byte below 128 outside the
-// alphabet counts as 63 and any byte from 128 as 0; "=" as third or fourth character of the last
-// group drops the byte it would end. A text whose length without CR and LF is not a multiple of
-// 4 is refused: 0 is returned and output is untouched. With a null text or output it returns
-// 3 * count / 4, an upper bound of what a real call with the same count writes.
-std::size_t Base64Decode(const char* text, std::size_t count, void* output);
+// EncodeTo writes the encoding of the n bytes at in to out, which has room for EncodedSize(n)
+// characters, and returns that count. No terminator is written.
+std::size_t EncodeTo(const void* in, std::size_t n, char* out);
 
-// Base64CharacterCount is the number of the count characters at text that are not CR or LF:
-// the decoder refuses a text exactly when this is not a multiple of 4.
-std::size_t Base64CharacterCount(const char* text, std::size_t count);
+// Encode is the encoding of every byte of bytes, zero bytes included.
+std::string Encode(std::string_view bytes);
 
-// Base64PieceDecoder decodes a text that arrives in pieces into exactly the bytes Base64Decode
-// gives for the whole text, given the whole text's character count (without CR and LF) up
-// front. The caller refuses a text whose count is not a multiple of 4 before feeding it.
-class Base64PieceDecoder {
+// Encoder encodes bytes that arrive in pieces of any sizes into exactly the text Encode gives
+// for the whole: groups and lines continue across pieces.
+class Encoder {
  public:
-  explicit Base64PieceDecoder(std::size_t characters) : left_(characters) {}
-
-  // Feed decodes the next n characters (CR and LF are skipped) and returns how many bytes it
-  // wrote to output, which must have room for 3 * (n + 3) / 4 bytes. Characters past the count
-  // given at construction are ignored.
-  std::size_t Feed(const char* piece, std::size_t n, void* output);
-
-  // Done tells whether every character of the count has been fed.
-  bool Done() const { return left_ == 0; }
+  // MaxOutput is the most characters one Feed of n bytes writes.
+  static std::size_t MaxOutput(std::size_t n);
+  // Feed encodes what it can of the next n bytes into out and returns the characters written;
+  // up to two bytes wait for the next piece.
+  std::size_t Feed(const void* in, std::size_t n, char* out);
+  // Finish writes the text's end (the last group with its pads), at most 6 characters; the
+  // encoder is then ready for a new text.
+  std::size_t Finish(char* out);
 
  private:
-  std::size_t left_;    // characters not yet fed
-  char carry_[4] = {};  // the start of a group that the last piece cut
+  std::uint8_t carry_[2] = {};
+  std::size_t carried_ = 0;
+  std::uint64_t groups_ = 0;  // groups written so far
+};
+
+// Decoded is a decode's outcome: the bytes, or a refusal (kRefusal says why).
+class Decoded {
+ public:
+  static Decoded Bytes(std::string bytes) { return Decoded(std::move(bytes), false); }
+  static Decoded Refused() { return Decoded({}, true); }
+  bool ok() const { return !refused_; }
+  explicit operator bool() const { return ok(); }
+  // bytes is the decoded bytes; empty for a refusal.
+  const std::string& bytes() const& { return bytes_; }
+  std::string&& bytes() && { return std::move(bytes_); }
+
+ private:
+  Decoded(std::string bytes, bool refused) : bytes_(std::move(bytes)), refused_(refused) {}
+  std::string bytes_;
+  bool refused_;
+};
+
+// Decode decodes text. CR and LF are ignored wherever they stand; any other byte below 128
+// outside the alphabet counts as 63 and any byte from 128 as 0; "=" as third or fourth character
+// of the last group drops the byte it would end. A text whose length without CR and LF is not a
+// multiple of 4 is refused.
+Decoded Decode(std::string_view text);
+
+// Decoder decodes a text that arrives in pieces into exactly the bytes Decode gives for the
+// whole text, in one pass, without knowing the text's length up front: it holds back the last
+// complete group until it knows whether that group ends the text.
+class Decoder {
+ public:
+  // MaxOutput is the most bytes one Feed of n characters writes.
+  static std::size_t MaxOutput(std::size_t n);
+  // Feed decodes what it can of the next n characters (CR and LF are skipped) into out and
+  // returns the bytes written.
+  std::size_t Feed(const char* piece, std::size_t n, std::uint8_t* out);
+  // Finish decodes the held last group into out (at most 3 bytes) and returns the count, or
+  // false in ok when the text is refused; then the bytes written so far are not the text's.
+  // The decoder is then ready for a new text.
+  std::size_t Finish(std::uint8_t* out, bool& ok);
+
+ private:
+  char carry_[8] = {};  // characters not yet decoded: the held group and a cut one
   std::size_t carried_ = 0;
 };
 
-// Base64StripSpace removes every white-space byte (9 to 13 and 32) from the n bytes at data,
-// keeping the order of the rest, and returns how many remain.
-std::size_t Base64StripSpace(char* data, std::size_t n);
+// StripSpace removes every white-space byte (9 to 13 and 32) from the n bytes at data, keeping
+// the order of the rest, and returns how many remain.
+std::size_t StripSpace(char* data, std::size_t n);
+
+}  // namespace zelvar::base64

@@ -1,19 +1,14 @@
-#include "InputFile.h"
+#include "io/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "io/Error.h"
 
 namespace zelvar::io {
-
-namespace {
-std::error_code LastError() {
-  return {errno, std::generic_category()};
-}
-}  // namespace
 
 InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -36,10 +31,8 @@ std::error_code InputFile::Open(const std::string& name) {
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
-  size_hint_ = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
-#ifdef POSIX_FADV_SEQUENTIAL
-  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
+  size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (S_ISREG(st.st_mode)) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return {};
 }
 
@@ -61,30 +54,10 @@ std::size_t InputFile::Read(void* buffer, std::size_t n, std::error_code& error)
   return done;
 }
 
-std::error_code InputFile::Rewind() {
-  if (::lseek(fd_, 0, SEEK_SET) < 0) return LastError();
-  return {};
-}
-
-std::string ReadWholeFile(const std::string& name, std::error_code& error) {
-  InputFile file;
-  error = file.Open(name);
-  if (error) return {};
-  // One buffer sized from the file, plus one byte so that the end is seen without a second
-  // allocation; a file that grows or reports no size (a pipe) is read on in doubling steps.
-  std::string data;
-  std::size_t capacity = file.SizeHint() + 1;
-  std::size_t used = 0;
-  for (;;) {
-    data.resize(capacity);
-    std::size_t got = file.Read(data.data() + used, capacity - used, error);
-    used += got;
-    if (error) return {};
-    if (used < capacity) break;
-    capacity = capacity < 65536 ? 65536 : capacity * 2;
-  }
-  data.resize(used);
-  return data;
+bool IsReadableFile(const std::string& name) {
+  struct stat st;
+  return name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0 &&
+         !S_ISDIR(st.st_mode);
 }
 
 }  // namespace zelvar::io

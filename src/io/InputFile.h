@@ -1,6 +1,9 @@
 #pragma once
 
+// Input files of any kind (regular files, pipes, FIFOs, devices), read in large blocks.
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -16,26 +19,23 @@ class InputFile {
   ~InputFile();
 
   // Open opens name for reading; the error names why it cannot be read (EISDIR for a directory,
-  // EINVAL for a name holding a zero byte, which no file system name can).
+  // EINVAL for a name holding a zero byte, which no file system name can). "/dev/stdin" and the
+  // other names of open descriptors work as the kernel resolves them.
   std::error_code Open(const std::string& name);
 
-  // SizeHint is the file's size at open time when it is a regular file, else 0.
-  std::size_t SizeHint() const { return size_hint_; }
+  // Size is the file's size at open time when it is a regular file, else 0 (unknown).
+  std::uint64_t Size() const { return size_; }
 
   // Read fills up to n bytes, retrying short reads and interrupted calls; a count below n means
   // the end of the file was reached, unless error is set, in which case the read failed.
   std::size_t Read(void* buffer, std::size_t n, std::error_code& error);
 
-  // Rewind goes back to the start of the file.
-  std::error_code Rewind();
-
  private:
   int fd_ = -1;
-  std::size_t size_hint_ = 0;
+  std::uint64_t size_ = 0;
 };
 
-// ReadWholeFile reads a file into one buffer sized from the file. On failure it returns the empty
-// string and sets error.
-std::string ReadWholeFile(const std::string& name, std::error_code& error);
+// IsReadableFile tells whether name names an existing file that is not a directory.
+bool IsReadableFile(const std::string& name);
 
 }  // namespace zelvar::io

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "Base64.h"
-#include "TempDir.h"
+#include "base64/Base64.h"
+#include "support/TempDir.h"
 
 namespace {
 
+namespace base64 = zelvar::base64;
 using testing_support::RandomBytes;
-using testing_support::TempDir;
 
 // OpenSslMime is OpenSSL's unwrapped Base64 of bytes cut into 76-character CR LF lines.
 std::string OpenSslMime(const std::string& bytes) {
@@ -26,97 +26,59 @@ std::string OpenSslMime(const std::string& bytes) {
   return wrapped;
 }
 
-TEST(Base64Encode, SizeQuery) {
-  const std::pair<std::size_t, std::size_t> cases[] = {
-      {0, 1}, {1, 5}, {2, 5}, {3, 5}, {4, 9}, {57, 77}, {58, 83}, {114, 155}, {115, 161}};
+TEST(Base64EncodedSize, CountsGroupsAndTheBreaksBetweenLines) {
+  const std::pair<std::uint64_t, std::uint64_t> cases[] = {
+      {0, 0},   {1, 4},   {2, 4},     {3, 4},     {4, 8},
+      {57, 76}, {58, 82}, {114, 154}, {115, 160}, {(std::uint64_t{1} << 32) + 1, 5877323670},
+  };
   for (const auto& [length, size] : cases) {
-    SCOPED_TRACE(length);
-    EXPECT_EQ(Base64Encode(nullptr, length, nullptr), size);
-    char out[1];
-    EXPECT_EQ(Base64Encode("abc", length, nullptr), size);  // a null output only asks
-    EXPECT_EQ(Base64Encode(nullptr, length, out), size);
+    EXPECT_EQ(base64::EncodedSize(length), size) << length << " bytes";
   }
-  // Sizes past 32 bits are exact too: 2^32 + 1 bytes.
-  std::size_t groups = ((std::size_t{1} << 32) + 3) / 3;
-  EXPECT_EQ(Base64Encode(nullptr, (std::size_t{1} << 32) + 1, nullptr),
-            4 * groups + 2 * ((groups - 1) / 19) + 1);
 }
 
-TEST(Base64Encode, WritesTextAndTerminatorAndLineStructure) {
+TEST(Base64Encode, RfcVectorsAndShortGroups) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xff", "/w=="},
+      {"\xff\xff", "//8="},
+      {std::string("a\0b", 3), "YQBi"},
+      {std::string(57, '\0'), std::string(76, 'A')},
+      {std::string(58, '\0'), std::string(76, 'A') + "\r\nAA=="},
+      {std::string(114, '\0'), std::string(76, 'A') + "\r\n" + std::string(76, 'A')},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(base64::Encode(bytes), text) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(Base64EncodeTo, WritesExactlyTheTextWithoutTerminator) {
   const std::string bytes = RandomBytes(115, 3);
   for (std::size_t n : {0u, 1u, 2u, 3u, 57u, 58u, 114u, 115u}) {
     SCOPED_TRACE(n);
-    std::size_t size = Base64Encode(nullptr, n, nullptr);
+    const std::size_t size = base64::EncodedSize(n);
     std::string out(size + 4, '#');
-    EXPECT_EQ(Base64Encode(bytes.data(), n, out.data()), size);
-    EXPECT_EQ(out[size - 1], '\0');
+    EXPECT_EQ(base64::EncodeTo(bytes.data(), n, out.data()), size);
     EXPECT_EQ(out.substr(size), "####");
-    std::string text = out.substr(0, size - 1);
-    EXPECT_EQ(text.find('\0'), std::string::npos);
-    EXPECT_NE(text.substr(text.size() >= 2 ? text.size() - 2 : 0), "\r\n");
-    for (std::size_t line = 0; line + 76 < text.size(); line += 78) {
-      EXPECT_EQ(text.substr(line + 76, 2), "\r\n");
-    }
+    EXPECT_EQ(out.substr(0, size), base64::Encode(bytes.substr(0, n)));
   }
-  EXPECT_EQ(Base64EncodeText(bytes.substr(0, 57)).size(), 76u);
-  EXPECT_EQ(Base64EncodeText(bytes.substr(0, 58)).substr(76, 2), "\r\n");
-  EXPECT_EQ(Base64EncodeText(bytes.substr(0, 58)).substr(80), "==");
-}
-
-TEST(Base64Encode, ShortGroupsPadAndIgnoreBytesPastTheEnd) {
-  EXPECT_EQ(Base64EncodeText("abc"), "YWJj");
-  EXPECT_EQ(Base64EncodeText(std::string("\xff", 1)), "/w==");
-  EXPECT_EQ(Base64EncodeText(std::string("\xff\xff", 2)), "//8=");
-  EXPECT_EQ(Base64EncodeText(std::string("a\0b", 3)), "YQBi");
-  const char input[] = "\xff\xff\xff";
-  char out[8];
-  Base64Encode(input, 1, out);
-  EXPECT_STREQ(out, "/w==");
-  Base64Encode(input, 2, out);
-  EXPECT_STREQ(out, "//8=");
+  EXPECT_EQ(base64::EncodeTo(nullptr, 0, nullptr), 0u);
 }
 
 TEST(Base64Encode, EveryLengthUpTo2000MatchesOpenSslAndDecodesBack) {
   const std::string bytes = RandomBytes(2000, 11);
   for (std::size_t n = 0; n <= bytes.size(); ++n) {
     const std::string input = bytes.substr(0, n);
-    const std::string text = Base64EncodeText(input);
+    const std::string text = base64::Encode(input);
     ASSERT_EQ(text, OpenSslMime(input)) << "length " << n;
-    std::string back(Base64Decode(nullptr, text.size(), nullptr), '\0');
-    ASSERT_EQ(Base64Decode(text.data(), text.size(), back.data()), n) << "length " << n;
-    back.resize(n);
-    ASSERT_EQ(back, input) << "length " << n;
-  }
-}
-
-TEST(Base64EncodeFile, AgreesWithTextEncodingOverTheSameBytes) {
-  TempDir dir;
-  for (std::size_t n : {0u, 255u, 256u, 257u, 512u, 1024u, 1025u, 2048u}) {
-    SCOPED_TRACE(n);
-    const std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n) + 5);
-    const std::string name = dir.Write("f" + std::to_string(n), bytes);
-    std::error_code error = std::make_error_code(std::errc::io_error);
-    EXPECT_EQ(Base64EncodeFile(name, true, &error), Base64EncodeText(bytes));
-    EXPECT_FALSE(error);
-    EXPECT_EQ(Base64EncodeFile(name, false), Base64EncodeText(bytes));
-  }
-  const std::string special("a\r\nb\x1a\r\n\x1a\0z", 10);
-  EXPECT_EQ(Base64EncodeFile(dir.Write("special", special), true), Base64EncodeText(special));
-}
-
-TEST(Base64EncodeFile, UnreadableNamesGiveTheEmptyStringAndAReason) {
-  TempDir dir;
-  const std::pair<std::string, std::errc> cases[] = {
-      {dir.Path("missing"), std::errc::no_such_file_or_directory},
-      {dir.path(), std::errc::is_a_directory},
-      {"", std::errc::no_such_file_or_directory},
-      {"/proc/self/mem", std::errc::io_error},
-  };
-  for (const auto& [name, reason] : cases) {
-    SCOPED_TRACE(name);
-    std::error_code error;
-    EXPECT_EQ(Base64EncodeFile(name, true, &error), "");
-    EXPECT_EQ(error, std::make_error_code(reason));
+    const base64::Decoded back = base64::Decode(text);
+    ASSERT_TRUE(back.ok()) << "length " << n;
+    ASSERT_EQ(back.bytes(), input) << "length " << n;
   }
 }
 

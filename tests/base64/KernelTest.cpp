@@ -10,21 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "Base64.h"
-#include "Base64Kernel.h"
-#include "TempDir.h"
+#include "base64/Base64.h"
+#include "base64/Kernel.h"
+#include "support/TempDir.h"
 
-namespace base64 {
+namespace zelvar::base64 {
 
 // PrintTo names a kernel in test messages.
 inline void PrintTo(const Kernel& kernel, std::ostream* os) {
   *os << kernel.name;
 }
 
-}  // namespace base64
+}  // namespace zelvar::base64
 
 namespace {
 
+namespace base64 = zelvar::base64;
 using base64::Kernel;
 using base64::ScalarKernel;
 using testing_support::RandomBytes;
@@ -64,7 +65,7 @@ class PageEnd {
 
 // Encoded is the scalar kernel's text for the whole lines in bytes.
 std::string Encoded(const std::string& bytes) {
-  std::string text(bytes.size() / base64::kLineBytes * (Base64LineLength + 2), '\0');
+  std::string text(bytes.size() / base64::kLineBytes * (base64::kLineLength + 2), '\0');
   ScalarKernel().encodeLines(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                              bytes.size() / base64::kLineBytes, text.data());
   return text;
@@ -73,7 +74,7 @@ std::string Encoded(const std::string& bytes) {
 // Alphabet is n random alphabet characters.
 std::string Alphabet(std::size_t n, std::uint32_t seed) {
   std::string text = RandomBytes(n, seed);
-  for (char& c : text) c = Base64Alphabet[static_cast<unsigned char>(c) & 63];
+  for (char& c : text) c = base64::kAlphabet[static_cast<unsigned char>(c) & 63];
   return text;
 }
 
@@ -140,7 +141,7 @@ TEST_P(KernelTest, EncodeLinesMatchesScalar) {
   for (std::size_t lines : counts) {
     SCOPED_TRACE(testing::Message() << lines << " lines");
     PageEnd in(RandomBytes(lines * base64::kLineBytes, static_cast<std::uint32_t>(lines)));
-    PageEnd out(lines * (Base64LineLength + 2));
+    PageEnd out(lines * (base64::kLineLength + 2));
     GetParam().encodeLines(in.bytes(), lines, out.data());
     EXPECT_TRUE(Same(out.str(), Encoded(in.str())));
   }
@@ -164,7 +165,8 @@ TEST_P(KernelTest, DecodesOurLinesWithOneLineOff) {
       {"LF alone", [](std::string line) { return line.erase(76, 1); }},
       {"no break", [](std::string line) { return line.erase(76, 2); }},
       {"two CR LF", [](std::string line) { return line + "\r\n"; }},
-      {"a break inside", [](std::string line) { return line.insert(40, "\n"); }},
+      {"a break inside",
+       [](std::string line) { return line.substr(0, 40) + "\n" + line.substr(40); }},
       {"breaks in place of a group",
        [](std::string line) { return line.replace(40, 4, "\r\n\r\n"); }},
       {"a break at its start", [](std::string line) { return "\r" + line; }},
@@ -215,7 +217,7 @@ TEST_P(KernelTest, DecodesBreaksAnywhere) {
       // Mostly short runs of breaks, now and then one long enough to fill a whole block.
       std::size_t run = r % 16 != 0 ? 0 : r % 256 == 0 ? 40 + r % 120 : 1 + r % 3;
       for (; run != 0; --run) text += random() % 2 ? '\r' : '\n';
-      text += Base64Alphabet[(r >> 16) & 63];
+      text += base64::kAlphabet[(r >> 16) & 63];
     }
     ExpectDecodeAllAgrees(text);
   }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
@@ -8,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "Md5.h"
-#include "Md5Kernel.h"
-#include "TempDir.h"
+#include "md5/Kernel.h"
+#include "support/TempDir.h"
 
-namespace md5 {
+namespace zelvar::md5 {
 
 // PrintTo names a kernel in test output.
 void PrintTo(const Kernel& kernel, std::ostream* out) {
   *out << kernel.name;
 }
 
-}  // namespace md5
+}  // namespace zelvar::md5
 
 namespace {
 
+namespace md5 = zelvar::md5;
 using testing_support::RandomBytes;
 using State = std::array<std::uint32_t, 4>;
 
@@ -36,10 +35,6 @@ State Compress(md5::BlocksFn fn, State state, const unsigned char* data, std::si
 
 const unsigned char* Bytes(const std::string& s) {
   return reinterpret_cast<const unsigned char*>(s.data());
-}
-
-std::vector<unsigned char> Digest() {
-  return {Md5Ctx.Digest, Md5Ctx.Digest + 16};
 }
 
 // Every form but the reference, each checked against the reference.
@@ -63,7 +58,7 @@ TEST_P(Md5Kernel, AgreesWithTheReferenceOnRandomBlocksAlignedOrNot) {
       for (auto& word : start) word = static_cast<std::uint32_t>(states());
       const unsigned char* data = Bytes(input) + offset;
       ASSERT_EQ(Compress(GetParam().blocks, start, data, blocks),
-                Compress(md5::Md5BlocksScalar, start, data, blocks));
+                Compress(md5::BlocksScalar, start, data, blocks));
     }
   }
 }
@@ -82,7 +77,7 @@ TEST_P(Md5Kernel, AgreesWithTheReferenceOnExtremeWords) {
     for (const State& start : starts) {
       SCOPED_TRACE(testing::Message() << name << " from " << std::hex << start[0]);
       EXPECT_EQ(Compress(GetParam().blocks, start, Bytes(input), 2),
-                Compress(md5::Md5BlocksScalar, start, Bytes(input), 2));
+                Compress(md5::BlocksScalar, start, Bytes(input), 2));
     }
   }
 }
@@ -90,7 +85,7 @@ TEST_P(Md5Kernel, AgreesWithTheReferenceOnExtremeWords) {
 TEST_P(Md5Kernel, ManyMegabytesInOneCallOrSplitGiveTheReferenceState) {
   const std::size_t blocks = (4 << 20) / 64 + 3;
   const std::string input = RandomBytes(64 * blocks, 99);
-  const State expected = Compress(md5::Md5BlocksScalar, kInitial, Bytes(input), blocks);
+  const State expected = Compress(md5::BlocksScalar, kInitial, Bytes(input), blocks);
   EXPECT_EQ(Compress(GetParam().blocks, kInitial, Bytes(input), blocks), expected);
   // The state lives in registers during a call, so a split must hand it over exactly.
   for (std::size_t first : {std::size_t{1}, blocks / 2, blocks - 1}) {
@@ -105,28 +100,5 @@ INSTANTIATE_TEST_SUITE_P(Tuned, Md5Kernel, testing::ValuesIn(TunedKernels()),
                          [](const testing::TestParamInfo<md5::Kernel>& info) {
                            return std::string(info.param.name);
                          });
-
-TEST(Md5Digest, LargeInputsAgreeWithOpenSslWholeAndInPieces) {
-  // Pieces of an odd size leave the buffered tail non-empty, so whole blocks are then compressed
-  // from unaligned addresses inside the caller's bytes.
-  constexpr std::size_t kPiece = 1000003;
-  for (std::size_t size :
-       {std::size_t{1} << 20, std::size_t{8 << 20} + 13, std::size_t{24 << 20} - 1}) {
-    SCOPED_TRACE(testing::Message() << size << " bytes");
-    const std::string input = RandomBytes(size, static_cast<std::uint32_t>(size));
-    std::vector<unsigned char> expected(16);
-    ASSERT_EQ(EVP_Digest(input.data(), size, expected.data(), nullptr, EVP_md5(), nullptr), 1);
-
-    Md5OfText(input);
-    EXPECT_EQ(Digest(), expected);
-
-    Md5Init();
-    for (std::size_t at = 0; at < size; at += kPiece) {
-      Md5Update(input.data() + at, std::min(kPiece, size - at));
-    }
-    Md5Final();
-    EXPECT_EQ(Digest(), expected);
-  }
-}
 
 }  // namespace

@@ -1,0 +1,62 @@
+#include "WindowModule.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#ifndef ZELVAR_WINDOW_MODULE_DIR
+#define ZELVAR_WINDOW_MODULE_DIR ""
+#endif
+#ifndef ZELVAR_WINDOW_MODULE_FROM_BIN
+#define ZELVAR_WINDOW_MODULE_FROM_BIN ""
+#endif
+
+namespace zelvar {
+
+namespace {
+
+constexpr char kModule[] = "zelvar-qt.so";
+constexpr char kEntry[] = "ZelvarWindowMain";
+
+std::string ExecutableDir() {
+  char path[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string exe(path, static_cast<std::size_t>(n));
+  return exe.substr(0, exe.rfind('/'));
+}
+
+int CannotShow(const std::string& reason) {
+  std::fprintf(stderr, "zelvar: cannot show the window: %s\n", reason.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int RunWindowModule(int argc, char** argv) {
+  // Beside the executable (the build tree), then where an install puts the module relative to
+  // the executable (so a relocated install still finds it), then where it was configured to go.
+  const std::string exeDir = ExecutableDir();
+  const std::string fromBin = ZELVAR_WINDOW_MODULE_FROM_BIN;
+  for (const std::string& dir : {exeDir, fromBin.empty() ? std::string() : exeDir + "/" + fromBin,
+                                 std::string(ZELVAR_WINDOW_MODULE_DIR)}) {
+    if (dir.empty()) continue;
+    const std::string path = dir + "/" + kModule;
+    if (::access(path.c_str(), F_OK) != 0) continue;
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      const char* why = ::dlerror();
+      return CannotShow("cannot load " + path + ": " + (why ? why : "unknown error"));
+    }
+    using Entry = int (*)(int, char**);
+    auto entry = reinterpret_cast<Entry>(::dlsym(module, kEntry));
+    if (entry == nullptr) return CannotShow(path + " is not a zelvar window module");
+    return entry(argc, argv);
+  }
+  return CannotShow(std::string("the window module ") + kModule + " is not installed");
+}
+
+}  // namespace zelvar

@@ -1,0 +1,145 @@
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "cli/Cli.h"
+#include "io/OutputFile.h"
+#include "io/SpillBuffer.h"
+#include "io/Writer.h"
+#include "ops/Ops.h"
+
+namespace zelvar::cli {
+
+namespace {
+
+// Output is where a batch run's result goes; Commit finishes it once the result is whole.
+class Output : public ops::Sink {
+ public:
+  virtual std::string Name() const = 0;
+  virtual std::error_code Commit() = 0;
+};
+
+// TextOutput writes the result to standard output as text: the bytes up to the first zero
+// byte, then a line end. Held, it keeps them back until Commit, so that a decode that is
+// refused at its end writes nothing.
+class TextOutput : public Output {
+ public:
+  TextOutput(bool open, bool held) : open_(open), held_(held) {}
+  std::string Name() const override { return "standard output"; }
+
+  std::error_code Write(const char* data, std::size_t n) override {
+    if (!open_) return std::make_error_code(std::errc::bad_file_descriptor);
+    if (stopped_) return {};
+    if (const void* zero = std::memchr(data, 0, n)) {
+      n = static_cast<std::size_t>(static_cast<const char*>(zero) - data);
+      stopped_ = true;
+    }
+    return held_ ? hold_.Append(data, n) : io::StandardOutput().Write(data, n);
+  }
+
+  std::error_code Commit() override {
+    if (!open_) return std::make_error_code(std::errc::bad_file_descriptor);
+    io::Writer& out = io::StandardOutput();
+    std::error_code error =
+        hold_.Replay([&](const char* data, std::size_t n) { return out.Write(data, n); });
+    if (!error) error = out.Write("\n", 1);
+    if (!error) error = out.Flush();
+    return error;
+  }
+
+ private:
+  bool open_, held_, stopped_ = false;
+  io::SpillBuffer hold_;
+};
+
+// FileOutput writes exactly the result's bytes to a file, which is opened at the first byte
+// (or at Commit), so that a failure of the input is reported before the output's.
+class FileOutput : public Output {
+ public:
+  explicit FileOutput(std::string name) : name_(std::move(name)) {}
+  std::string Name() const override { return name_; }
+
+  std::error_code Write(const char* data, std::size_t n) override {
+    if (std::error_code error = Opened()) return error;
+    return file_->Write(data, n);
+  }
+
+  std::error_code Commit() override {
+    if (std::error_code error = Opened()) return error;
+    return file_->Commit();
+  }
+
+ private:
+  std::error_code Opened() {
+    std::error_code error;
+    if (!file_) file_ = io::OutputFile::Open(name_, error);
+    return error;
+  }
+  std::string name_;
+  std::unique_ptr<io::OutputFile> file_;
+};
+
+int Fail(const std::string& name, const std::string& reason) {
+  std::fprintf(stderr, "zelvar: %s: %s\n", name.empty() ? "(empty file name)" : name.c_str(),
+               reason.c_str());
+  return 1;
+}
+
+ops::Operation ToOperation(Operation operation) {
+  switch (operation) {
+    case Operation::Encode:
+      return ops::Operation::Encode;
+    case Operation::Decode:
+      return ops::Operation::Decode;
+    default:
+      return ops::Operation::Digest;
+  }
+}
+
+// Carry carries out a scanned request and returns the exit status.
+int Carry(const Request& request, bool stdoutOpen) {
+  std::unique_ptr<Output> output;
+  if (request.outputName.empty()) {
+    output = std::make_unique<TextOutput>(stdoutOpen, request.operation == Operation::Decode);
+  } else {
+    output = std::make_unique<FileOutput>(request.outputName);
+  }
+  if (request.operation == Operation::None) {
+    io::StandardOutput().Write(kNoOperation.data(), kNoOperation.size());
+  } else {
+    const ops::Source source = request.inputIsFile ? ops::Source::File(request.input)
+                                                   : ops::Source::Text(request.input);
+    const ops::Outcome outcome = ops::Run(ToOperation(request.operation), source, *output);
+    if (!outcome.ok()) {
+      const bool inSource = outcome.where == ops::Outcome::Where::Source;
+      return Fail(!inSource ? output->Name() : request.inputIsFile ? request.input : "input",
+                  outcome.reason);
+    }
+  }
+  if (std::error_code error = output->Commit()) return Fail(output->Name(), error.message());
+  return 0;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& words) {
+  const bool stdoutOpen = io::GuardStandardStreams();
+  io::Writer& console = io::StandardOutput();
+  const Request request = Scan(words, [&] { console.Write(kHelpText.data(), kHelpText.size()); });
+  int status;
+  try {
+    status = Carry(request, stdoutOpen);
+  } catch (const std::bad_alloc&) {
+    status = Fail("error", "out of memory");
+  } catch (const std::exception& error) {
+    status = Fail("error", error.what());
+  }
+  // Help texts written before a failure still go out.
+  if (std::error_code error = console.Flush(); error && status == 0) {
+    status = Fail("standard output", error.message());
+  }
+  return status;
+}
+
+}  // namespace zelvar::cli

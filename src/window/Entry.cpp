@@ -1,0 +1,58 @@
+// The window module's one entry. The executable loads this module only to show the window and
+// calls nothing else in it; the module has a C++ run time of its own, so no exception may cross.
+
+#include <QMessageBox>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "window/Application.h"
+#include "window/MainWindow.h"
+
+namespace {
+
+// Unexpected shows what of an exception that escaped the window: in a box while the window is
+// up, else as a line on standard error; it returns the status 1.
+int Unexpected(const QWidget* window, const char* what) {
+  try {
+    if (window != nullptr && window->isVisible()) {
+      QMessageBox box;
+      box.setWindowTitle(QStringLiteral("zelvar"));
+      box.setTextFormat(Qt::PlainText);
+      box.setText(QString::fromUtf8(what));
+      box.setStandardButtons(QMessageBox::Ok);
+      box.exec();
+      return 1;
+    }
+  } catch (...) {
+    // The box failed too: the line below is all that is left.
+  }
+  std::fprintf(stderr, "zelvar: %s\n", what);
+  return 1;
+}
+
+}  // namespace
+
+// ZelvarWindowMain shows the main window and runs Qt's event loop until the window is closed,
+// then returns 0. When no window can be shown it writes one line saying why to standard error
+// and returns 1. No exception leaves it. Only argv[0], the program's name, is used.
+extern "C" Q_DECL_EXPORT int ZelvarWindowMain(int argc, char** argv) {
+  std::unique_ptr<QApplication> application;
+  std::unique_ptr<zelvar::window::MainWindow> window;
+  try {
+    std::string reason;
+    application = zelvar::window::StartApplication(argc > 0 ? argv[0] : nullptr, &reason);
+    if (application == nullptr) {
+      std::fprintf(stderr, "zelvar: cannot show the window: %s\n", reason.c_str());
+      return 1;
+    }
+    window = std::make_unique<zelvar::window::MainWindow>();
+    window->show();
+    return QApplication::exec();
+  } catch (const std::exception& error) {
+    return Unexpected(window.get(), error.what());
+  } catch (...) {
+    return Unexpected(window.get(), "an unknown error occurred");
+  }
+}

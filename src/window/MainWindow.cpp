@@ -1,0 +1,125 @@
+// The main window's controls, look and placement. The geometry is the one the window was laid out
+// at (96 pixels per inch, 12-pixel text); positions inside a group box are relative to it.
+
+#include "window/MainWindow.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "window/Look.h"
+#include "window/MemoEdit.h"
+
+namespace zelvar::window {
+
+namespace {
+
+template <class W>
+W* Place(W* widget, const char* name, int left, int top, int width, int height) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect laidOut) {
+  auto* label = Place(new QLabel(text, parent), name, laidOut.x(), laidOut.y(), laidOut.width(),
+                      laidOut.height());
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // A label grows to fit its text: its size was measured in a font that may be missing here.
+  label->resize(label->sizeHint().expandedTo(laidOut.size()));
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int left, int top,
+                        int width, int height) {
+  auto* button = Place(new QPushButton(text, parent), name, left, top, width, height);
+  // Enter in a memo breaks a line; it never presses a button.
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::unique_ptr<Prompts> prompts)
+    : QWidget(nullptr), prompts_(std::move(prompts)) {
+  if (prompts_ == nullptr) prompts_ = MakeQtPrompts(this);
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(QStringLiteral("ZELVAR v1.01a"));
+  // A fixed single border: the window can be moved, minimised and closed, never resized.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(296, 327);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
+  setAutoFillBackground(true);
+  setFont(WindowFont());
+  setWindowIcon(AppIcon());
+  buildControls();
+  setTabOrder();
+  placeOnScreen();
+  setAcceptDrops(true);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildControls() {
+  MakeLabel(this, "sourceLabel", QStringLiteral("source text"), QRect(8, 8, 58, 12));
+  MakeLabel(this, "resultLabel", QStringLiteral("transformed text"), QRect(8, 152, 85, 12));
+
+  auto* base64Group =
+      Place(new QGroupBox(QStringLiteral("BASE64"), this), "base64Group", 32, 280, 121, 41);
+  encodeButton_ = MakeButton(base64Group, "encode", QStringLiteral("encode"), 8, 16, 49, 20);
+  decodeButton_ = MakeButton(base64Group, "decode", QStringLiteral("decode"), 64, 16, 49, 20);
+
+  sourceText_ = Place(new MemoEdit(false, this), "sourceText", 8, 24, 281, 97);
+  resultText_ = Place(new MemoEdit(true, this), "resultText", 8, 168, 281, 97);
+
+  fileCheck_ = Place(new QCheckBox(QStringLiteral("file"), this), "fileCheck", 8, 128, 41, 17);
+  fileName_ = Place(new QLineEdit(this), "fileName", 64, 128, 169, 20);
+  fileName_->setEnabled(false);
+  connect(fileCheck_, &QCheckBox::toggled, fileName_, &QLineEdit::setEnabled);
+
+  browseButton_ = MakeButton(this, "browse", QStringLiteral("browse"), 240, 128, 51, 20);
+  saveButton_ = MakeButton(this, "save", QStringLiteral("save"), 240, 272, 51, 20);
+
+  auto* md5Group = Place(new QGroupBox(QStringLiteral("MD5"), this), "md5Group", 160, 280, 65, 41);
+  calcButton_ = MakeButton(md5Group, "calc", QStringLiteral("calc"), 8, 16, 49, 20);
+
+  bindClick(browseButton_, &MainWindow::browse);
+  bindClick(saveButton_, &MainWindow::save);
+  bindClick(encodeButton_, &MainWindow::encode);
+  bindClick(decodeButton_, &MainWindow::decode);
+  bindClick(calcButton_, &MainWindow::calc);
+
+  // Files dropped on a memo or the file name box are the window's, as anywhere on it; their
+  // text drops stay theirs.
+  sourceText_->viewport()->installEventFilter(this);
+  resultText_->viewport()->installEventFilter(this);
+  fileName_->installEventFilter(this);
+}
+
+void MainWindow::setTabOrder() {
+  // The focus goes through the window's controls, then through each group box's in turn; the
+  // file name box is skipped while it is disabled.
+  QWidget* const chain[] = {sourceText_, fileCheck_,    fileName_,     browseButton_, resultText_,
+                            saveButton_, encodeButton_, decodeButton_, calcButton_};
+  for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void MainWindow::placeOnScreen() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  // The frame's size is known only once the window is on screen, so the client area is what is
+  // centred.
+  const QRect area = screen->availableGeometry();
+  setGeometry(QRect(area.center() - QPoint(width() / 2, height() / 2), size()));
+}
+
+}  // namespace zelvar::window

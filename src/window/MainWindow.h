@@ -1,0 +1,99 @@
+#pragma once
+
+// The main window: a source text or a source file, the result of the last command, and the
+// commands that make and save it. A file dropped on the window becomes the source file.
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ops/Ops.h"
+#include "window/Prompts.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace zelvar::window {
+
+class MemoEdit;
+struct Command;
+struct Finished;
+
+// Result is the window's last result: the output text of a digest or an encode, or every byte of
+// a decode. ready tells that it has not been saved yet; saving drops it.
+struct Result {
+  std::string bytes;
+  bool ready = false;
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // MainWindow builds the window, centred on the screen and not yet shown. It asks the user
+  // through prompts, or through Qt's own dialogs and boxes when there are none.
+  explicit MainWindow(std::unique_ptr<Prompts> prompts = nullptr);
+  ~MainWindow() override;
+
+  const Result& result() const { return result_; }
+
+ public slots:
+  // browse asks for the source file and makes it the source; a cancel changes nothing.
+  void browse();
+  // encode, decode and calc run their operation on the source and show and keep its result;
+  // a failure is shown in a box and changes nothing.
+  void encode();
+  void decode();
+  void calc();
+  // save writes the result to a file the user names, once; a failure keeps it.
+  void save();
+  // takeDroppedFiles makes the one dropped file the source file, after bringing the window to
+  // the front; more files, or none, are refused with a box, and a folder or a missing name is
+  // ignored.
+  void takeDroppedFiles(const QStringList& names);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildControls();
+  void setTabOrder();
+  void placeOnScreen();
+  // bindClick runs slot when button is clicked, guarded.
+  void bindClick(QPushButton* button, void (MainWindow::*slot)());
+  // guarded runs action and shows any exception it lets out in a box, so none reaches Qt.
+  void guarded(const std::function<void()>& action);
+  // start runs operation on the source the source rule picks, if any, and applies its outcome.
+  void start(ops::Operation operation);
+  // finish applies a command's outcome: its result shown and kept, or its failure shown.
+  void finish(const Command& command, Finished finished);
+  // setSourceFile puts name in the file name box, enables it and checks the file box.
+  void setSourceFile(const QString& name);
+  // fileNameBytes is the file name box's text as the file system's bytes.
+  std::string fileNameBytes() const;
+  // showError shows text, bytes as the window's text, in a box captioned "error".
+  void showError(const std::string& text);
+  // takeDrag answers a drag or drop event; true when it carries local files, which a drop then
+  // hands to takeDroppedFiles once the drop is over.
+  bool takeDrag(QDropEvent* event);
+
+  std::unique_ptr<Prompts> prompts_;
+  Result result_;
+  MemoEdit* sourceText_ = nullptr;
+  MemoEdit* resultText_ = nullptr;
+  QCheckBox* fileCheck_ = nullptr;
+  QLineEdit* fileName_ = nullptr;
+  QPushButton* browseButton_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QPushButton* encodeButton_ = nullptr;
+  QPushButton* decodeButton_ = nullptr;
+  QPushButton* calcButton_ = nullptr;
+};
+
+}  // namespace zelvar::window

@@ -1,0 +1,71 @@
+#include "window/MemoEdit.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextDocument>
+
+#include "window/Text.h"
+
+namespace zelvar::window {
+
+MemoEdit::MemoEdit(bool readOnly, QWidget* parent) : QPlainTextEdit(parent), readOnly_(readOnly) {
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  setTabChangesFocus(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setEditable(!readOnly_);
+  // The bytes of a typed text are made when asked for: a large text would otherwise be converted
+  // again at every key.
+  edits_ = connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (!showing_) edited_ = true;
+  });
+}
+
+MemoEdit::~MemoEdit() {
+  // The base class's teardown may still signal a change, when this part is gone.
+  disconnect(edits_);
+}
+
+const std::string& MemoEdit::bytes() const {
+  if (edited_) {
+    // Raw text keeps what the user typed; plain text would turn no-break spaces into spaces.
+    bytes_ = FromQString(document()->toRawText());
+    edited_ = false;
+  }
+  return bytes_;
+}
+
+void MemoEdit::setBytes(std::string bytes) {
+  if (bytes == this->bytes()) return;
+  bytes_ = std::move(bytes);
+  showing_ = true;
+  setPlainText(ShownText(bytes_, kShownLimit, &cut_));
+  showing_ = false;
+  setEditable(!readOnly_ && !cut_);
+}
+
+void MemoEdit::setEditable(bool editable) {
+  setReadOnly(!editable);
+  if (!editable) setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void MemoEdit::keyPressEvent(QKeyEvent* event) {
+  // Every Enter makes a plain line break: with Shift, Qt would insert a Unicode line separator.
+  if (!isReadOnly() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    insertPlainText(QStringLiteral("\n"));
+    ensureCursorVisible();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+QMimeData* MemoEdit::createMimeDataFromSelection() const {
+  // The selection as it is: Qt's plain text would turn no-break spaces into spaces.
+  auto* data = new QMimeData;
+  data->setText(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+  return data;
+}
+
+}  // namespace zelvar::window

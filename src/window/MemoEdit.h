@@ -1,0 +1,42 @@
+#pragma once
+
+// The window's two text boxes: a memo keeps the bytes it shows, so that a result's bytes come
+// back exactly as they were set even where the screen cannot show them.
+
+#include <QPlainTextEdit>
+#include <string>
+
+namespace zelvar::window {
+
+// MemoEdit shows text: lines wrap at its width, Enter breaks a line, Tab moves the focus on, and
+// a read-only memo can still be selected and copied with mouse and keyboard. A text too large to
+// show is shown cut, and can then not be edited, since an edit would lose the rest.
+class MemoEdit : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  MemoEdit(bool readOnly, QWidget* parent);
+  ~MemoEdit() override;
+
+  // bytes is the memo's text as bytes: what setBytes set, or what the user typed as UTF-8 with
+  // CR LF line breaks.
+  const std::string& bytes() const;
+  // setBytes shows bytes, unless they are what the memo shows already.
+  void setBytes(std::string bytes);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
+
+ private:
+  void setEditable(bool editable);
+
+  bool readOnly_;
+  mutable std::string bytes_;
+  mutable bool edited_ = false;  // typed since bytes_ was last made
+  bool cut_ = false;
+  bool showing_ = false;
+  QMetaObject::Connection edits_;
+};
+
+}  // namespace zelvar::window

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the window asks of the user or the desktop: file names, message boxes, being brought to
+// the front. The window reaches them only through Prompts, so tests can answer them headless.
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace zelvar::window {
+
+// FileQuestion is what a file dialog shows: its title, its one name filter in Qt's form
+// ("name (patterns)"; the dialog shows just the name), and the extension added to a typed name.
+struct FileQuestion {
+  QString title;
+  QString filter;
+  QString defaultSuffix;
+};
+
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+  // OpenFile asks for a file to read; nothing when the user cancels. It adds the default suffix
+  // only to a typed name that has no extension and names no file, when the name with it names
+  // one.
+  virtual std::optional<QString> OpenFile(const FileQuestion& question) = 0;
+  // SaveFile asks for a file to write, without asking before replacing one; nothing when the user
+  // cancels. A typed name without an extension gets the default suffix.
+  virtual std::optional<QString> SaveFile(const FileQuestion& question) = 0;
+  // Message shows text in a modal box with the caption and a single OK button, and waits.
+  virtual void Message(const QString& text, const QString& caption) = 0;
+  // BringToFront raises the window over the desktop's other windows and activates it.
+  virtual void BringToFront() = 0;
+};
+
+// MakeQtPrompts gives the real prompts: Qt's own dialogs and message boxes over window.
+std::unique_ptr<Prompts> MakeQtPrompts(QWidget* window);
+
+}  // namespace zelvar::window

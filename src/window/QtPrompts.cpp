@@ -1,0 +1,106 @@
+// The real prompts: Qt's own file dialogs (never the desktop's, so that they behave as tested
+// whatever the desktop) and plain message boxes, over the window.
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "window/Cursors.h"
+#include "window/Prompts.h"
+
+namespace zelvar::window {
+
+namespace {
+
+// FileDialog keeps the files the user accepted; asked after it has closed, the dialog may answer
+// with a file its view selected meanwhile. Opening a file, it adds openSuffix only to a typed
+// name that has no extension and names no file, and only when the name with it names one (Qt's
+// own default suffix would turn an existing "notes" into "notes.txt").
+class FileDialog : public QFileDialog {
+ public:
+  FileDialog(QWidget* parent, const FileQuestion& question, bool save)
+      : QFileDialog(parent, question.title),
+        openSuffix_(save ? QString() : question.defaultSuffix) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::HideNameFilterDetails);
+    setNameFilter(question.filter);
+    if (save) {
+      setAcceptMode(QFileDialog::AcceptSave);
+      setFileMode(QFileDialog::AnyFile);
+      setOption(QFileDialog::DontConfirmOverwrite);
+      setDefaultSuffix(question.defaultSuffix);
+    } else {
+      setAcceptMode(QFileDialog::AcceptOpen);
+      setFileMode(QFileDialog::ExistingFile);
+    }
+    connect(this, &QFileDialog::filesSelected, this,
+            [this](const QStringList& files) { chosen_ = files; });
+  }
+
+  // Ask shows the dialog modally and gives the chosen file, or nothing when it was cancelled.
+  std::optional<QString> Ask() {
+    NormalCursor normal;
+    if (exec() != QDialog::Accepted || chosen_.isEmpty()) return std::nullopt;
+    return chosen_.first();
+  }
+
+ protected:
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.size() == 1 && !openSuffix_.isEmpty()) {
+      const QFileInfo typed(files.first());
+      const QString withSuffix = files.first() + u'.' + openSuffix_;
+      if (!typed.exists() && !typed.fileName().contains(u'.') && QFileInfo::exists(withSuffix)) {
+        chosen_ = QStringList{withSuffix};
+        QDialog::accept();
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  QString openSuffix_;
+  QStringList chosen_;
+};
+
+class QtPrompts : public Prompts {
+ public:
+  explicit QtPrompts(QWidget* window) : window_(window) {}
+
+  std::optional<QString> OpenFile(const FileQuestion& question) override {
+    return FileDialog(window_, question, false).Ask();
+  }
+
+  std::optional<QString> SaveFile(const FileQuestion& question) override {
+    return FileDialog(window_, question, true).Ask();
+  }
+
+  void Message(const QString& text, const QString& caption) override {
+    QMessageBox box(window_);
+    box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    NormalCursor normal;
+    box.exec();
+  }
+
+  void BringToFront() override {
+    if (window_->isMinimized()) window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+  }
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
+std::unique_ptr<Prompts> MakeQtPrompts(QWidget* window) {
+  return std::make_unique<QtPrompts>(window);
+}
+
+}  // namespace zelvar::window

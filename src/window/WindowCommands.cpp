@@ -1,0 +1,142 @@
+// The main window's commands: each one picks its source, runs its operation, and shows and keeps
+// the result, or shows why it failed and changes nothing.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <exception>
+
+#include "window/Command.h"
+#include "window/Cursors.h"
+#include "window/MainWindow.h"
+#include "window/MemoEdit.h"
+#include "window/Text.h"
+
+namespace zelvar::window {
+
+namespace {
+
+// kAllFiles is the dialogs' one filter. Its name says "*.*", which means every file; on Linux a
+// file name need not have a dot, so its pattern is "*".
+const char kAllFiles[] = "All files(*.*) (*)";
+
+FileQuestion OpenQuestion() {
+  return {QStringLiteral("source text"), QString::fromLatin1(kAllFiles), QStringLiteral("txt")};
+}
+
+FileQuestion SaveQuestion() {
+  return {QStringLiteral("transformed text"), QString::fromLatin1(kAllFiles),
+          QStringLiteral("txt")};
+}
+
+std::string FileSystemName(const QString& name) {
+  return QFile::encodeName(name).toStdString();
+}
+
+}  // namespace
+
+void MainWindow::bindClick(QPushButton* button, void (MainWindow::*slot)()) {
+  connect(button, &QPushButton::clicked, this, [this, slot] { guarded([&] { (this->*slot)(); }); });
+}
+
+void MainWindow::guarded(const std::function<void()>& action) {
+  auto show = [this](const char* what) {
+    try {
+      prompts_->Message(QString::fromUtf8(what), QStringLiteral("zelvar"));
+    } catch (...) {
+      std::fprintf(stderr, "zelvar: %s\n", what);
+    }
+  };
+  try {
+    action();
+  } catch (const std::exception& error) {
+    show(error.what());
+  } catch (...) {
+    // Whatever is thrown that is no exception object has nothing to say.
+    show("");
+  }
+}
+
+void MainWindow::browse() {
+  std::optional<QString> name = prompts_->OpenFile(OpenQuestion());
+  if (name) setSourceFile(*name);
+}
+
+void MainWindow::encode() {
+  start(ops::Operation::Encode);
+}
+
+void MainWindow::decode() {
+  start(ops::Operation::Decode);
+}
+
+void MainWindow::calc() {
+  start(ops::Operation::Digest);
+}
+
+void MainWindow::start(ops::Operation operation) {
+  std::optional<ops::Source> source =
+      ChooseSource(fileCheck_->isChecked(), fileNameBytes(), sourceText_->bytes());
+  if (!source) return;
+  const Command command{operation, std::move(*source)};
+  Finished finished;
+  {
+    BusyCursor busy;
+    finished = RunCommand(command);
+  }
+  finish(command, std::move(finished));
+}
+
+void MainWindow::finish(const Command& command, Finished finished) {
+  switch (finished.outcome.status) {
+    case ops::Outcome::Status::Cancelled:
+      return;
+    case ops::Outcome::Status::Failed:
+      return showError(FailureText(command.source, finished.outcome));
+    case ops::Outcome::Status::Done:
+      break;
+  }
+  if (command.operation == ops::Operation::Decode) {
+    resultText_->setBytes(ShownOfDecoded(finished.bytes));
+    result_.bytes = std::move(finished.bytes);
+  } else {
+    resultText_->setBytes(std::move(finished.bytes));
+    result_.bytes = resultText_->bytes();
+  }
+  result_.ready = true;
+}
+
+void MainWindow::save() {
+  if (!result_.ready) return;
+  std::optional<QString> chosen = prompts_->SaveFile(SaveQuestion());
+  if (!chosen) return;
+  const std::string name = FileSystemName(*chosen);
+  ops::Outcome outcome;
+  {
+    BusyCursor busy;
+    outcome = ops::Save(result_.bytes, name);
+  }
+  // A failed save keeps the result, so that it can be saved elsewhere.
+  if (outcome.status == ops::Outcome::Status::Failed)
+    return showError(name + ": " + outcome.reason);
+  if (!outcome.ok()) return;
+  result_ = Result{};
+}
+
+void MainWindow::setSourceFile(const QString& name) {
+  fileName_->setText(name);
+  fileName_->setEnabled(true);
+  fileCheck_->setChecked(true);
+}
+
+std::string MainWindow::fileNameBytes() const {
+  return FileSystemName(fileName_->text());
+}
+
+void MainWindow::showError(const std::string& text) {
+  prompts_->Message(ToQString(text), QStringLiteral("error"));
+}
+
+}  // namespace zelvar::window

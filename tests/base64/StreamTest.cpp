@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base64/Base64.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace base64 = zelvar::base64;
+using testing_support::RandomBytes;
+
+const std::string kCanary = "########";
+
+// Written calls write with an output of exactly room bytes followed by canaries, expects it to
+// keep within them, and returns the bytes it says it wrote.
+template <class Write>
+std::string Written(std::size_t room, Write write) {
+  std::string out(room, '\0');
+  out += kCanary;
+  const std::size_t wrote = write(out.data());
+  EXPECT_LE(wrote, room);
+  EXPECT_EQ(out.substr(room), kCanary);
+  return out.substr(0, std::min(wrote, room));
+}
+
+// InPieces calls take(at, n) for each piece of size bytes cut at cuts (ascending).
+template <class Take>
+void InPieces(std::size_t size, std::vector<std::size_t> cuts, Take take) {
+  cuts.push_back(size);
+  std::size_t at = 0;
+  for (std::size_t cut : cuts) {
+    take(at, cut - at);
+    at = cut;
+  }
+}
+
+std::uint8_t* Bytes(char* out) {
+  return reinterpret_cast<std::uint8_t*>(out);
+}
+
+// EncodeInPieces feeds bytes to one Encoder cut at cuts, each piece into the room it asks for.
+std::string EncodeInPieces(const std::string& bytes, const std::vector<std::size_t>& cuts) {
+  base64::Encoder encoder;
+  std::string text;
+  InPieces(bytes.size(), cuts, [&](std::size_t at, std::size_t n) {
+    text += Written(base64::Encoder::MaxOutput(n),
+                    [&](char* out) { return encoder.Feed(bytes.data() + at, n, out); });
+  });
+  return text + Written(6, [&](char* out) { return encoder.Finish(out); });
+}
+
+// DecodeInPieces is the same for a Decoder; nothing when the text is refused.
+std::optional<std::string> DecodeInPieces(const std::string& text,
+                                          const std::vector<std::size_t>& cuts) {
+  base64::Decoder decoder;
+  std::string bytes;
+  InPieces(text.size(), cuts, [&](std::size_t at, std::size_t n) {
+    bytes += Written(base64::Decoder::MaxOutput(n),
+                     [&](char* out) { return decoder.Feed(text.data() + at, n, Bytes(out)); });
+  });
+  bool ok = false;
+  bytes += Written(3, [&](char* out) { return decoder.Finish(Bytes(out), ok); });
+  if (!ok) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::string> Whole(const std::string& text) {
+  base64::Decoded decoded = base64::Decode(text);
+  if (!decoded) return std::nullopt;
+  return std::move(decoded).bytes();
+}
+
+// RandomCuts cuts n into pieces of 1 to most.
+std::vector<std::size_t> RandomCuts(std::size_t n, std::size_t most, std::mt19937& random) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = 1 + random() % most; at < n; at += 1 + random() % most) cuts.push_back(at);
+  return cuts;
+}
+
+TEST(Base64Encoder, EverySplitIntoThreePiecesGivesTheWholeText) {
+  for (std::size_t n : {0u, 1u, 2u, 3u, 4u, 56u, 57u, 58u, 60u, 113u, 114u, 115u, 117u}) {
+    const std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n));
+    const std::string whole = base64::Encode(bytes);
+    for (std::size_t i = 0; i <= n; ++i) {
+      for (std::size_t j = i; j <= n; ++j) {
+        ASSERT_EQ(EncodeInPieces(bytes, {i, j}), whole) << n << " bytes cut at " << i << ", " << j;
+      }
+    }
+  }
+}
+
+TEST(Base64Encoder, LargePiecesOfAnySizeGiveTheWholeText) {
+  std::mt19937 random(3);
+  const std::string bytes = RandomBytes(700000, 4);
+  const std::string whole = base64::Encode(bytes);
+  for (std::size_t most : {5u, 77u, 4000u, 300000u}) {
+    EXPECT_EQ(EncodeInPieces(bytes, RandomCuts(bytes.size(), most, random)), whole)
+        << "pieces up to " << most;
+  }
+}
+
+TEST(Base64Decoder, EverySplitIntoThreePiecesGivesWhatDecodeGives) {
+  const std::string texts[] = {
+      "",
+      "\r\n",
+      "\n\r\n",
+      "YWJj",
+      "YWI=",
+      "YQ==",
+      "====",
+      "YQ=j",
+      "YQ==YWJj",
+      "Y\nW\r\nJ\rj",
+      "YWJj\r\nZA==\r\n",
+      "\r\nYW\r\nJjYQ\r\n==\r\n\r\n",
+      "YWJ",
+      "YWJjZ",
+      "YWJj\r\nZ\r\n",
+      "YWJj=",
+      base64::Encode(RandomBytes(58, 1)),
+      base64::Encode(RandomBytes(200, 2)),
+  };
+  for (const std::string& text : texts) {
+    const std::optional<std::string> whole = Whole(text);
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      for (std::size_t j = i; j <= text.size(); ++j) {
+        ASSERT_EQ(DecodeInPieces(text, {i, j}), whole)
+            << testing::PrintToString(text) << " cut at " << i << ", " << j;
+      }
+    }
+  }
+}
+
+TEST(Base64Decoder, LargePiecesOfAnySizeGiveWhatDecodeGives) {
+  std::mt19937 random(5);
+  const std::string crlf = base64::Encode(RandomBytes(300000, 6));
+  std::string lf;
+  for (char c : crlf) {
+    if (c != '\r') lf += c;
+  }
+  for (const std::string& text : {crlf, lf, crlf + "Q", crlf + "\r\nYQ==\r\n"}) {
+    const std::optional<std::string> whole = Whole(text);
+    for (std::size_t most : {7u, 78u, 5000u, 1u << 20}) {
+      EXPECT_EQ(DecodeInPieces(text, RandomCuts(text.size(), most, random)), whole)
+          << text.size() << " characters in pieces up to " << most;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The batch mode under injected faults: a read of the input that fails, a write or the final
+// rename of the output that fails, a closed standard output. Every run must end with status 1
+// and one line on standard error, and leave an output file exactly as it was, with no temporary
+// file beside it (on standard output, the status is what tells a partial result). The faults
+// come from strace's syscall tampering.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base64/Base64.h"
+#include "support/Run.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testing_support::RandomBytes;
+using testing_support::ReadFile;
+using testing_support::RunOptions;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+
+const std::string kExe = ZELVAR_EXE;
+const std::string kStrace = "/usr/bin/strace";
+
+struct FaultCase {
+  const char* what;
+  std::vector<std::string> args;  // run in a folder holding "in", "in.b64" and "out"
+  std::string call;               // the system call that fails; empty: no strace
+  std::string error;              // the errno it fails with
+  int nth;                        // it fails the nth time it is made on...
+  std::string hit;                // ...a file whose traced name holds this text
+  std::string err;                // standard error, exactly
+  std::string only;               // when set, only the calls on this file are counted
+};
+
+const std::vector<std::string> kEncode = {"-e", "-i", "-f", "in"};
+const std::vector<std::string> kDecode = {"-d", "-i", "-f", "in.b64"};
+const std::vector<std::string> kDigest = {"-m", "-i", "-f", "in"};
+const std::vector<std::string> kToFile = {"-o", "-f", "out"};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// How the trace names the files: the input, the output's temporary file beside "out", standard
+// output.
+const std::string kIn = "/in>";
+const std::string kInB64 = "/in.b64>";
+const std::string kTemp = "/.out.zelvar-";
+const std::string kStdout = "(1<";
+
+const std::string kReadFailed = "zelvar: in: Input/output error\n";
+const std::string kReadB64Failed = "zelvar: in.b64: Input/output error\n";
+const std::string kOutFull = "zelvar: out: No space left on device\n";
+const std::string kStdoutFull = "zelvar: standard output: No space left on device\n";
+const std::string kStdoutClosed = "zelvar: standard output: Bad file descriptor\n";
+
+// The input is 1 MiB, so each operation reads and writes it in several pieces: a fault at the
+// second read or a later write comes after part of the output has gone out. The decoder reads
+// its input once, in six pieces; its fifth read comes after most of the output is written.
+const FaultCase kCases[] = {
+    {"encode, a read fails", kEncode + kToFile, "read", "EIO", 2, kIn, kReadFailed, "in"},
+    {"encode to standard output, a read fails", kEncode, "read", "EIO", 2, kIn, kReadFailed, "in"},
+    {"decode, an early read fails", kDecode + kToFile, "read", "EIO", 2, kInB64, kReadB64Failed,
+     "in.b64"},
+    {"decode, a late read fails", kDecode + kToFile, "read", "EIO", 5, kInB64, kReadB64Failed,
+     "in.b64"},
+    {"decode to standard output, a late read fails", kDecode, "read", "EIO", 5, kInB64,
+     kReadB64Failed, "in.b64"},
+    {"digest, a read fails", kDigest + kToFile, "read", "EIO", 2, kIn, kReadFailed, "in"},
+    {"digest to standard output, a read fails", kDigest, "read", "EIO", 2, kIn, kReadFailed, "in"},
+
+    {"encode, the first write fails", kEncode + kToFile, "write", "ENOSPC", 1, kTemp, kOutFull, ""},
+    {"encode, a later write fails", kEncode + kToFile, "write", "ENOSPC", 3, kTemp, kOutFull, ""},
+    {"encode to standard output, a later write fails", kEncode, "write", "ENOSPC", 2, kStdout,
+     kStdoutFull, ""},
+    {"decode, the first write fails", kDecode + kToFile, "write", "ENOSPC", 1, kTemp, kOutFull, ""},
+    {"decode, a later write fails", kDecode + kToFile, "write", "ENOSPC", 3, kTemp, kOutFull, ""},
+    {"digest, the write fails", kDigest + kToFile, "write", "ENOSPC", 1, kTemp, kOutFull, ""},
+    {"digest to standard output, the write fails", kDigest, "write", "ENOSPC", 1, kStdout,
+     kStdoutFull, ""},
+    {"encode, putting the file in place fails", kEncode + kToFile, "rename", "EXDEV", 1, kTemp,
+     "zelvar: out: Invalid cross-device link\n", ""},
+
+    {"encode to a closed standard output", kEncode, "", "", 0, "", kStdoutClosed, ""},
+    {"decode to a closed standard output", kDecode, "", "", 0, "", kStdoutClosed, ""},
+    {"digest to a closed standard output", kDigest, "", "", 0, "", kStdoutClosed, ""},
+};
+
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Lines is the trace's lines that show a call to call.
+std::vector<std::string> Lines(const std::string& trace, const std::string& call) {
+  std::vector<std::string> found;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" " + call + "(") != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+// Strace runs the executable in folder under strace, tracing the case's call, with the names
+// of the files shown, into trace.
+testing_support::RunResult Strace(const std::string& folder, const std::string& trace,
+                                  const FaultCase& c, const std::vector<std::string>& inject) {
+  // LeakSanitizer cannot work under ptrace, so a sanitizer build's executable must not try.
+  std::vector<std::string> strace = {"-f", "-y", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                     "-e", "trace=" + c.call};
+  if (!c.only.empty()) strace = strace + std::vector<std::string>{"-P", folder + "/" + c.only};
+  return RunProgram(kStrace, strace + inject + std::vector<std::string>{kExe} + c.args,
+                    RunOptions{folder, "", false});
+}
+
+TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
+  if (RunProgram(kStrace, {"-o", "/dev/null", "/bin/true"}).status != 0) {
+    GTEST_SKIP() << "strace cannot trace processes here";
+  }
+  // No zero byte, so that decoding to standard output (which stops at one) reads to the end.
+  std::string bytes = RandomBytes(1 << 20, 5);
+  std::replace(bytes.begin(), bytes.end(), '\0', 'z');
+  const std::string encoded = zelvar::base64::Encode(bytes);
+
+  for (const FaultCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir, traceDir;
+    dir.Write("in", bytes);
+    dir.Write("in.b64", encoded);
+    dir.Write("out", "keep");
+
+    testing_support::RunResult result;
+    if (c.call.empty()) {
+      result = RunProgram(kExe, c.args, RunOptions{dir.path(), "", true});
+    } else {
+      // A run without the fault finds which of the calls is the one meant: the loader and a
+      // sanitizer's runtime make calls of their own, on other files.
+      const std::string clean = traceDir.Path("clean");
+      ASSERT_EQ(Strace(dir.path(), clean, c, {}).status, 0);
+      const std::vector<std::string> calls = Lines(ReadFile(clean), c.call);
+      std::size_t when = 0;
+      for (int seen = 0; when < calls.size() && seen < c.nth; ++when) {
+        seen += calls[when].find(c.hit) != std::string::npos;
+      }
+      ASSERT_NE(when, 0u);
+      ASSERT_NE(calls[when - 1].find(c.hit), std::string::npos) << "no such call";
+      dir.Write("out", "keep");
+
+      const std::string faulty = traceDir.Path("faulty");
+      const std::string inject = c.call + ":error=" + c.error + ":when=" + std::to_string(when);
+      result = Strace(dir.path(), faulty, c, {"-e", "inject=" + inject});
+      std::string injected;
+      for (const std::string& line : Lines(ReadFile(faulty), c.call)) {
+        if (line.find("(INJECTED)") != std::string::npos) injected = line;
+      }
+      EXPECT_NE(injected.find(c.hit), std::string::npos) << "the fault hit another call:\n"
+                                                          << injected;
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(ReadFile(dir.Path("out")), "keep");
+    EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in", "in.b64", "out"}));
+  }
+}
+
+}  // namespace

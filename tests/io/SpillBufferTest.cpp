@@ -1,0 +1,45 @@
+// Held-back bytes come out exactly as they went in, whether they stayed in memory or spilled.
+
+#include <gtest/gtest.h>
+
+#include "io/SpillBuffer.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Replayed(zelvar::io::SpillBuffer& buffer) {
+  std::string out;
+  EXPECT_FALSE(buffer.Replay([&](const char* data, std::size_t n) {
+    out.append(data, n);
+    return std::error_code();
+  }));
+  return out;
+}
+
+TEST(SpillBuffer, ReplaysWhatWasAppendedInMemoryAndSpilled) {
+  const std::string bytes = testing_support::RandomBytes(3 << 20, 3);
+  for (std::size_t limit : {std::size_t{0}, std::size_t{1000}, std::size_t{4} << 20}) {
+    SCOPED_TRACE(limit);
+    zelvar::io::SpillBuffer buffer(limit);
+    for (std::size_t at = 0; at < bytes.size(); at += 100003) {
+      ASSERT_FALSE(buffer.Append(bytes.data() + at, std::min<std::size_t>(100003, bytes.size() - at)));
+    }
+    EXPECT_TRUE(Replayed(buffer) == bytes);
+  }
+  zelvar::io::SpillBuffer empty;
+  EXPECT_EQ(Replayed(empty), "");
+}
+
+TEST(SpillBuffer, ReplayStopsAtTheFirstError) {
+  zelvar::io::SpillBuffer buffer(0);
+  ASSERT_FALSE(buffer.Append(std::string(3 << 20, 'x').data(), 3 << 20));
+  int calls = 0;
+  auto error = buffer.Replay([&](const char*, std::size_t) {
+    ++calls;
+    return std::make_error_code(std::errc::no_space_on_device);
+  });
+  EXPECT_EQ(error, std::errc::no_space_on_device);
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

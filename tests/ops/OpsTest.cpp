@@ -1,0 +1,203 @@
+// The shared operations, headless: text and file sources agree, files stream through many
+// pieces, failures say where they happened, progress and cancel work, pipes are read once.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "ops/Ops.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testing_support::RandomBytes;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using zelvar::ops::Operation;
+using zelvar::ops::Outcome;
+using zelvar::ops::Source;
+using zelvar::ops::StringSink;
+
+const std::string kRefusal = "not valid Base64 (its length without line breaks is not a multiple of 4)";
+
+std::string OpenSslBase64(const std::string& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(n));
+  // Lines of 76 characters with CR LF between them.
+  std::string lines;
+  for (std::size_t at = 0; at < out.size(); at += 76) {
+    if (at != 0) lines += "\r\n";
+    lines += out.substr(at, 76);
+  }
+  return lines;
+}
+
+std::string OpenSslMd5(const std::string& bytes) {
+  unsigned char digest[16];
+  unsigned int n = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_md5(), nullptr);
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char b : digest) hex += {kHex[b >> 4], kHex[b & 15]};
+  return hex;
+}
+
+struct Result {
+  Outcome outcome;
+  std::string bytes;
+};
+
+Result RunOn(Operation operation, const Source& source, const zelvar::ops::Progress& progress = {}) {
+  StringSink sink;
+  Outcome outcome = zelvar::ops::Run(operation, source, sink, progress);
+  return {outcome, sink.bytes};
+}
+
+TEST(Ops, SmallCases) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    Operation operation;
+    Source source;
+    std::string bytes;   // the result when it succeeds
+    std::string reason;  // the failure's reason, when it fails
+  };
+  dir.Write("abc", "abc");
+  dir.Write("spaced.b64", " YW\tJj\r\n\v\f ZA==\n");
+  dir.Write("empty", "");
+  dir.Write("refused.b64", "YWJj Z\r\n");
+  dir.Write("zero.b64", "YQBi");
+  const Case cases[] = {
+      {"encode a text", Operation::Encode, Source::Text("abc"), "YWJj", ""},
+      {"encode a file", Operation::Encode, Source::File(dir.Path("abc")), "YWJj", ""},
+      {"encode nothing", Operation::Encode, Source::Text(""), "", ""},
+      {"digest a text", Operation::Digest, Source::Text("abc"), "900150983cd24fb0d6963f7d28e17f72", ""},
+      {"digest an empty file", Operation::Digest, Source::File(dir.Path("empty")),
+       "d41d8cd98f00b204e9800998ecf8427e", ""},
+      {"decode a text drops CR and LF only", Operation::Decode, Source::Text("YWJj\r\nZA=="), "abcd", ""},
+      {"a text's space is a character", Operation::Decode, Source::Text("YWJj ZA=="), "", kRefusal},
+      {"decode a file drops all white space", Operation::Decode, Source::File(dir.Path("spaced.b64")),
+       "abcd", ""},
+      {"decode keeps zero bytes", Operation::Decode, Source::File(dir.Path("zero.b64")),
+       std::string("a\0b", 3), ""},
+      {"decode an empty file", Operation::Decode, Source::File(dir.Path("empty")), "", ""},
+      {"a refused file", Operation::Decode, Source::File(dir.Path("refused.b64")), "", kRefusal},
+      {"a missing file", Operation::Digest, Source::File(dir.Path("missing")), "",
+       "No such file or directory"},
+      {"a folder", Operation::Encode, Source::File(dir.path()), "", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result result = RunOn(c.operation, c.source);
+    if (c.reason.empty()) {
+      EXPECT_TRUE(result.outcome.ok()) << result.outcome.reason;
+      EXPECT_EQ(result.bytes, c.bytes);
+    } else {
+      EXPECT_EQ(result.outcome.status, Outcome::Status::Failed);
+      EXPECT_EQ(result.outcome.where, Outcome::Where::Source);
+      EXPECT_EQ(result.outcome.reason, c.reason);
+    }
+  }
+}
+
+// Sizes around the pieces files stream in, so that groups, lines and white space fall across
+// piece boundaries.
+TEST(Ops, LargeFilesAgreeWithOpenSsl) {
+  TempDir dir;
+  for (std::size_t n : {std::size_t{57} * 4096, std::size_t{57} * 4096 + 1, std::size_t{262144} * 3 + 2,
+                        std::size_t{3} << 20}) {
+    SCOPED_TRACE(n);
+    const std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n));
+    const std::string encoded = OpenSslBase64(bytes);
+    dir.Write("in", bytes);
+    dir.Write("in.b64", encoded);
+    EXPECT_TRUE(RunOn(Operation::Encode, Source::File(dir.Path("in"))).bytes == encoded);
+    EXPECT_TRUE(RunOn(Operation::Encode, Source::Text(bytes)).bytes == encoded);
+    EXPECT_EQ(RunOn(Operation::Digest, Source::File(dir.Path("in"))).bytes, OpenSslMd5(bytes));
+    EXPECT_TRUE(RunOn(Operation::Decode, Source::File(dir.Path("in.b64"))).bytes == bytes);
+    EXPECT_TRUE(RunOn(Operation::Decode, Source::Text(encoded)).bytes == bytes);
+  }
+}
+
+TEST(Ops, AFifoIsReadOnce) {
+  TempDir dir;
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string bytes = RandomBytes(1 << 20, 9);
+  std::thread writer([&] {
+    int fd = ::open(fifo.c_str(), O_WRONLY);
+    for (std::size_t at = 0; at < bytes.size();) {
+      ssize_t put = ::write(fd, bytes.data() + at, std::min<std::size_t>(4093, bytes.size() - at));
+      if (put <= 0) break;
+      at += static_cast<std::size_t>(put);
+    }
+    ::close(fd);
+  });
+  Result result = RunOn(Operation::Encode, Source::File(fifo));
+  writer.join();
+  EXPECT_TRUE(result.outcome.ok());
+  EXPECT_TRUE(result.bytes == OpenSslBase64(bytes));
+}
+
+TEST(Ops, ProgressCountsTheSourceAndCancelStops) {
+  TempDir dir;
+  const std::string bytes = RandomBytes(3 << 20, 4);
+  dir.Write("in", bytes);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+  zelvar::ops::Progress progress;
+  progress.report = [&](std::uint64_t done, std::uint64_t total) { reports.emplace_back(done, total); };
+  ASSERT_TRUE(RunOn(Operation::Digest, Source::File(dir.Path("in")), progress).outcome.ok());
+  ASSERT_GT(reports.size(), 2u);
+  for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].first, reports[i - 1].first);
+  EXPECT_EQ(reports.back(), std::make_pair(std::uint64_t{bytes.size()}, std::uint64_t{bytes.size()}));
+
+  // Cancelled after the first piece: the operation stops there.
+  std::atomic<bool> cancel{false};
+  zelvar::ops::Progress stopping;
+  stopping.cancel = &cancel;
+  int pieces = 0;
+  stopping.report = [&](std::uint64_t, std::uint64_t) {
+    ++pieces;
+    cancel = true;
+  };
+  for (Operation operation : {Operation::Encode, Operation::Decode, Operation::Digest}) {
+    pieces = 0;
+    cancel = false;
+    Result result = RunOn(operation, Source::Text(bytes), stopping);
+    EXPECT_EQ(result.outcome.status, Outcome::Status::Cancelled);
+    EXPECT_EQ(pieces, 1);
+  }
+}
+
+class FailingSink : public zelvar::ops::Sink {
+ public:
+  std::error_code Write(const char*, std::size_t) override {
+    return std::make_error_code(std::errc::no_space_on_device);
+  }
+};
+
+TEST(Ops, SinkAndSaveFailuresSayWhere) {
+  FailingSink sink;
+  Outcome outcome = zelvar::ops::Run(Operation::Encode, Source::Text("abc"), sink);
+  EXPECT_EQ(outcome.status, Outcome::Status::Failed);
+  EXPECT_EQ(outcome.where, Outcome::Where::Sink);
+  EXPECT_EQ(outcome.reason, "No space left on device");
+
+  TempDir dir;
+  const std::string bytes("a\0b\r\n", 5);
+  EXPECT_TRUE(zelvar::ops::Save(bytes, dir.Path("saved")).ok());
+  EXPECT_EQ(ReadFile(dir.Path("saved")), bytes);
+  Outcome full = zelvar::ops::Save(bytes, "/dev/full");
+  EXPECT_EQ(full.where, Outcome::Where::Sink);
+  EXPECT_EQ(full.reason, "No space left on device");
+  EXPECT_EQ(zelvar::ops::Save(bytes, dir.Path("missing/saved")).reason, "No such file or directory");
+}
+
+}  // namespace

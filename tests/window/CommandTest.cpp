@@ -1,0 +1,345 @@
+// The window's commands with scripted dialogs and boxes: the source rule, what each command shows
+// and keeps, saving, failures, dropped files, and agreement with the batch mode.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <filesystem>
+#include <stdexcept>
+
+#include "WindowFixture.h"
+#include "support/Run.h"
+#include "support/TempDir.h"
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using window_testing::ScriptedWindow;
+
+namespace {
+
+const std::string kAbcDigest = "900150983cd24fb0d6963f7d28e17f72";
+
+TEST_F(ScriptedWindow, StartsEmptyAndSaveDoesNothing) {
+  EXPECT_FALSE(Result().ready);
+  EXPECT_EQ(Result().bytes, "");
+  EXPECT_EQ(window->windowTitle(), "ZELVAR v1.01a");
+  EXPECT_EQ(Find<QLineEdit>("fileName")->text(), "");
+  EXPECT_FALSE(Find<QLineEdit>("fileName")->isEnabled());
+  EXPECT_FALSE(Find<QCheckBox>("fileCheck")->isChecked());
+  EXPECT_TRUE(Memo("resultText")->isReadOnly());
+  EXPECT_TRUE(window->acceptDrops());
+  Click("save");
+  EXPECT_TRUE(script->dialogs.empty());
+}
+
+// The source rule: which input each command sees.
+TEST_F(ScriptedWindow, SourceRule) {
+  TempDir dir;
+  const std::string file = dir.Write("source", "file bytes");
+  struct Case {
+    const char* what;
+    bool checked;
+    std::string name, text;
+    const char* digest;  // what "calc" shows; "encode" shows encoded
+    const char* encoded;
+  } cases[] = {
+      {"checked, existing file, empty text", true, file, "", "78205afdc31c9e4ffb1541bb14462afd",
+       "ZmlsZSBieXRlcw=="},
+      {"checked, existing file, text ignored", true, file, "abc",
+       "78205afdc31c9e4ffb1541bb14462afd", "ZmlsZSBieXRlcw=="},
+      {"checked, missing file falls back to the text", true, dir.Path("missing"), "abc",
+       kAbcDigest.c_str(), "YWJj"},
+      {"checked, folder falls back to the text", true, dir.path(), "abc", kAbcDigest.c_str(),
+       "YWJj"},
+      {"checked, empty name falls back to the text", true, "", "abc", kAbcDigest.c_str(), "YWJj"},
+      {"checked, the name is not trimmed", true, file + " ", "abc", kAbcDigest.c_str(), "YWJj"},
+      {"unchecked ignores the file", false, file, "abc", kAbcDigest.c_str(), "YWJj"},
+      {"checked, missing file, empty text: nothing", true, dir.Path("missing"), "", "earlier",
+       "earlier"},
+      {"unchecked, empty text: nothing", false, file, "", "earlier", "earlier"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFile(c.checked, c.name);
+    Memo("sourceText")->setBytes(c.text);
+    Memo("resultText")->setBytes("earlier");
+    Click("calc");
+    EXPECT_EQ(ShownBytes(), c.digest);
+    Memo("resultText")->setBytes("earlier");
+    Click("encode");
+    EXPECT_EQ(ShownBytes(), c.encoded);
+  }
+  EXPECT_TRUE(script->boxes.empty());
+}
+
+TEST_F(ScriptedWindow, EmptyTextKeepsAnEarlierResultSaveable) {
+  TempDir dir;
+  Type("abc");
+  Click("calc");
+  Type("");
+  Click("encode");
+  Click("decode");
+  EXPECT_EQ(ShownBytes(), kAbcDigest);
+  Save(dir.Path("out"));
+  EXPECT_EQ(ReadFile(dir.Path("out")), kAbcDigest);
+}
+
+TEST_F(ScriptedWindow, FileBoxEnablesTheNameKeepingItsText) {
+  auto* name = Find<QLineEdit>("fileName");
+  auto* box = Find<QCheckBox>("fileCheck");
+  name->setText("name");
+  box->click();
+  EXPECT_TRUE(name->isEnabled());
+  box->click();
+  EXPECT_FALSE(name->isEnabled());
+  EXPECT_EQ(name->text(), "name");
+  box->setChecked(true);  // from code too
+  EXPECT_TRUE(name->isEnabled());
+}
+
+TEST_F(ScriptedWindow, BrowseAndBrowseCancelled) {
+  script->answers.push_back(std::nullopt);
+  Click("browse");
+  EXPECT_EQ(Find<QLineEdit>("fileName")->text(), "");
+  EXPECT_FALSE(Find<QCheckBox>("fileCheck")->isChecked());
+  script->answers.push_back(QStringLiteral("/some/where.txt"));
+  Click("browse");
+  EXPECT_EQ(Find<QLineEdit>("fileName")->text(), "/some/where.txt");
+  EXPECT_TRUE(Find<QLineEdit>("fileName")->isEnabled());
+  EXPECT_TRUE(Find<QCheckBox>("fileCheck")->isChecked());
+  EXPECT_EQ(script->dialogs.front(), "open:source text|All files(*.*) (*)|txt");
+}
+
+// What each command shows in the result memo and keeps as the result.
+TEST_F(ScriptedWindow, CommandResults) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    const char* button;
+    std::string source;  // the source text, or the file's bytes when file is set
+    bool file;
+    std::string shown;
+    std::string result;
+  } cases[] = {
+      {"calc", "calc", "abc", false, kAbcDigest, kAbcDigest},
+      {"calc of one line break digests CR LF", "calc", "\r\n", false,
+       "81051bcc2cf1bedf378224b0a93e2877", "81051bcc2cf1bedf378224b0a93e2877"},
+      {"encode", "encode", "abc", false, "YWJj", "YWJj"},
+      {"encode an empty file", "encode", "", true, "", ""},
+      {"decode", "decode", "YWJj\r\nZA==", false, "abcd", "abcd"},
+      {"decode one pad", "decode", "YQ==", false, "a", "a"},
+      {"decode AAAA", "decode", "AAAA", false, "", std::string(3, '\0')},
+      {"decode a zero byte in the middle", "decode", "YQBi", false, "a", std::string("a\0b", 3)},
+      {"decode a file of words", "decode", "YW Jj\r\n", true, "abc", "abc"},
+      {"decode an empty file", "decode", "", true, "", ""},
+      {"decode a file of white space", "decode", " \r\n\t ", true, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFile(c.file, c.file ? dir.Write("in", c.source) : "");
+    Memo("sourceText")->setBytes(c.file ? "unused" : c.source);
+    Memo("resultText")->setBytes("earlier");
+    Click(c.button);
+    EXPECT_EQ(ShownBytes(), c.shown);
+    EXPECT_TRUE(Result().ready);
+    EXPECT_EQ(Result().bytes, c.result);
+  }
+  EXPECT_TRUE(script->boxes.empty());
+}
+
+TEST_F(ScriptedWindow, SaveWritesTheResultOnce) {
+  TempDir dir;
+  dir.Write("out", "a much longer earlier content");
+  Type("YQBi");
+  Click("decode");
+  Save(dir.Path("out"));
+  EXPECT_EQ(ReadFile(dir.Path("out")), std::string("a\0b", 3));
+  EXPECT_FALSE(Result().ready);
+  EXPECT_EQ(script->dialogs.back(), "save:transformed text|All files(*.*) (*)|txt");
+  Click("save");  // nothing left to save: no dialog
+  EXPECT_EQ(script->dialogs.size(), 1u);
+  EXPECT_TRUE(script->boxes.empty());
+  EXPECT_EQ(ShownBytes(), "a") << "the memo goes on showing the saved result";
+}
+
+TEST_F(ScriptedWindow, SaveCancelledKeepsTheResult) {
+  TempDir dir;
+  Type("abc");
+  Click("encode");
+  script->answers.push_back(std::nullopt);
+  Click("save");
+  EXPECT_TRUE(Result().ready);
+  Save(dir.Path("out"));
+  EXPECT_EQ(ReadFile(dir.Path("out")), "YWJj");
+}
+
+TEST_F(ScriptedWindow, FailuresShowAnErrorAndKeepEverything) {
+  TempDir dir;
+  Type("abc");
+  Click("encode");
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string text;
+  } cases[] = {
+      {"save into a missing folder", [&] { Save(dir.Path("no/out")); },
+       dir.Path("no/out") + ": No such file or directory"},
+      {"save onto a folder", [&] { Save(dir.path()); }, dir.path() + ": Is a directory"},
+      {"calc of a file that cannot be read",
+       [&] {
+         SetFile(true, "/proc/self/mem");
+         Click("calc");
+       },
+       "/proc/self/mem: Input/output error"},
+      {"encode of a file that cannot be read", [&] { Click("encode"); },
+       "/proc/self/mem: Input/output error"},
+      {"decode of a file that cannot be read", [&] { Click("decode"); },
+       "/proc/self/mem: Input/output error"},
+      {"decode of a refused file",
+       [&] {
+         SetFile(true, dir.Write("bad", "YWJjZ"));
+         Click("decode");
+       },
+       dir.Path("bad") +
+           ": not valid Base64 (its length without line breaks is not a multiple of 4)"},
+      {"decode of a refused text",
+       [&] {
+         SetFile(false, "");
+         Type("YWJ");
+         Click("decode");
+       },
+       "the text is not valid Base64 (its length without line breaks is not a multiple of 4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script->boxes.clear();
+    c.act();
+    ASSERT_EQ(script->boxes.size(), 1u);
+    EXPECT_EQ(script->boxes[0].caption, "error");
+    EXPECT_EQ(script->boxes[0].text, c.text);
+    EXPECT_EQ(ShownBytes(), "YWJj");
+    EXPECT_TRUE(Result().ready);
+    EXPECT_EQ(Result().bytes, "YWJj");
+  }
+}
+
+TEST_F(ScriptedWindow, Drops) {
+  TempDir dir;
+  const std::string one = dir.Write("one", "1");
+  const std::string two = dir.Write("two", "2");
+  std::string longName = dir.path();
+  while (longName.size() < 300) longName += "/" + std::string(40, 'd');
+  std::filesystem::create_directories(longName);
+  longName = dir.Write(longName.substr(dir.path().size() + 1) + "/file", "long");
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::string name;  // in the file name box afterwards
+    const char* box;   // the message shown, if any
+  } cases[] = {
+      {"one file", {one}, one, nullptr},
+      {"another file replaces the name", {two}, two, nullptr},
+      {"a folder is ignored", {dir.path()}, two, nullptr},
+      {"a missing name is ignored", {dir.Path("missing")}, two, nullptr},
+      {"two files", {one, two}, two, "only one file can be accepted."},
+      {"no file", {}, two, "something is wrong."},
+      {"a name longer than 259 bytes is taken whole", {longName}, longName, nullptr},
+  };
+  Type("abc");
+  Click("calc");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script->events.clear();
+    script->boxes.clear();
+    QStringList names;
+    for (const std::string& name : c.names) names << QString::fromStdString(name);
+    window->takeDroppedFiles(names);
+    EXPECT_EQ(Find<QLineEdit>("fileName")->text().toStdString(), c.name);
+    EXPECT_TRUE(Find<QCheckBox>("fileCheck")->isChecked());
+    EXPECT_TRUE(Find<QLineEdit>("fileName")->isEnabled());
+    ASSERT_FALSE(script->events.empty());
+    EXPECT_EQ(script->events.front(), "front");
+    if (c.box) {
+      ASSERT_EQ(script->boxes.size(), 1u);
+      EXPECT_EQ(script->boxes[0].text, c.box);
+      EXPECT_EQ(script->boxes[0].caption, "error");
+    } else {
+      EXPECT_TRUE(script->boxes.empty());
+    }
+    EXPECT_EQ(ShownBytes(), kAbcDigest) << "a drop runs no command";
+  }
+  Click("calc");
+  EXPECT_EQ(ShownBytes(), "0f5264038205edfb1ac05fbb0e8c5e94");
+  Save(dir.Path("saved"));
+  EXPECT_EQ(ReadFile(dir.Path("saved")), "0f5264038205edfb1ac05fbb0e8c5e94");
+}
+
+TEST_F(ScriptedWindow, DroppedFileIsTheSourceAndAnEarlierResultStaysSaveable) {
+  TempDir dir;
+  Type("abc");
+  Click("encode");
+  window->takeDroppedFiles({QString::fromStdString(dir.Write("dropped", "xyz"))});
+  EXPECT_EQ(ShownBytes(), "YWJj");
+  Save(dir.Path("out"));
+  EXPECT_EQ(ReadFile(dir.Path("out")), "YWJj");
+  Click("encode");
+  EXPECT_EQ(ShownBytes(), "eHl6");
+}
+
+TEST_F(ScriptedWindow, ExceptionFromACommandIsShownAndTheWindowGoesOn) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"an exception object", [] { throw std::runtime_error("the dialog broke"); },
+       "the dialog broke"},
+      // Anything that is no exception object has nothing to say.
+      {"anything else", [] { throw 42; }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script->boxes.clear();
+    script->openFails = c.fail;
+    Click("browse");
+    ASSERT_EQ(script->boxes.size(), 1u);
+    EXPECT_EQ(script->boxes[0].text, c.shown);
+    EXPECT_EQ(script->boxes[0].caption, "zelvar");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  Type("abc");
+  Click("encode");
+  EXPECT_EQ(ShownBytes(), "YWJj");
+}
+
+// The window and the batch mode give the same bytes for the same file.
+TEST_F(ScriptedWindow, AgreesWithTheBatchMode) {
+  TempDir dir;
+  const std::string bytes = testing_support::RandomBytes(300000, 4);
+  const std::string in = dir.Write("in", bytes);
+  const std::string encoded = dir.Path("in.b64");
+  struct Case {
+    const char* button;
+    std::vector<std::string> args;
+    std::string saved;  // where the window's result goes
+  } cases[] = {
+      {"calc", {"-m", "-i", "-f", in}, dir.Path("window.md5")},
+      {"encode", {"-e", "-i", "-f", in}, encoded},
+      {"decode", {"-d", "-i", "-f", encoded}, dir.Path("window.bin")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    SetFile(true, c.args.back());
+    Click(c.button);
+    Save(c.saved);
+    std::vector<std::string> batchArgs = c.args;
+    batchArgs.insert(batchArgs.end(), {"-o", "-f", dir.Path("batch")});
+    auto run = testing_support::RunProgram(ZELVAR_EXE, batchArgs);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFile(c.saved) == ReadFile(dir.Path("batch")));
+  }
+  EXPECT_TRUE(ReadFile(dir.Path("window.bin")) == bytes) << "the round trip lost bytes";
+  EXPECT_EQ(ReadFile(dir.Path("window.md5")).size(), 32u);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// "browse", "save" and a failure's box through the real dialogs, answered by the test.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "WindowFixture.h"
+#include "support/Run.h"
+#include "support/TempDir.h"
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using window_testing::Modal;
+using window_testing::QtWindow;
+
+namespace {
+
+struct Seen {
+  QString title, filter;
+  bool modal = false;
+  QWidget* parent = nullptr;
+};
+
+// Answer waits for the file dialog and accepts it with name, relative to folder, in the file
+// name box, or cancels it when name is null.
+std::unique_ptr<Modal<QFileDialog>> Answer(const QString& folder, const char* name, Seen* seen) {
+  return std::make_unique<Modal<QFileDialog>>([=](QFileDialog* dialog) {
+    seen->title = dialog->windowTitle();
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    seen->filter = types ? types->currentText() : QString();
+    seen->modal = dialog->isModal();
+    seen->parent = dialog->parentWidget();
+    if (name == nullptr) return dialog->reject();
+    dialog->setDirectory(folder);
+    // selectFile leaves the name box alone while it has the focus.
+    dialog->selectFile(QString::fromUtf8(name));
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromUtf8(name));
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept is protected
+  });
+}
+
+TEST_F(QtWindow, BrowsePicksTheSourceFile) {
+  TempDir dir;
+  const QString folder = QString::fromStdString(dir.path());
+  dir.Write("data", "abc");
+  dir.Write("data.txt", "other");
+  struct Case {
+    const char* typed;  // null: cancel
+    std::string chosen;
+  };
+  // An existing name is taken as it is; "txt" is added only to a name that has no extension
+  // and names no file.
+  const Case cases[] = {
+      {"data", dir.Path("data")}, {nullptr, dir.Path("data")}, {"data.txt", dir.Path("data.txt")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed ? c.typed : "cancel");
+    Seen seen;
+    auto answer = Answer(folder, c.typed, &seen);
+    Click("browse");
+    ASSERT_TRUE(answer->Answered());
+    EXPECT_EQ(seen.title, "source text");
+    EXPECT_EQ(seen.filter, "All files(*.*)");
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.parent, window.get());
+    EXPECT_EQ(Find<QLineEdit>("fileName")->text(), QString::fromStdString(c.chosen));
+    EXPECT_TRUE(Find<QCheckBox>("fileCheck")->isChecked());
+  }
+  Click("calc");
+  EXPECT_EQ(ShownBytes(), "795f3202b17cb6bc3d4b771d8c6c9eaf");
+  EXPECT_TRUE(strayModals.empty());
+}
+
+TEST_F(QtWindow, BrowseAddsTheDefaultExtensionToANameThatNamesNoFile) {
+  TempDir dir;
+  dir.Write("notes.txt", "abc");
+  Seen seen;
+  auto answer = Answer(QString::fromStdString(dir.path()), "notes", &seen);
+  Click("browse");
+  ASSERT_TRUE(answer->Answered());
+  EXPECT_EQ(Find<QLineEdit>("fileName")->text(), QString::fromStdString(dir.Path("notes.txt")));
+}
+
+TEST_F(QtWindow, SaveWritesTheResultBytesToTheChosenFile) {
+  TempDir dir;
+  const QString folder = QString::fromStdString(dir.path());
+  dir.Write("kept.bin", "old contents, longer than the result");
+  struct Case {
+    const char* typed;
+    const char* file;  // what the result lands in
+  };
+  // No question before replacing a file; "txt" added to a name without an extension.
+  const Case cases[] = {{"out", "out.txt"}, {"kept.bin", "kept.bin"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(QStringLiteral("AGEA"));  // decodes to 00 61 00
+    Click("decode");
+    Seen seen;
+    auto answer = Answer(folder, c.typed, &seen);
+    Click("save");
+    ASSERT_TRUE(answer->Answered());
+    EXPECT_EQ(seen.title, "transformed text");
+    EXPECT_EQ(seen.filter, "All files(*.*)");
+    EXPECT_EQ(seen.parent, window.get());
+    EXPECT_EQ(ReadFile(dir.Path(c.file)), std::string("\0a\0", 3));
+  }
+  EXPECT_TRUE(strayModals.empty());
+}
+
+TEST_F(QtWindow, CancelledSaveKeepsTheResultForTheNextSave) {
+  TempDir dir;
+  Type(QStringLiteral("abc"));
+  Click("calc");
+  Seen seen;
+  auto cancel = Answer(QString(), nullptr, &seen);
+  Click("save");
+  ASSERT_TRUE(cancel->Answered());
+  auto answer = Answer(QString::fromStdString(dir.path()), "digest", &seen);
+  Click("save");
+  ASSERT_TRUE(answer->Answered());
+  EXPECT_EQ(ReadFile(dir.Path("digest.txt")), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST_F(QtWindow, FailedCommandShowsAnErrorBoxOverTheWindow) {
+  TempDir dir;
+  SetFile(true, dir.Write("odd", "abc"));  // 3 characters: not Base64
+  QString text, caption;
+  QWidget* parent = nullptr;
+  Modal<QMessageBox> answer([&](QMessageBox* box) {
+    text = box->text();
+    caption = box->windowTitle();
+    parent = box->parentWidget();
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(box->buttons().size(), 1);
+    // The box is not shown under the busy pointer.
+    const QCursor* cursor = QApplication::overrideCursor();
+    EXPECT_EQ(cursor == nullptr ? Qt::ArrowCursor : cursor->shape(), Qt::ArrowCursor);
+    box->accept();
+  });
+  Click("decode");
+  ASSERT_TRUE(answer.Answered());
+  EXPECT_EQ(caption, "error");
+  EXPECT_EQ(text.toStdString(),
+            dir.Path("odd") +
+                ": not valid Base64 (its length without line breaks is not a multiple of 4)");
+  EXPECT_EQ(parent, window.get());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer stayed";
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Files dropped on the window through Qt's drag and drop events.
+
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+#include <QWindow>
+
+#include "WindowFixture.h"
+#include "support/TempDir.h"
+
+using window_testing::Modal;
+using window_testing::QtWindow;
+
+namespace {
+
+std::unique_ptr<QMimeData> Files(const std::vector<std::string>& names) {
+  auto data = std::make_unique<QMimeData>();
+  QList<QUrl> urls;
+  for (const std::string& name : names) urls << QUrl::fromLocalFile(QString::fromStdString(name));
+  data->setUrls(urls);
+  return data;
+}
+
+// The events go to the window's system window, at a point, as the platform sends them: Qt
+// itself finds the widget under the point that takes drops.
+
+// Offer drags data over point and tells whether the drag was accepted there.
+bool Offer(QWidget* window, QPoint point, const QMimeData* data) {
+  QDragEnterEvent enter(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window->windowHandle(), &enter);
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(window->windowHandle(), &leave);
+  return enter.isAccepted();
+}
+
+void Drop(QWidget* window, QPoint point, const QMimeData* data) {
+  QDragEnterEvent enter(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window->windowHandle(), &enter);
+  QDropEvent drop(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window->windowHandle(), &drop);
+}
+
+// A spot of the window with no control on it.
+const QPoint kBare(270, 12);
+
+TEST_F(QtWindow, DragsAreTakenOnlyWhenTheyCarryLocalFiles) {
+  testing_support::TempDir dir;
+  const std::string file = dir.Write("a.txt", "x");
+  QMimeData text;
+  text.setText(QStringLiteral("just text"));
+  QMimeData web;
+  web.setUrls({QUrl(QStringLiteral("https://example.org/a.txt"))});
+  QMimeData mixed;
+  mixed.setUrls({QUrl(QStringLiteral("https://example.org/a.txt")),
+                 QUrl::fromLocalFile(QString::fromStdString(file))});
+
+  EXPECT_TRUE(Offer(window.get(), kBare, Files({file}).get()));
+  EXPECT_TRUE(Offer(window.get(), kBare, &mixed));
+  EXPECT_FALSE(Offer(window.get(), kBare, &text));
+  EXPECT_FALSE(Offer(window.get(), kBare, &web));
+  // Over the memo a file is still the window's; text is the memo's own to take.
+  const QPoint memo = Memo("sourceText")->geometry().center();
+  EXPECT_TRUE(Offer(window.get(), memo, Files({file}).get()));
+  EXPECT_TRUE(Offer(window.get(), memo, &text));
+}
+
+TEST_F(QtWindow, OneDroppedFileBecomesTheSourceFile) {
+  testing_support::TempDir dir;
+  // A name with a space and non-ASCII letters.
+  const std::string file = dir.Write("d\xC3\xA9j\xC3\xA0 vu.txt", "abc");
+  const std::pair<const char*, QPoint> spots[] = {
+      {"bare window", kBare},
+      {"sourceText", Memo("sourceText")->geometry().center()},
+      {"resultText", Memo("resultText")->geometry().center()},
+      {"encode", Find<QWidget>("encode")->mapTo(window.get(), QPoint(5, 5))},
+  };
+  for (const auto& [name, spot] : spots) {
+    SCOPED_TRACE(name);
+    Find<QCheckBox>("fileCheck")->setChecked(false);
+    Find<QLineEdit>("fileName")->setText("");
+    Drop(window.get(), spot, Files({file}).get());
+    Settle();
+    EXPECT_EQ(Find<QLineEdit>("fileName")->text(), QString::fromUtf8(file.c_str()));
+    EXPECT_TRUE(Find<QLineEdit>("fileName")->isEnabled());
+    EXPECT_TRUE(Find<QCheckBox>("fileCheck")->isChecked());
+    EXPECT_EQ(SourceBytes(), "") << "the name went into the memo as text";
+  }
+  Click("calc");
+  EXPECT_EQ(ShownBytes(), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_TRUE(strayModals.empty());
+}
+
+TEST_F(QtWindow, TwoDroppedFilesAreRefusedWithAMessageBox) {
+  testing_support::TempDir dir;
+  const std::string a = dir.Write("a", "1"), b = dir.Write("b", "2");
+  QString text, caption;
+  QWidget* parent = nullptr;
+  Modal<QMessageBox> answer([&](QMessageBox* box) {
+    text = box->text();
+    caption = box->windowTitle();
+    parent = box->parentWidget();
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(box->buttons().size(), 1);
+    box->accept();
+  });
+  Drop(window.get(), kBare, Files({a, b}).get());
+  Settle();
+  EXPECT_TRUE(answer.Answered());
+  EXPECT_EQ(text, "only one file can be accepted.");
+  EXPECT_EQ(caption, "error");
+  EXPECT_EQ(parent, window.get());
+  EXPECT_EQ(Find<QLineEdit>("fileName")->text(), "");
+  EXPECT_FALSE(Find<QCheckBox>("fileCheck")->isChecked());
+}
+
+TEST_F(QtWindow, ADroppedFolderChangesNothing) {
+  testing_support::TempDir dir;
+  Drop(window.get(), kBare, Files({dir.path()}).get());
+  Settle();
+  EXPECT_EQ(Find<QLineEdit>("fileName")->text(), "");
+  EXPECT_FALSE(Find<QLineEdit>("fileName")->isEnabled());
+  EXPECT_FALSE(Find<QCheckBox>("fileCheck")->isChecked());
+  EXPECT_TRUE(strayModals.empty());
+}
+
+}  // namespace

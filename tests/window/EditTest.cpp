@@ -1,0 +1,240 @@
+// Typing, clicking and reading the results in the window's own widgets.
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextDocument>
+
+#include "WindowFixture.h"
+#include "support/Run.h"
+#include "support/TempDir.h"
+
+using window_testing::Modal;
+using window_testing::QtWindow;
+
+namespace {
+
+// Shown is every character a memo holds, line breaks as LF; toPlainText would turn no-break
+// spaces into spaces.
+QString Shown(QPlainTextEdit* memo) {
+  return memo->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+// TypeText types text one character at a time, as a keyboard does (QTest's key clicks take
+// only ASCII).
+void TypeText(QWidget* widget, const QString& text) {
+  for (char32_t character : text.toUcs4()) {
+    const QString typed = QString::fromUcs4(&character, 1);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+// MimeBase64 is the Base64 text of bytes in lines of 76 characters parted by CR LF, made with
+// Qt's own encoder.
+std::string MimeBase64(const std::string& bytes) {
+  const QByteArray flat = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64();
+  std::string text;
+  for (qsizetype i = 0; i < flat.size(); i += 76) {
+    if (i > 0) text += "\r\n";
+    text += flat.mid(i, 76).toStdString();
+  }
+  return text;
+}
+
+TEST_F(QtWindow, TypedTextBecomesCrLfBytes) {
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> keys;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"plain", [](QWidget* w) { QTest::keyClicks(w, "abc"); }, "abc"},
+      {"enter",
+       [](QWidget* w) {
+         QTest::keyClicks(w, "ab");
+         QTest::keyClick(w, Qt::Key_Return);
+         QTest::keyClicks(w, "cd");
+       },
+       "ab\r\ncd"},
+      {"shift enter and keypad enter",
+       [](QWidget* w) {
+         QTest::keyClick(w, Qt::Key_Return, Qt::ShiftModifier);
+         QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+         QTest::keyClicks(w, "x");
+       },
+       "\r\n\r\nx"},
+      {"non-ASCII",
+       [](QWidget* w) {
+         TypeText(w, QString::fromUtf8("\xC3\xA9\xE6\x97\xA5 \xC2\xA0\xF0\x9F\x98\x80!"));
+       },
+       "\xC3\xA9\xE6\x97\xA5 \xC2\xA0\xF0\x9F\x98\x80!"},
+      {"backspace",
+       [](QWidget* w) {
+         QTest::keyClicks(w, "ab");
+         QTest::keyClick(w, Qt::Key_Return);
+         QTest::keyClick(w, Qt::Key_Backspace);
+       },
+       "ab"},
+  };
+  QPlainTextEdit* memo = Memo("sourceText");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo->clear();
+    memo->setFocus();
+    c.keys(memo);
+    EXPECT_EQ(SourceBytes(), c.bytes);
+  }
+}
+
+TEST_F(QtWindow, TabLeavesTheMemosInsteadOfTyping) {
+  for (const char* name : {"sourceText", "resultText"}) {
+    SCOPED_TRACE(name);
+    QPlainTextEdit* memo = Memo(name);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), memo);
+    EXPECT_EQ(memo->toPlainText(), QString());
+  }
+  EXPECT_EQ(SourceBytes(), "");
+}
+
+TEST_F(QtWindow, ButtonsShowTheirResultsInTheResultMemo) {
+  struct Case {
+    const char* input;
+    const char* button;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"abc", "calc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"abc", "encode", "YWJj"},
+      {"YWJj", "decode", "abc"},
+      {"YW\nJj", "decode", "abc"},  // line breaks are no part of Base64 text
+      {"", "calc", "abc"},          // no source: the last output stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " on " + c.input);
+    Type(QString::fromUtf8(c.input));
+    Click(c.button);
+    EXPECT_EQ(Shown(Memo("resultText")), QString::fromUtf8(c.shown));
+    EXPECT_EQ(ShownBytes(), c.shown);
+  }
+  EXPECT_TRUE(strayModals.empty());
+}
+
+TEST_F(QtWindow, NonAsciiTextSurvivesEncodeThenDecode) {
+  // A no-break space and a character outside the basic plane are the ones easily lost.
+  const QString text = QString::fromUtf8(
+      "gr\xC3\xBC\xC3\x9F"
+      "e\xC2\xA0\xE6\x97\xA5\xE6\x9C\xAC\n"
+      "\xF0\x9F\x98\x80 line two");
+  const std::string bytes =
+      "gr\xC3\xBC\xC3\x9F"
+      "e\xC2\xA0\xE6\x97\xA5\xE6\x9C\xAC\r\n"
+      "\xF0\x9F\x98\x80 line two";
+  Type(text);
+  ASSERT_EQ(SourceBytes(), bytes);
+  Click("encode");
+  EXPECT_EQ(ShownBytes(), MimeBase64(bytes));
+
+  Type(Memo("resultText")->toPlainText());
+  Click("decode");
+  EXPECT_EQ(Shown(Memo("resultText")), text);
+  EXPECT_EQ(ShownBytes(), bytes);
+
+  // A copy of it takes every character too.
+  Memo("resultText")->setFocus();
+  QTest::keySequence(Memo("resultText"), QKeySequence::SelectAll);
+  QTest::keySequence(Memo("resultText"), QKeySequence::Copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), text);
+}
+
+TEST_F(QtWindow, BytesThatAreNotUtf8AreKeptThoughNotShown) {
+  Type(QStringLiteral("/2E="));  // decodes to FF 61
+  Click("decode");
+  EXPECT_EQ(ShownBytes(),
+            "\xFF"
+            "a");
+  EXPECT_EQ(Result().bytes,
+            "\xFF"
+            "a");
+  EXPECT_EQ(Shown(Memo("resultText")), QString(QChar::ReplacementCharacter) + u'a');
+}
+
+TEST_F(QtWindow, ResultMemoIsReadOnlyButCanBeSelectedAndCopied) {
+  // 100 bytes encode to two lines.
+  Type(QString(100, u'z'));
+  Click("encode");
+  const QString shown = Memo("resultText")->toPlainText();
+  ASSERT_TRUE(shown.contains(u'\n'));
+  QApplication::clipboard()->clear();
+
+  QPlainTextEdit* memo = Memo("resultText");
+  memo->setFocus();
+  QTest::keyClicks(memo, "typed");
+  QTest::keyClick(memo, Qt::Key_Return);
+  EXPECT_EQ(memo->toPlainText(), shown);
+  QTest::keySequence(memo, QKeySequence::SelectAll);
+  QTest::keySequence(memo, QKeySequence::Copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), shown);
+  EXPECT_EQ(ShownBytes(), MimeBase64(std::string(100, 'z')));
+}
+
+TEST_F(QtWindow, FileBoxClickFlipsItAndEnablesTheName) {
+  auto* box = Find<QCheckBox>("fileCheck");
+  auto* name = Find<QLineEdit>("fileName");
+  for (bool expected : {true, false, true}) {
+    Click("fileCheck");
+    EXPECT_EQ(box->isChecked(), expected);
+    EXPECT_EQ(name->isEnabled(), expected);
+  }
+  name->setFocus();
+  QTest::keyClicks(name, "name");
+  EXPECT_EQ(name->text(), "name");
+  Click("fileCheck");
+  EXPECT_FALSE(name->isEnabled());
+  EXPECT_EQ(name->text(), "name");
+}
+
+TEST_F(QtWindow, TextTooLargeToShowIsCutOnScreenOnly) {
+  // 8 MiB of short lines.
+  const std::string line = "0123456789abcdefghijklmnopqrstuvwxyz\r\n";
+  std::string input;
+  while (input.size() < (std::size_t{8} << 20)) input += line;
+  Memo("sourceText")->setBytes(input);
+  QPlainTextEdit* source = Memo("sourceText");
+  EXPECT_TRUE(source->toPlainText().contains(QStringLiteral("The text is cut here")));
+  EXPECT_TRUE(source->isReadOnly()) << "an edit of a cut text would lose the rest";
+  EXPECT_EQ(SourceBytes(), input);
+
+  Click("encode");
+  const std::string encoded = MimeBase64(input);
+  EXPECT_EQ(ShownBytes(), encoded);
+  EXPECT_EQ(Result().bytes, encoded);
+  const QString shown = Memo("resultText")->toPlainText();
+  EXPECT_TRUE(shown.contains(QStringLiteral("The text is cut here")));
+  EXPECT_LE(static_cast<std::size_t>(shown.size()), (std::size_t{4} << 20) + 200);
+  EXPECT_TRUE(shown.startsWith(QString::fromStdString(encoded.substr(0, 76)) + u'\n'));
+
+  // Saving writes the whole result, not what was shown.
+  testing_support::TempDir dir;
+  const std::string target = dir.Path("all.b64");
+  Modal<QFileDialog> answer([&](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(target));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  Click("save");
+  EXPECT_TRUE(answer.Answered());
+  EXPECT_TRUE(testing_support::ReadFile(target) == encoded);
+
+  // A smaller text shows whole and is editable again.
+  Memo("sourceText")->setBytes("small");
+  EXPECT_EQ(source->toPlainText(), "small");
+  EXPECT_FALSE(source->isReadOnly());
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The window as it was laid out: geometry, captions, states, size, placement, focus order, look.
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <cstdlib>
+
+#include "WindowFixture.h"
+
+using window_testing::QtWindow;
+
+namespace {
+
+// Caption is the text a widget shows as its caption, whatever its kind.
+QString Caption(QWidget* widget) {
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) return memo->toPlainText();
+  return QStringLiteral("<unknown widget>");
+}
+
+TEST_F(QtWindow, EveryControlIsWhereItWasLaidOut) {
+  struct Control {
+    const char* name;
+    const char* parent;  // null: the window
+    QRect geometry;      // inside the parent
+    const char* caption;
+    bool enabled;
+  };
+  const Control controls[] = {
+      {"sourceLabel", nullptr, {8, 8, 58, 12}, "source text", true},
+      {"resultLabel", nullptr, {8, 152, 85, 12}, "transformed text", true},
+      {"base64Group", nullptr, {32, 280, 121, 41}, "BASE64", true},
+      {"encode", "base64Group", {8, 16, 49, 20}, "encode", true},
+      {"decode", "base64Group", {64, 16, 49, 20}, "decode", true},
+      {"sourceText", nullptr, {8, 24, 281, 97}, "", true},
+      {"resultText", nullptr, {8, 168, 281, 97}, "", true},
+      {"fileCheck", nullptr, {8, 128, 41, 17}, "file", true},
+      {"fileName", nullptr, {64, 128, 169, 20}, "", false},
+      {"browse", nullptr, {240, 128, 51, 20}, "browse", true},
+      {"save", nullptr, {240, 272, 51, 20}, "save", true},
+      {"md5Group", nullptr, {160, 280, 65, 41}, "MD5", true},
+      {"calc", "md5Group", {8, 16, 49, 20}, "calc", true},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.name);
+    QWidget* widget = Find<QWidget>(c.name);
+    ASSERT_NE(widget, nullptr);
+    if (qobject_cast<QLabel*>(widget) != nullptr) {
+      // A label grows to fit its caption where the font is wider than the one it was laid out in.
+      EXPECT_EQ(widget->pos(), c.geometry.topLeft());
+      EXPECT_EQ(widget->size(), widget->sizeHint().expandedTo(c.geometry.size()));
+    } else {
+      EXPECT_EQ(widget->geometry(), c.geometry);
+    }
+    QWidget* parent = c.parent == nullptr ? window.get() : Find<QWidget>(c.parent);
+    EXPECT_EQ(widget->parentWidget(), parent);
+    EXPECT_EQ(Caption(widget), QString::fromUtf8(c.caption));
+    EXPECT_EQ(widget->isEnabled(), c.enabled);
+    EXPECT_TRUE(widget->isVisible());
+  }
+  // The states the window starts in.
+  EXPECT_FALSE(Find<QCheckBox>("fileCheck")->isChecked());
+  EXPECT_FALSE(Memo("sourceText")->isReadOnly());
+  EXPECT_TRUE(Memo("resultText")->isReadOnly());
+  for (const char* name : {"sourceText", "resultText"}) {
+    SCOPED_TRACE(name);
+    QPlainTextEdit* memo = Memo(name);
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  }
+}
+
+TEST_F(QtWindow, WindowIsFixedCentredAndLooksAsLaidOut) {
+  EXPECT_EQ(window->windowTitle(), "ZELVAR v1.01a");
+  EXPECT_EQ(window->size(), QSize(296, 327));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  window->resize(400, 500);
+  EXPECT_EQ(window->size(), QSize(296, 327));
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+  QRect screen = window->screen()->availableGeometry();
+  QPoint offset = window->geometry().center() - screen.center();
+  EXPECT_LE(offset.manhattanLength(), 1) << "window not centred on the screen";
+
+  EXPECT_EQ(window->palette().color(QPalette::Window), window->palette().color(QPalette::Button));
+  // The icon's images load from the resources, for the window and for the application.
+  for (const QIcon& icon : {window->windowIcon(), QApplication::windowIcon()}) {
+    EXPECT_EQ(icon.pixmap(QSize(32, 32)).size(), QSize(32, 32));
+    EXPECT_EQ(icon.availableSizes().size(), 8);
+  }
+
+  EXPECT_EQ(QFontInfo(window->font()).pixelSize(), 12);
+  EXPECT_EQ(Memo("sourceText")->font().pixelSize(), 12);
+  for (const char* family :
+       {"\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",
+        "MS PGothic", "IPAPGothic"}) {
+    if (QFontDatabase::hasFamily(QString::fromUtf8(family))) {
+      EXPECT_EQ(QFontInfo(window->font()).family(), QString::fromUtf8(family));
+      break;
+    }
+  }
+}
+
+// FocusRound presses Tab from start until the focus comes back to it, naming each widget met.
+std::vector<std::string> FocusRound(QWidget* window, QWidget* start) {
+  start->setFocus(Qt::OtherFocusReason);
+  std::vector<std::string> met{QApplication::focusWidget()->objectName().toStdString()};
+  for (int i = 0; i < 20; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus == start || !window->isAncestorOf(focus)) break;
+    met.push_back(focus->objectName().toStdString());
+  }
+  return met;
+}
+
+TEST_F(QtWindow, TabMovesThroughTheControlsInOrderAndSkipsTheDisabledFileName) {
+  QWidget* source = Memo("sourceText");
+  EXPECT_EQ(FocusRound(window.get(), source),
+            (std::vector<std::string>{"sourceText", "fileCheck", "browse", "resultText", "save",
+                                      "encode", "decode", "calc"}));
+  EXPECT_TRUE(Memo("sourceText")->toPlainText().isEmpty()) << "Tab went into the memo's text";
+
+  Click("fileCheck");
+  ASSERT_TRUE(Find<QLineEdit>("fileName")->isEnabled());
+  EXPECT_EQ(FocusRound(window.get(), source),
+            (std::vector<std::string>{"sourceText", "fileCheck", "fileName", "browse", "resultText",
+                                      "save", "encode", "decode", "calc"}));
+}
+
+TEST_F(QtWindow, ScreenshotShowsTheWindow) {
+  Type(QStringLiteral("Hello, ZELVAR!"));
+  Click("encode");
+  QImage shot = window->grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(296, 327) * shot.devicePixelRatio());
+  EXPECT_TRUE(shot.save(QStringLiteral(ZELVAR_SCREENSHOT)));
+  // Set ZELVAR_SCREENSHOT_DIR to the docs folder to renew the one the README shows.
+  if (const char* folder = std::getenv("ZELVAR_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/screenshot.png")));
+  }
+  // A blank grab would be one colour; the memos' white and the window's grey at least differ.
+  EXPECT_NE(shot.pixel(2, 2), shot.pixel(50, 60));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Text crossing between the window's bytes and a widget's string.
+
+#include <gtest/gtest.h>
+
+#include "window/Text.h"
+
+using namespace zelvar::window;
+
+namespace {
+
+TEST(WindowText, BytesAndStringsConvertLineBreaksAndKeepCharacters) {
+  struct Case {
+    std::string bytes;
+    QString text;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"\xC2\xA0\xE6\x97\xA5\xF0\x9F\x98\x80",
+       QString::fromUtf8("\xC2\xA0\xE6\x97\xA5\xF0\x9F\x98\x80")},
+      {std::string("a\0b", 3), QString::fromUtf8("a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(ToQString(c.bytes), c.text);
+    EXPECT_EQ(FromQString(c.text), c.bytes);
+  }
+  // A document's paragraph separator is a line break too.
+  EXPECT_EQ(FromQString(QStringLiteral("a") + QChar(QChar::ParagraphSeparator) + u'b'), "a\r\nb");
+  // A lone CR is no line break of ours: it is kept as it is.
+  EXPECT_EQ(ToQString("a\rb"), QStringLiteral("a\rb"));
+  EXPECT_EQ(ToQString("\xFF"), QString(QChar::ReplacementCharacter));
+}
+
+TEST(WindowText, LargeTextIsCutAtACharacterBoundaryWithANote) {
+  struct Case {
+    std::string bytes;
+    std::size_t limit;
+    QString shownStart;  // what is shown before the note
+  };
+  const Case cases[] = {
+      {"abcdefgh", 5, "abcde"},
+      {"abcd\xC3\xA9xyz", 5, "abcd"},      // é would be split
+      {"ab\xF0\x9F\x98\x80xyz", 5, "ab"},  // a four-byte character
+      {"ab\xF0\x9F\x98\x80xyz", 6, QString::fromUtf8("ab\xF0\x9F\x98\x80")},
+      {"abcd\r\nxyz", 5, "abcd"},  // CR LF is not parted
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes + " at " + std::to_string(c.limit));
+    bool cut = false;
+    QString shown = ShownText(c.bytes, c.limit, &cut);
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(shown.startsWith(c.shownStart + QStringLiteral("\n\n[The text is cut here")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("of its %1 bytes").arg(c.bytes.size())));
+  }
+  bool cut = true;
+  EXPECT_EQ(ShownText("abcde", 5, &cut), "abcde");
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(kShownLimit, std::size_t{4} << 20);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "WindowFixture.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <cstdlib>
+
+#include "window/Application.h"
+
+namespace window_testing {
+
+namespace {
+
+// StartQt starts Qt once for the whole test program, as the module does. The application is
+// never destroyed: it must outlive every widget and Qt's own globals, which go at exit.
+void StartQt() {
+  static QApplication* application = [] {
+    // Qt's file dialog keeps its state (the last folder) in the user's settings: the tests keep
+    // theirs in the build tree.
+    ::setenv("XDG_CONFIG_HOME", ZELVAR_TEST_CONFIG, 1);
+    std::string reason;
+    std::unique_ptr<QApplication> made = zelvar::window::StartApplication("zelvar", &reason);
+    if (made == nullptr) ADD_FAILURE() << "Qt did not start: " << reason;
+    return made.release();
+  }();
+  ASSERT_NE(application, nullptr);
+}
+
+}  // namespace
+
+void WindowTest::ShowWindow(std::unique_ptr<zelvar::window::Prompts> prompts) {
+  StartQt();
+  window = std::make_unique<zelvar::window::MainWindow>(std::move(prompts));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+  // A modal nobody waits for would hold the test for ever: close it and fail the test.
+  strayCloser_.setInterval(500);
+  QObject::connect(&strayCloser_, &QTimer::timeout, [this] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || ModalsAwaited > 0) return;
+    strayModals.push_back(modal->windowTitle().toStdString());
+    ADD_FAILURE() << "a modal window nobody expected: " << strayModals.back();
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  });
+  strayCloser_.start();
+}
+
+void WindowTest::TearDown() {
+  strayCloser_.stop();
+  window.reset();
+}
+
+void WindowTest::Click(const char* name) const {
+  QWidget* widget = Find<QWidget>(name);
+  ASSERT_NE(widget, nullptr);
+  QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void WindowTest::Type(const QString& text) const {
+  Memo("sourceText")->setPlainText(text);
+}
+
+void WindowTest::SetFile(bool checked, const std::string& name) const {
+  Find<QCheckBox>("fileCheck")->setChecked(checked);
+  Find<QLineEdit>("fileName")->setText(QString::fromStdString(name));
+}
+
+void WindowTest::Settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace window_testing

@@ -1,0 +1,113 @@
+#pragma once
+
+// A real main window on Qt's offscreen platform, with the real prompts or scripted ones, and the
+// means to answer the modal dialogs and message boxes its commands open.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ScriptedPrompts.h"
+#include "window/MainWindow.h"
+#include "window/MemoEdit.h"
+
+namespace window_testing {
+
+// ModalsAwaited counts the modal windows that a test waits for; the fixture closes any other
+// modal window that turns up.
+inline int ModalsAwaited = 0;
+
+// Modal waits, while the test goes on, for a modal widget of type W and hands it to answer; a
+// command that opens one runs its modal loop, and the answer comes from inside that loop.
+template <class W>
+class Modal {
+ public:
+  explicit Modal(std::function<void(W*)> answer) : answer_(std::move(answer)) {
+    ++ModalsAwaited;
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* widget = qobject_cast<W*>(QApplication::activeModalWidget())) {
+        timer_.stop();
+        --ModalsAwaited;
+        answered_ = true;
+        answer_(widget);
+      }
+    });
+    timer_.start();
+  }
+  ~Modal() {
+    if (!answered_) --ModalsAwaited;
+  }
+  bool Answered() const { return answered_; }
+
+ private:
+  std::function<void(W*)> answer_;
+  QTimer timer_;
+  bool answered_ = false;
+};
+
+// WindowTest shows a main window for each test.
+class WindowTest : public ::testing::Test {
+ protected:
+  // ShowWindow shows a window that asks through prompts, or through the real dialogs when null.
+  void ShowWindow(std::unique_ptr<zelvar::window::Prompts> prompts);
+  void TearDown() override;
+
+  template <class W>
+  W* Find(const char* name) const {
+    W* widget = window->findChild<W*>(QString::fromLatin1(name));
+    if (widget == nullptr) ADD_FAILURE() << "no widget " << name;
+    return widget;
+  }
+  zelvar::window::MemoEdit* Memo(const char* name) const {
+    return Find<zelvar::window::MemoEdit>(name);
+  }
+  // Click presses the left mouse button on the named widget.
+  void Click(const char* name) const;
+  // Type gives the source memo the text, as a paste would.
+  void Type(const QString& text) const;
+  // SetFile checks the file box (or not) and puts name in the file name box.
+  void SetFile(bool checked, const std::string& name) const;
+  // Settle lets posted events (a drop's files) run.
+  static void Settle();
+
+  const std::string& SourceBytes() const { return Memo("sourceText")->bytes(); }
+  const std::string& ShownBytes() const { return Memo("resultText")->bytes(); }
+  const zelvar::window::Result& Result() const { return window->result(); }
+
+  std::unique_ptr<zelvar::window::MainWindow> window;
+  std::vector<std::string> strayModals;  // modals that nobody awaited, closed by the fixture
+
+ private:
+  QTimer strayCloser_;
+};
+
+// QtWindow asks through the real dialogs and boxes.
+class QtWindow : public WindowTest {
+ protected:
+  void SetUp() override { ShowWindow(nullptr); }
+};
+
+// ScriptedWindow asks through script.
+class ScriptedWindow : public WindowTest {
+ protected:
+  void SetUp() override {
+    auto prompts = std::make_unique<ScriptedPrompts>();
+    script = prompts.get();
+    ShowWindow(std::move(prompts));
+  }
+  // Save answers the save dialog with name and presses "save".
+  void Save(const std::string& name) {
+    script->answers.push_back(QString::fromStdString(name));
+    Click("save");
+  }
+
+  ScriptedPrompts* script = nullptr;
+};
+
+}  // namespace window_testing
