@@ -1,21 +1,28 @@
 #pragma once
 
-// Output files that take their new content whole or keep their old one.
+// Output files that take their new content whole, once it is complete, or keep their old one.
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <system_error>
 
+#include "io/Target.h"
 #include "io/Writer.h"
 
 namespace zelvar::io {
 
-// OutputFile writes exactly the bytes given to the file of a name. A regular file (or a new
-// one) is written to a temporary file beside it and renamed over it by Commit, keeping its mode
-// and writing through a symbolic link, so a failed or abandoned run leaves it as it was. A
-// device or pipe is written in place; so is a file the user may write in a folder where no
-// temporary file can be made.
+// OutputFile writes exactly the bytes given to the file of a name, as the shell's ">" would,
+// except that the file is touched only by Commit, once the whole result is made: until then it
+// is made in an unnamed temporary file, so an abandoned or killed run leaves nothing behind.
+// Commit links the result in place of the file when the file is absent, or is a regular file of
+// one link whose owner, group, mode, ACLs and extended attributes all carry over; otherwise it
+// copies the result into the file, which keeps its identity (hard links, owner, ACLs, bind
+// mounts, files in sticky or read-only folders). Symbolic links are followed to the file they
+// finally name, however long their path; a dangling one creates that file. A device, FIFO or
+// socket is written in place as the bytes come, and so is an open descriptor named by
+// /dev/stdout, /dev/fd/N and the like unless it is a regular file, which gets the result at its
+// own offset, in order with the rest of its stream.
 class OutputFile {
  public:
   // Open prepares name for writing, or fails with the reason it cannot be written.
@@ -29,12 +36,22 @@ class OutputFile {
   std::error_code Commit();
 
  private:
-  OutputFile(int fd, std::string target, std::string temp, bool inPlace);
-  Writer out_;
-  std::string target_;  // the file that is replaced
-  std::string temp_;    // the temporary file beside it, when there is one
-  bool inPlace_;        // written in place: cut to its new length on Commit
-  std::size_t written_ = 0;
+  OutputFile() = default;
+  // Stage makes the file the result is made in; StageIn makes it in folder.
+  std::error_code Stage();
+  std::error_code StageIn(int folder);
+  std::error_code Place();
+  std::error_code Replace();
+  std::error_code CopyInPlace();
+
+  Target target_;
+  Writer* out_ = nullptr;         // where the bytes go: the staged file, or the target itself
+  std::unique_ptr<Writer> own_;   // out_ when it is not standard output's writer
+  Fd direct_;                     // a device, FIFO or socket opened for writing
+  Fd staged_;                     // the file the result is made in
+  Fd stagedFolder_;               // the folder of a named staged file
+  std::string stagedName_;        // its name, when the file system refused an unnamed one
+  bool stagedBeside_ = false;     // made on the target's file system, in its folder
   bool done_ = false;
 };
 

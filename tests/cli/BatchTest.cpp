@@ -279,17 +279,30 @@ TEST(Batch, LargeFilesRoundTripAndAgreeWithTheUnits) {
   }
 }
 
+// ShellCase is a command line run by bash in a fresh folder, with ZELVAR naming the executable.
+struct ShellCase {
+  const char* what;
+  std::string command;
+  std::string out;
+  int status;
+  std::string err;
+};
+
+void RunShellCases(const std::vector<ShellCase>& cases) {
+  for (const ShellCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    auto result = RunProgram("/usr/bin/env", {"ZELVAR=" + kExe, "bash", "-c", c.command},
+                             RunOptions{dir.path()});
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
 // Inputs that are pipes: every operation reads them once, as they come.
 TEST(Batch, PipesAsInput) {
-  TempDir dir;
-  struct PipeCase {
-    const char* what;
-    std::string command;  // run by bash in the folder; ZELVAR names the executable
-    std::string out;
-    int status;
-    std::string err;
-  };
-  const PipeCase cases[] = {
+  RunShellCases({
       {"decode", "printf 'YWJj' | \"$ZELVAR\" -d -i -f /dev/stdin", "abc\n", 0, ""},
       {"decode a wrapped text to a file",
        "printf 'YWJj\\r\\n ZA==\\n' | \"$ZELVAR\" -d -i -f /dev/stdin -o -f out && cat out",
@@ -301,17 +314,55 @@ TEST(Batch, PipesAsInput) {
       {"a refused text writes nothing", "printf 'YWJjZ' | \"$ZELVAR\" -d -i -f /dev/stdin", "", 1,
        "zelvar: /dev/stdin: " + kRefused},
       {"a refused text leaves the output file alone",
-       "printf old > out; printf 'YWJjZ' | \"$ZELVAR\" -d -i -f /dev/stdin -o -f out; cat out", "old",
-       0, "zelvar: /dev/stdin: " + kRefused},
+       "printf old > out; printf 'YWJjZ' | \"$ZELVAR\" -d -i -f /dev/stdin -o -f out; cat out",
+       "old", 0, "zelvar: /dev/stdin: " + kRefused},
+  });
+}
+
+// The names of open descriptors are written through them, in order with the rest of their
+// stream: never reopened, cut or replaced.
+TEST(Batch, OutputToOpenDescriptors) {
+  RunShellCases({
+      {"inside a group redirection",
+       "{ echo header; \"$ZELVAR\" -e -i abc -o -f /dev/stdout; echo footer; } > log; cat log",
+       "header\nYWJjfooter\n", 0, ""},
+      {"appended to a file",
+       "printf 'old\\n' > log; \"$ZELVAR\" -e -i abc -o -f /dev/stdout >> log; cat log",
+       "old\nYWJj", 0, ""},
+      {"after the help text", "\"$ZELVAR\" -h -e -i abc -o -f /dev/stdout > log; cat log",
+       kHelp + "YWJj", 0, ""},
+      {"standard error", "\"$ZELVAR\" -e -i abc -o -f /dev/stderr 2> log; cat log", "YWJj", 0, ""},
+      {"/dev/fd/N and /proc/self/fd/N",
+       "exec 3> log; \"$ZELVAR\" -e -i abc -o -f /dev/fd/3; \"$ZELVAR\" -m -i abc -o -f "
+       "/proc/self/fd/3; cat log",
+       "YWJj" + kAbcDigest, 0, ""},
+      {"a pipe", "\"$ZELVAR\" -e -i abc -o -f /dev/stdout | cat", "YWJj", 0, ""},
+      {"a refused decode adds nothing",
+       "printf old > log; \"$ZELVAR\" -d -i YWJjZ -o -f /dev/stdout >> log; cat log", "old", 0,
+       "zelvar: input: " + kRefused},
+      {"a closed descriptor", "\"$ZELVAR\" -e -i abc -o -f /dev/fd/7", "", 1,
+       "zelvar: /dev/fd/7: Bad file descriptor\n"},
+  });
+}
+
+// A size limit is a write error with its message, not a silent death; a signal mid-write leaves
+// the target and its folder as they were.
+TEST(Batch, LimitsAndSignalsLeaveTheOutputAlone) {
+  std::vector<ShellCase> cases = {
+      {"a file-size limit",
+       "head -c 100000 /dev/zero > big; printf keep > out; ulimit -f 10; "
+       "\"$ZELVAR\" -e -i -f big -o -f out; echo \" $?\"; cat out; ls",
+       " 1\nkeepbig\nout\n", 0, "zelvar: out: File too large\n"},
   };
-  for (const PipeCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto result = RunProgram("/usr/bin/env", {"ZELVAR=" + kExe, "bash", "-c", c.command},
-                             RunOptions{dir.path()});
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.status, c.status);
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    cases.push_back({signal,
+                     std::string("set -m; printf keep > out; (while :; do printf abcdefgh; sleep "
+                                 "0.01; done) | \"$ZELVAR\" -e -i -f /dev/stdin -o -f out & "
+                                 "sleep 0.3; kill -") +
+                         signal + " $!; wait $! 2>/dev/null; cat out; ls -A",
+                     "keepout\n", 0, ""});
   }
+  RunShellCases(cases);
 }
 
 // A file the user may write, in a folder where no temporary file can be made, is written in

@@ -1,5 +1,5 @@
-// The batch mode under injected faults: a read of the input that fails, a write or the final
-// rename of the output that fails, a closed standard output. Every run must end with status 1
+// The batch mode under injected faults: a read of the input that fails, a write of the output
+// that fails, a closed standard output. Every run must end with status 1
 // and one line on standard error, and leave an output file exactly as it was, with no temporary
 // file beside it (on standard output, the status is what tells a partial result). The faults
 // come from strace's syscall tampering.
@@ -49,11 +49,11 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
   return a;
 }
 
-// How the trace names the files: the input, the output's temporary file beside "out", standard
-// output.
+// How the trace names the files: the input, the unnamed file the output is made in beside "out",
+// standard output.
 const std::string kIn = "/in>";
 const std::string kInB64 = "/in.b64>";
-const std::string kTemp = "/.out.zelvar-";
+const std::string kTemp = ">(deleted)";
 const std::string kStdout = "(1<";
 
 const std::string kReadFailed = "zelvar: in: Input/output error\n";
@@ -86,8 +86,6 @@ const FaultCase kCases[] = {
     {"digest, the write fails", kDigest + kToFile, "write", "ENOSPC", 1, kTemp, kOutFull, ""},
     {"digest to standard output, the write fails", kDigest, "write", "ENOSPC", 1, kStdout,
      kStdoutFull, ""},
-    {"encode, putting the file in place fails", kEncode + kToFile, "rename", "EXDEV", 1, kTemp,
-     "zelvar: out: Invalid cross-device link\n", ""},
 
     {"encode to a closed standard output", kEncode, "", "", 0, "", kStdoutClosed, ""},
     {"decode to a closed standard output", kDecode, "", "", 0, "", kStdoutClosed, ""},
@@ -172,6 +170,24 @@ TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
     EXPECT_EQ(ReadFile(dir.Path("out")), "keep");
     EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in", "in.b64", "out"}));
   }
+}
+
+// When the result cannot take the file's place by a rename (a bind mount, say), it is copied
+// into the file instead: the run still succeeds and leaves nothing beside it.
+TEST(Fault, AFailedRenameFallsBackToACopy) {
+  if (RunProgram(kStrace, {"-o", "/dev/null", "/bin/true"}).status != 0) {
+    GTEST_SKIP() << "strace cannot trace processes here";
+  }
+  TempDir dir;
+  dir.Write("out", "a much longer old content");
+  auto result = RunProgram(kStrace, {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                     "-e", "trace=renameat,renameat2,rename", "-e",
+                                     "inject=renameat,renameat2,rename:error=EBUSY", kExe, "-e",
+                                     "-i", "abc", "-o", "-f", "out"},
+                           RunOptions{dir.path()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir.Path("out")), "YWJj");
+  EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"out"});
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "io/TempName.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+#include "io/Error.h"
+
+namespace zelvar::io {
+
+namespace {
+
+// A few pending names are enough: a process makes one output at a time, the window at most
+// one more while it saves.
+struct Pending {
+  std::atomic<int> folder{-1};
+  char name[kTempNameLength + 1] = {};
+};
+Pending pending[8];
+std::mutex registering;  // a slot is filled by one thread at a time
+
+void RemovePending(int signal) {
+  for (Pending& slot : pending) {
+    int folder = slot.folder.load();
+    if (folder >= 0) ::unlinkat(folder, slot.name, 0);
+  }
+  // The signal then ends the process as it would have.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void InstallHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction old {};
+      ::sigaction(signal, nullptr, &old);
+      // A signal the caller ignores (as nohup does) stays ignored.
+      if (old.sa_handler != SIG_DFL) continue;
+      struct sigaction action {};
+      action.sa_handler = RemovePending;
+      ::sigemptyset(&action.sa_mask);
+      ::sigaction(signal, &action, nullptr);
+    }
+  });
+}
+
+}  // namespace
+
+std::string NewTempName() {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 random(std::random_device{}());
+  std::string name = ".zv";
+  while (name.size() < kTempNameLength) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+void RemoveOnSignal(int folder, const std::string& name) {
+  InstallHandlers();
+  std::lock_guard<std::mutex> lock(registering);
+  for (Pending& slot : pending) {
+    if (slot.folder.load() >= 0) continue;
+    std::memcpy(slot.name, name.c_str(), std::min(name.size() + 1, sizeof slot.name));
+    slot.folder.store(folder);
+    return;
+  }
+}
+
+void ForgetTemp(int folder, const std::string& name) {
+  std::lock_guard<std::mutex> lock(registering);
+  for (Pending& slot : pending) {
+    if (slot.folder.load() == folder && name == slot.name) {
+      slot.folder.store(-1);
+      return;
+    }
+  }
+}
+
+Fd CreateNamedTemp(int folder, std::string& name, std::error_code& error) {
+  for (int tries = 0; tries < 100; ++tries) {
+    name = NewTempName();
+    // The name is made known before the file exists, so that no moment leaves it behind.
+    RemoveOnSignal(folder, name);
+    Fd fd(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.Valid()) return fd;
+    int why = errno;
+    ForgetTemp(folder, name);
+    if (why != EEXIST) {
+      error = {why, std::generic_category()};
+      return Fd();
+    }
+  }
+  error = std::make_error_code(std::errc::file_exists);
+  return Fd();
+}
+
+}  // namespace zelvar::io
