@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the already built tree, then checks that it holds exactly the
+# expected files, that only the window's libraries are merely recommended, and that the unpacked
+# tree runs where it lies and carries consistent desktop metadata. Exits 77 (skipped) without
+# dpkg's tools.
+# Usage: PackageTest.sh CPACK CPACK-CONFIG VERSION EXPECTED-FILE...
+set -u
+cpack=$1 config=$2 version=$3
+shift 3
+expected=$(printf '%s\n' "$@" | LC_ALL=C sort)
+
+for tool in dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+folder=$(mktemp -d) || exit 1
+trap 'rm -rf "$folder"' EXIT
+failures=0
+Fail() {
+  echo "$*"
+  failures=$((failures + 1))
+}
+
+if ! "$cpack" --config "$config" -B "$folder" >"$folder/cpack.log" 2>&1; then
+  cat "$folder/cpack.log"
+  exit 1
+fi
+deb=$folder/zelvar_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { ls "$folder"; echo "no $deb"; exit 1; }
+
+files=$(dpkg-deb -c "$deb" | awk '/^-/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort)
+[ "$files" = "$expected" ] || Fail "the package's files differ from the expected ones:" \
+  "$(diff <(echo "$expected") <(echo "$files"))"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Version)" = "$version" ] || Fail "Version is '$(field Version)', not $version"
+for name in Maintainer Section Description; do
+  [ -n "$(field "$name")" ] || Fail "no $name field"
+done
+[ -z "$(field Homepage)" ] || Fail "a Homepage field: $(field Homepage)"
+# The batch mode must install without Qt: Qt may only be recommended, and only with the window.
+[[ $(field Depends) == *libc6* ]] || Fail "Depends lacks libc6: $(field Depends)"
+[[ $(field Depends) != *qt* ]] || Fail "Depends names Qt: $(field Depends)"
+window=false
+[[ $expected == *zelvar-qt.so* ]] && window=true
+if $window; then
+  [[ $(field Recommends) == *libqt6widgets6* ]] || Fail "Recommends lacks Qt: $(field Recommends)"
+else
+  [ -z "$(field Recommends)" ] || Fail "Recommends without a window: $(field Recommends)"
+fi
+
+# The unpacked tree is a relocated install: the batch mode runs, and the executable finds its
+# window module relative to itself and gets as far as looking for a display.
+dpkg-deb -x "$deb" "$folder/root"
+zelvar=$folder/root/usr/bin/zelvar
+digest=$("$zelvar" -m -i abc)
+[ "$digest" = 900150983cd24fb0d6963f7d28e17f72 ] || Fail "zelvar -m -i abc printed '$digest'"
+if $window; then
+  message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$zelvar" 2>&1)
+  no_display="zelvar: cannot show the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+  [ "$message" = "$no_display" ] || Fail "zelvar without a display said '$message'"
+  # The installed metadata must name a launcher the package really installs.
+  if command -v appstreamcli >/dev/null &&
+    ! report=$(appstreamcli validate-tree --no-net "$folder/root" 2>&1); then
+    Fail "appstreamcli validate-tree on the unpacked package: $report"
+  fi
+fi
+exit $((failures != 0))
