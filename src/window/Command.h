@@ -4,9 +4,13 @@
 // the text its failure is shown with. Nothing here touches a widget, so a command can run on any
 // thread.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "ops/Held.h"
 #include "ops/Ops.h"
 
 namespace zelvar::window {
@@ -26,22 +30,26 @@ struct Command {
   ops::Source source;
 };
 
-// Finished is how a command ended and, when it is done, the bytes it made.
+// Runner carries out an operation as ops::Run does; tests put faults in its way.
+using Runner = std::function<ops::Outcome(ops::Operation, const ops::Source&, ops::Sink&,
+                                          const ops::Progress&)>;
+
+// Finished is how a command ended and, when it is done, what it made: every byte, held once, and
+// the start of its text, which is all the result memo shows.
 struct Finished {
   ops::Outcome outcome;
-  std::string bytes;
+  std::shared_ptr<const ops::Held> result;
+  std::string head;            // the text's first bytes, at most headLimit of them
+  std::uint64_t textSize = 0;  // the text's length: a decode's text ends at its first zero byte
 };
 
-// RunCommand carries out command, reporting to progress; the bytes of a failed or cancelled run
-// are dropped.
-Finished RunCommand(const Command& command, const ops::Progress& progress = {});
+// RunCommand carries out command with run, reporting to progress and keeping at most headLimit
+// bytes of the text apart from the result; a failed or cancelled run keeps nothing.
+Finished RunCommand(const Command& command, const Runner& run, std::size_t headLimit,
+                    const ops::Progress& progress = {});
 
 // FailureText is the text of the box that shows a failure of work on source: the file's name and
 // the reason, or, for a text, what the text is.
 std::string FailureText(const ops::Source& source, const ops::Outcome& outcome);
-
-// ShownOfDecoded is what the result memo shows of decoded bytes: those before the first zero
-// byte, since a text ends there.
-std::string ShownOfDecoded(const std::string& bytes);
 
 }  // namespace zelvar::window

@@ -31,6 +31,11 @@ bool MainWindow::takeDrag(QDropEvent* event) {
     event->ignore();
     return false;
   }
+  // While work goes on the source stays as it was: the files are refused, and not as text either.
+  if (working()) {
+    event->ignore();
+    return true;
+  }
   event->acceptProposedAction();
   if (event->type() == QEvent::Drop) {
     // The files are taken once the drop is over, so that the drag's source is not held while a

@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "window/Cursors.h"
 #include "window/Look.h"
 #include "window/MemoEdit.h"
+#include "window/Verdict.h"
 
 namespace zelvar::window {
 
@@ -45,9 +47,10 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 }  // namespace
 
-MainWindow::MainWindow(std::unique_ptr<Prompts> prompts)
-    : QWidget(nullptr), prompts_(std::move(prompts)) {
+MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, Runner run)
+    : QWidget(nullptr), prompts_(std::move(prompts)), run_(std::move(run)) {
   if (prompts_ == nullptr) prompts_ = MakeQtPrompts(this);
+  if (run_ == nullptr) run_ = ops::Run;
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("ZELVAR v1.01a"));
   // A fixed single border: the window can be moved, minimised and closed, never resized.
@@ -62,6 +65,7 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts)
   setFont(WindowFont());
   setWindowIcon(AppIcon());
   buildControls();
+  buildWorking();
   setTabOrder();
   placeOnScreen();
   setAcceptDrops(true);
@@ -97,6 +101,12 @@ void MainWindow::buildControls() {
   bindClick(encodeButton_, &MainWindow::encode);
   bindClick(decodeButton_, &MainWindow::decode);
   bindClick(calcButton_, &MainWindow::calc);
+
+  // A verdict on the result holds only for the source it was made with.
+  auto clearVerdict = [this] { ShowVerdict(resultText_, Verdict::None); };
+  connect(sourceText_, &QPlainTextEdit::textChanged, this, clearVerdict);
+  connect(fileName_, &QLineEdit::textChanged, this, clearVerdict);
+  connect(fileCheck_, &QCheckBox::toggled, this, clearVerdict);
 
   // Files dropped on a memo or the file name box are the window's, as anywhere on it; their
   // text drops stay theirs.

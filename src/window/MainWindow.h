@@ -3,29 +3,36 @@
 // The main window: a source text or a source file, the result of the last command, and the
 // commands that make and save it. A file dropped on the window becomes the source file.
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "ops/Held.h"
 #include "ops/Ops.h"
+#include "window/Command.h"
 #include "window/Prompts.h"
+#include "window/Work.h"
 
 class QCheckBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
+class QShortcut;
+class QTimer;
 
 namespace zelvar::window {
 
+class BusyCursor;
 class MemoEdit;
-struct Command;
-struct Finished;
 
 // Result is the window's last result: the output text of a digest or an encode, or every byte of
-// a decode. ready tells that it has not been saved yet; saving drops it.
+// a decode, held once (the result memo shows only its start). ready tells that it has not been
+// saved yet; saving drops it.
 struct Result {
-  std::string bytes;
+  std::shared_ptr<const ops::Held> bytes;
   bool ready = false;
 };
 
@@ -34,11 +41,14 @@ class MainWindow : public QWidget {
 
  public:
   // MainWindow builds the window, centred on the screen and not yet shown. It asks the user
-  // through prompts, or through Qt's own dialogs and boxes when there are none.
-  explicit MainWindow(std::unique_ptr<Prompts> prompts = nullptr);
+  // through prompts, or through Qt's own dialogs and boxes when there are none, and carries out
+  // its operations with run, or with ops::Run when there is none.
+  explicit MainWindow(std::unique_ptr<Prompts> prompts = nullptr, Runner run = nullptr);
   ~MainWindow() override;
 
   const Result& result() const { return result_; }
+  // working tells that a command or a save is still at work on its own thread.
+  bool working() const;
 
  public slots:
   // browse asks for the source file and makes it the source; a cancel changes nothing.
@@ -54,8 +64,12 @@ class MainWindow : public QWidget {
   // the front; more files, or none, are refused with a box, and a folder or a missing name is
   // ignored.
   void takeDroppedFiles(const QStringList& names);
+  // cancel stops the work under way, which then changes nothing.
+  void cancel();
 
  protected:
+  // closeEvent stops the work under way, so that closing the window ends the program at once.
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -63,6 +77,8 @@ class MainWindow : public QWidget {
 
  private:
   void buildControls();
+  // buildWorking makes what shows the window at work, hidden while it is idle.
+  void buildWorking();
   void setTabOrder();
   void placeOnScreen();
   // bindClick runs slot when button is clicked, guarded.
@@ -73,6 +89,15 @@ class MainWindow : public QWidget {
   void start(ops::Operation operation);
   // finish applies a command's outcome: its result shown and kept, or its failure shown.
   void finish(const Command& command, Finished finished);
+  // saved applies the outcome of saving the result to the file name.
+  void saved(const std::string& name, const ops::Outcome& outcome);
+  // runJob runs job, then done: on the work thread with progress shown when inBackground, else
+  // at once under the busy pointer.
+  void runJob(bool inBackground, Work::Job job, std::function<void()> done);
+  // showWorking shows the window at work (inputs and commands disabled, progress over the result
+  // memo) or idle again.
+  void showWorking(bool working);
+  void showProgress();
   // setSourceFile puts name in the file name box, enables it and checks the file box.
   void setSourceFile(const QString& name);
   // fileNameBytes is the file name box's text as the file system's bytes.
@@ -80,11 +105,19 @@ class MainWindow : public QWidget {
   // showError shows text, bytes as the window's text, in a box captioned "error".
   void showError(const std::string& text);
   // takeDrag answers a drag or drop event; true when it carries local files, which a drop then
-  // hands to takeDroppedFiles once the drop is over.
+  // hands to takeDroppedFiles once the drop is over, unless work goes on.
   bool takeDrag(QDropEvent* event);
 
   std::unique_ptr<Prompts> prompts_;
+  Runner run_;
   Result result_;
+  Work* work_ = nullptr;
+  std::unique_ptr<BusyCursor> busy_;
+  QTimer* lookBusy_ = nullptr;  // shows the window at work once a job has taken a moment
+  QTimer* progressTicks_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QShortcut* escape_ = nullptr;
+  QPointer<QWidget> focusBeforeWork_;
   MemoEdit* sourceText_ = nullptr;
   MemoEdit* resultText_ = nullptr;
   QCheckBox* fileCheck_ = nullptr;

@@ -40,9 +40,21 @@ const std::string& MemoEdit::bytes() const {
 void MemoEdit::setBytes(std::string bytes) {
   if (bytes == this->bytes()) return;
   bytes_ = std::move(bytes);
+  show(bytes_.size());
+}
+
+void MemoEdit::setHead(std::string head, std::uint64_t size) {
+  bytes_ = std::move(head);
+  edited_ = false;
+  show(size);
+  bytes_.resize(shown_);
+}
+
+void MemoEdit::show(std::uint64_t size) {
   showing_ = true;
-  setPlainText(ShownText(bytes_, kShownLimit, &cut_));
+  setPlainText(ShownText(bytes_, size, readOnly_ ? kResultShownLimit : kShownLimit, &shown_));
   showing_ = false;
+  cut_ = shown_ < size;
   setEditable(!readOnly_ && !cut_);
 }
 

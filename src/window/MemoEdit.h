@@ -4,13 +4,15 @@
 // back exactly as they were set even where the screen cannot show them.
 
 #include <QPlainTextEdit>
+#include <cstdint>
 #include <string>
 
 namespace zelvar::window {
 
 // MemoEdit shows text: lines wrap at its width, Enter breaks a line, Tab moves the focus on, and
 // a read-only memo can still be selected and copied with mouse and keyboard. A text too large to
-// show is shown cut, and can then not be edited, since an edit would lose the rest.
+// show (see kShownLimit and kResultShownLimit) is shown cut, and can then not be edited, since an
+// edit would lose the rest.
 class MemoEdit : public QPlainTextEdit {
   Q_OBJECT
 
@@ -23,18 +25,24 @@ class MemoEdit : public QPlainTextEdit {
   const std::string& bytes() const;
   // setBytes shows bytes, unless they are what the memo shows already.
   void setBytes(std::string bytes);
+  // setHead shows the start of a text of size bytes, head holding the whole text or more of it
+  // than a memo shows; the memo keeps only the bytes it shows.
+  void setHead(std::string head, std::uint64_t size);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
 
  private:
+  // show shows the text of size bytes that bytes_ starts with.
+  void show(std::uint64_t size);
   void setEditable(bool editable);
 
   bool readOnly_;
   mutable std::string bytes_;
   mutable bool edited_ = false;  // typed since bytes_ was last made
   bool cut_ = false;
+  std::size_t shown_ = 0;  // how many bytes of the text are shown
   bool showing_ = false;
   QMetaObject::Connection edits_;
 };

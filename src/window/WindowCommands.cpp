@@ -7,12 +7,13 @@
 #include <QPushButton>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "window/Command.h"
-#include "window/Cursors.h"
 #include "window/MainWindow.h"
 #include "window/MemoEdit.h"
 #include "window/Text.h"
+#include "window/Verdict.h"
 
 namespace zelvar::window {
 
@@ -21,6 +22,10 @@ namespace {
 // kAllFiles is the dialogs' one filter. Its name says "*.*", which means every file; on Linux a
 // file name need not have a dot, so its pattern is "*".
 const char kAllFiles[] = "All files(*.*) (*)";
+
+// kQuickText is the largest source text whose command runs at once on the window's thread: it
+// takes a few milliseconds, less than showing progress would.
+constexpr std::size_t kQuickText = std::size_t{1} << 20;
 
 FileQuestion OpenQuestion() {
   return {QStringLiteral("source text"), QString::fromLatin1(kAllFiles), QStringLiteral("txt")};
@@ -38,7 +43,10 @@ std::string FileSystemName(const QString& name) {
 }  // namespace
 
 void MainWindow::bindClick(QPushButton* button, void (MainWindow::*slot)()) {
-  connect(button, &QPushButton::clicked, this, [this, slot] { guarded([&] { (this->*slot)(); }); });
+  // While work goes on, before the buttons are shown disabled, a click is refused all the same.
+  connect(button, &QPushButton::clicked, this, [this, slot] {
+    if (!working()) guarded([&] { (this->*slot)(); });
+  });
 }
 
 void MainWindow::guarded(const std::function<void()>& action) {
@@ -80,13 +88,16 @@ void MainWindow::start(ops::Operation operation) {
   std::optional<ops::Source> source =
       ChooseSource(fileCheck_->isChecked(), fileNameBytes(), sourceText_->bytes());
   if (!source) return;
-  const Command command{operation, std::move(*source)};
-  Finished finished;
-  {
-    BusyCursor busy;
-    finished = RunCommand(command);
-  }
-  finish(command, std::move(finished));
+  const bool inBackground =
+      source->kind == ops::Source::Kind::File || source->value.size() > kQuickText;
+  auto command = std::make_shared<const Command>(Command{operation, std::move(*source)});
+  auto finished = std::make_shared<Finished>();
+  runJob(
+      inBackground,
+      [command, finished, run = run_](const ops::Progress& progress) {
+        *finished = RunCommand(*command, run, kResultShownLimit + 1, progress);
+      },
+      [this, command, finished] { finish(*command, std::move(*finished)); });
 }
 
 void MainWindow::finish(const Command& command, Finished finished) {
@@ -98,14 +109,13 @@ void MainWindow::finish(const Command& command, Finished finished) {
     case ops::Outcome::Status::Done:
       break;
   }
-  if (command.operation == ops::Operation::Decode) {
-    resultText_->setBytes(ShownOfDecoded(finished.bytes));
-    result_.bytes = std::move(finished.bytes);
-  } else {
-    resultText_->setBytes(std::move(finished.bytes));
-    result_.bytes = resultText_->bytes();
-  }
-  result_.ready = true;
+  // "calc" on a file checks it against a digest pasted in the otherwise unused source text.
+  const bool checksFile =
+      command.operation == ops::Operation::Digest && command.source.kind == ops::Source::Kind::File;
+  const Verdict verdict = checksFile ? Judge(sourceText_->bytes(), finished.head) : Verdict::None;
+  resultText_->setHead(std::move(finished.head), finished.textSize);
+  ShowVerdict(resultText_, verdict);
+  result_ = Result{std::move(finished.result), true};
 }
 
 void MainWindow::save() {
@@ -113,11 +123,16 @@ void MainWindow::save() {
   std::optional<QString> chosen = prompts_->SaveFile(SaveQuestion());
   if (!chosen) return;
   const std::string name = FileSystemName(*chosen);
-  ops::Outcome outcome;
-  {
-    BusyCursor busy;
-    outcome = ops::Save(result_.bytes, name);
-  }
+  auto outcome = std::make_shared<ops::Outcome>();
+  runJob(
+      result_.bytes->InFile(),
+      [held = result_.bytes, name, outcome](const ops::Progress& progress) {
+        *outcome = ops::Save(*held, name, progress);
+      },
+      [this, name, outcome] { saved(name, *outcome); });
+}
+
+void MainWindow::saved(const std::string& name, const ops::Outcome& outcome) {
   // A failed save keeps the result, so that it can be saved elsewhere.
   if (outcome.status == ops::Outcome::Status::Failed)
     return showError(name + ": " + outcome.reason);

@@ -20,7 +20,7 @@ const std::string kAbcDigest = "900150983cd24fb0d6963f7d28e17f72";
 
 TEST_F(ScriptedWindow, StartsEmptyAndSaveDoesNothing) {
   EXPECT_FALSE(Result().ready);
-  EXPECT_EQ(Result().bytes, "");
+  EXPECT_EQ(ResultBytes(), "");
   EXPECT_EQ(window->windowTitle(), "ZELVAR v1.01a");
   EXPECT_EQ(Find<QLineEdit>("fileName")->text(), "");
   EXPECT_FALSE(Find<QLineEdit>("fileName")->isEnabled());
@@ -141,7 +141,7 @@ TEST_F(ScriptedWindow, CommandResults) {
     Click(c.button);
     EXPECT_EQ(ShownBytes(), c.shown);
     EXPECT_TRUE(Result().ready);
-    EXPECT_EQ(Result().bytes, c.result);
+    EXPECT_EQ(ResultBytes(), c.result);
   }
   EXPECT_TRUE(script->boxes.empty());
 }
@@ -218,7 +218,7 @@ TEST_F(ScriptedWindow, FailuresShowAnErrorAndKeepEverything) {
     EXPECT_EQ(script->boxes[0].text, c.text);
     EXPECT_EQ(ShownBytes(), "YWJj");
     EXPECT_TRUE(Result().ready);
-    EXPECT_EQ(Result().bytes, "YWJj");
+    EXPECT_EQ(ResultBytes(), "YWJj");
   }
 }
 

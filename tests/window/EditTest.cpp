@@ -159,7 +159,7 @@ TEST_F(QtWindow, BytesThatAreNotUtf8AreKeptThoughNotShown) {
   EXPECT_EQ(ShownBytes(),
             "\xFF"
             "a");
-  EXPECT_EQ(Result().bytes,
+  EXPECT_EQ(ResultBytes(),
             "\xFF"
             "a");
   EXPECT_EQ(Shown(Memo("resultText")), QString(QChar::ReplacementCharacter) + u'a');
@@ -213,11 +213,13 @@ TEST_F(QtWindow, TextTooLargeToShowIsCutOnScreenOnly) {
 
   Click("encode");
   const std::string encoded = MimeBase64(input);
-  EXPECT_EQ(ShownBytes(), encoded);
-  EXPECT_EQ(Result().bytes, encoded);
+  EXPECT_EQ(ResultBytes(), encoded);
+  // The result memo keeps only the start it shows: the result is held once.
+  EXPECT_LE(ShownBytes().size(), std::size_t{1} << 20);
+  EXPECT_TRUE(encoded.starts_with(ShownBytes()));
   const QString shown = Memo("resultText")->toPlainText();
   EXPECT_TRUE(shown.contains(QStringLiteral("The text is cut here")));
-  EXPECT_LE(static_cast<std::size_t>(shown.size()), (std::size_t{4} << 20) + 200);
+  EXPECT_LE(static_cast<std::size_t>(shown.size()), (std::size_t{1} << 20) + 200);
   EXPECT_TRUE(shown.startsWith(QString::fromStdString(encoded.substr(0, 76)) + u'\n'));
 
   // Saving writes the whole result, not what was shown.

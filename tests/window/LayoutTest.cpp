@@ -67,7 +67,8 @@ TEST_F(QtWindow, EveryControlIsWhereItWasLaidOut) {
     EXPECT_EQ(widget->isEnabled(), c.enabled);
     EXPECT_TRUE(widget->isVisible());
   }
-  // The states the window starts in.
+  // The states the window starts in; its progress shows only while it works.
+  EXPECT_FALSE(Find<QWidget>("progress")->isVisible());
   EXPECT_FALSE(Find<QCheckBox>("fileCheck")->isChecked());
   EXPECT_FALSE(Memo("sourceText")->isReadOnly());
   EXPECT_TRUE(Memo("resultText")->isReadOnly());

@@ -47,16 +47,20 @@ TEST(WindowText, LargeTextIsCutAtACharacterBoundaryWithANote) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes + " at " + std::to_string(c.limit));
-    bool cut = false;
-    QString shown = ShownText(c.bytes, c.limit, &cut);
-    EXPECT_TRUE(cut);
+    std::size_t shownBytes = 0;
+    QString shown = ShownText(c.bytes, c.bytes.size(), c.limit, &shownBytes);
+    EXPECT_EQ(shownBytes, static_cast<std::size_t>(c.shownStart.toUtf8().size()));
     EXPECT_TRUE(shown.startsWith(c.shownStart + QStringLiteral("\n\n[The text is cut here")))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("of its %1 bytes").arg(c.bytes.size())));
   }
-  bool cut = true;
-  EXPECT_EQ(ShownText("abcde", 5, &cut), "abcde");
-  EXPECT_FALSE(cut);
+  std::size_t shownBytes = 0;
+  EXPECT_EQ(ShownText("abcde", 5, 5, &shownBytes), "abcde");
+  EXPECT_EQ(shownBytes, 5u);
+  // Only the start of a longer text at hand: the note tells the whole text's size.
+  const QString start = ShownText("abcdefgh", 5000000000, 5, &shownBytes);
+  EXPECT_TRUE(start.startsWith(QStringLiteral("abcde\n\n"))) << start.toStdString();
+  EXPECT_TRUE(start.contains(QStringLiteral("The first 5 of its 5000000000 bytes")));
   EXPECT_EQ(kShownLimit, std::size_t{4} << 20);
 }
 

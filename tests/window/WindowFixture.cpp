@@ -29,9 +29,10 @@ void StartQt() {
 
 }  // namespace
 
-void WindowTest::ShowWindow(std::unique_ptr<zelvar::window::Prompts> prompts) {
+void WindowTest::ShowWindow(std::unique_ptr<zelvar::window::Prompts> prompts,
+                            zelvar::window::Runner run) {
   StartQt();
-  window = std::make_unique<zelvar::window::MainWindow>(std::move(prompts));
+  window = std::make_unique<zelvar::window::MainWindow>(std::move(prompts), std::move(run));
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   window->activateWindow();
@@ -55,9 +56,26 @@ void WindowTest::TearDown() {
 }
 
 void WindowTest::Click(const char* name) const {
+  Press(name);
+  EXPECT_TRUE(AwaitIdle()) << name << " is still at work";
+}
+
+void WindowTest::Press(const char* name) const {
   QWidget* widget = Find<QWidget>(name);
   ASSERT_NE(widget, nullptr);
   QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+bool WindowTest::AwaitIdle() const {
+  return QTest::qWaitFor([this] { return !window->working(); }, 60000);
+}
+
+std::string WindowTest::ResultBytes() const {
+  if (Result().bytes == nullptr) return {};
+  std::error_code error;
+  std::string bytes(Result().bytes->View(error));
+  EXPECT_FALSE(error) << error.message();
+  return bytes;
 }
 
 void WindowTest::Type(const QString& text) const {

@@ -54,8 +54,10 @@ class Modal {
 // WindowTest shows a main window for each test.
 class WindowTest : public ::testing::Test {
  protected:
-  // ShowWindow shows a window that asks through prompts, or through the real dialogs when null.
-  void ShowWindow(std::unique_ptr<zelvar::window::Prompts> prompts);
+  // ShowWindow shows a window that asks through prompts, or through the real dialogs when null,
+  // and carries out its operations with run, or with ops::Run when null.
+  void ShowWindow(std::unique_ptr<zelvar::window::Prompts> prompts,
+                  zelvar::window::Runner run = nullptr);
   void TearDown() override;
 
   template <class W>
@@ -67,8 +69,12 @@ class WindowTest : public ::testing::Test {
   zelvar::window::MemoEdit* Memo(const char* name) const {
     return Find<zelvar::window::MemoEdit>(name);
   }
-  // Click presses the left mouse button on the named widget.
+  // Click presses the left mouse button on the named widget and waits for the work it started.
   void Click(const char* name) const;
+  // Press presses the left mouse button on the named widget and leaves the work it started going.
+  void Press(const char* name) const;
+  // AwaitIdle waits until the window's work is over; false when it goes on past a minute.
+  bool AwaitIdle() const;
   // Type gives the source memo the text, as a paste would.
   void Type(const QString& text) const;
   // SetFile checks the file box (or not) and puts name in the file name box.
@@ -79,6 +85,8 @@ class WindowTest : public ::testing::Test {
   const std::string& SourceBytes() const { return Memo("sourceText")->bytes(); }
   const std::string& ShownBytes() const { return Memo("resultText")->bytes(); }
   const zelvar::window::Result& Result() const { return window->result(); }
+  // ResultBytes is every byte of the window's result; empty when there is none.
+  std::string ResultBytes() const;
 
   std::unique_ptr<zelvar::window::MainWindow> window;
   std::vector<std::string> strayModals;  // modals that nobody awaited, closed by the fixture
@@ -96,10 +104,12 @@ class QtWindow : public WindowTest {
 // ScriptedWindow asks through script.
 class ScriptedWindow : public WindowTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { ShowScripted(nullptr); }
+  // ShowScripted shows a window that asks through script and runs its operations with run.
+  void ShowScripted(zelvar::window::Runner run) {
     auto prompts = std::make_unique<ScriptedPrompts>();
     script = prompts.get();
-    ShowWindow(std::move(prompts));
+    ShowWindow(std::move(prompts), std::move(run));
   }
   // Save answers the save dialog with name and presses "save".
   void Save(const std::string& name) {

@@ -1,0 +1,213 @@
+// The window on large sources: work on its own thread with progress, Escape and closing, faults
+// in the middle of the work, and a large result held once.
+
+#include <QCryptographicHash>
+#include <QProgressBar>
+#include <QTest>
+#include <chrono>
+#include <thread>
+
+#include "WindowFixture.h"
+#include "support/Run.h"
+#include "support/TempDir.h"
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using window_testing::ScriptedWindow;
+namespace ops = zelvar::ops;
+
+namespace {
+
+// kLarge is a source large enough that its encoding is held in a memory file and shown cut.
+constexpr std::size_t kLarge = std::size_t{16} << 20;
+
+// The controls a user works with, all disabled while work goes on.
+const char* const kInputs[] = {"sourceText", "fileCheck", "fileName", "browse",
+                               "save",       "encode",    "decode",   "calc"};
+
+// WorkingWindow runs the real operations, resting after each piece so that the work lasts long
+// enough to watch, and, when asked, failing with a read error halfway through the source.
+class WorkingWindow : public ScriptedWindow {
+ protected:
+  void SetUp() override {
+    ShowScripted([this](ops::Operation operation, const ops::Source& source, ops::Sink& sink,
+                        const ops::Progress& progress) {
+      std::atomic<bool> stop{false};
+      bool fault = false;
+      ops::Progress slowed;
+      slowed.cancel = &stop;
+      slowed.report = [&](std::uint64_t done, std::uint64_t total) {
+        if (progress.report) progress.report(done, total);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        fault = failHalfway && done * 2 >= total;
+        if (fault || (progress.cancel != nullptr && progress.cancel->load())) stop = true;
+      };
+      ops::Outcome outcome = ops::Run(operation, source, sink, slowed);
+      if (fault) outcome = ops::Outcome::Failed(ops::Outcome::Where::Source, "Input/output error");
+      lastStatus = outcome.status;
+      return outcome;
+    });
+  }
+
+  QProgressBar* Progress() const { return Find<QProgressBar>("progress"); }
+  // AwaitProgress waits until the window shows that it is at work.
+  bool AwaitProgress() const {
+    return QTest::qWaitFor([this] { return Progress()->isVisible(); }, 20000);
+  }
+  // Layout is where every control of the window and the progress are.
+  std::vector<QRect> Layout() const {
+    std::vector<QRect> places;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+      const QString name = widget->objectName();
+      if (!name.isEmpty() && !name.startsWith(QStringLiteral("qt_")))
+        places.push_back(widget->geometry());
+    }
+    return places;
+  }
+  // Escape presses Escape where the keyboard's focus is.
+  void Escape() const {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : window.get(), Qt::Key_Escape);
+  }
+  // ExpectEarlierResult checks that the memo and the result are those of encoding "abc".
+  void ExpectEarlierResult() const {
+    EXPECT_EQ(ShownBytes(), "YWJj");
+    EXPECT_EQ(ResultBytes(), "YWJj");
+    EXPECT_TRUE(Result().ready);
+  }
+
+  bool failHalfway = false;
+  ops::Outcome::Status lastStatus = ops::Outcome::Status::Done;
+};
+
+TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
+  TempDir dir;
+  const std::string bytes = testing_support::RandomBytes(kLarge, 11);
+  const std::string in = dir.Write("large", bytes);
+  const std::vector<QRect> idle = Layout();
+  SetFile(true, in);
+  Press("encode");
+  Press("calc");  // refused: one command at a time
+  ASSERT_TRUE(AwaitProgress());
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  for (const char* name : kInputs) EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
+  EXPECT_EQ(Layout(), idle);
+  EXPECT_TRUE(Memo("resultText")->geometry().contains(Progress()->geometry()));
+
+  const QImage before = window->grab().toImage();
+  const int value = Progress()->value();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Progress()->value() > value + 50; }, 20000));
+  EXPECT_NE(window->grab().toImage(), before) << "the window did not repaint as work went on";
+
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_FALSE(Progress()->isVisible());
+  for (const char* name : kInputs) EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name;
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Layout(), idle);
+
+  auto batch = testing_support::RunProgram(
+      ZELVAR_EXE, {"-e", "-i", "-f", in, "-o", "-f", dir.Path("batch.b64")});
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  const std::string encoded = ReadFile(dir.Path("batch.b64"));
+  EXPECT_TRUE(ResultBytes() == encoded);
+  EXPECT_TRUE(Result().bytes->InFile()) << "a large result is held in a memory file";
+  EXPECT_LE(ShownBytes().size(), std::size_t{1} << 20) << "the memo keeps only what it shows";
+  EXPECT_TRUE(encoded.starts_with(ShownBytes()));
+  EXPECT_TRUE(Memo("resultText")->toPlainText().contains(QStringLiteral("The text is cut here")));
+
+  // Saving a large result is work too, and writes every byte.
+  script->answers.push_back(QString::fromStdString(dir.Path("saved.b64")));
+  Press("save");
+  EXPECT_TRUE(window->working());
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_TRUE(ReadFile(dir.Path("saved.b64")) == encoded);
+  EXPECT_FALSE(Result().ready);
+
+  Click("calc");
+  EXPECT_EQ(ShownBytes(),
+            QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5)
+                .toHex()
+                .toStdString());
+  EXPECT_TRUE(script->boxes.empty());
+}
+
+TEST_F(WorkingWindow, SmallTextIsDoneAtOnce) {
+  Type(QStringLiteral("abc"));
+  Press("encode");
+  EXPECT_FALSE(window->working());
+  EXPECT_EQ(ShownBytes(), "YWJj");
+  EXPECT_FALSE(Result().bytes->InFile());
+}
+
+// Escape, or closing the window, stops a command, which then changes nothing.
+TEST_F(WorkingWindow, StoppedMidWorkChangesNothing) {
+  TempDir dir;
+  const std::string in = dir.Write("large", std::string(kLarge, 'A'));
+  struct Case {
+    const char* what;
+    const char* button;
+    std::function<void()> stop;
+  } cases[] = {
+      {"Escape in encode", "encode", [&] { Escape(); }},
+      {"Escape in decode", "decode", [&] { Escape(); }},
+      {"Escape in calc", "calc", [&] { Escape(); }},
+      {"closing the window", "encode", [&] { window->close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->show();
+    SetFile(false, "");
+    Type(QStringLiteral("abc"));
+    Click("encode");
+    SetFile(true, in);
+    Press(c.button);
+    ASSERT_TRUE(AwaitProgress());
+    c.stop();
+    ASSERT_TRUE(AwaitIdle());
+    EXPECT_EQ(lastStatus, ops::Outcome::Status::Cancelled);
+    ExpectEarlierResult();
+    EXPECT_FALSE(Progress()->isVisible());
+  }
+  EXPECT_TRUE(script->boxes.empty());
+
+  // The window gone mid-work: the work is stopped, not waited for.
+  window->show();
+  Press("encode");
+  window.reset();
+  EXPECT_EQ(lastStatus, ops::Outcome::Status::Cancelled);
+}
+
+TEST_F(WorkingWindow, FaultMidWorkShowsTheErrorAndChangesNothing) {
+  TempDir dir;
+  const std::string in = dir.Write("large", std::string(kLarge, 'A'));
+  Type(QStringLiteral("abc"));
+  Click("encode");
+  failHalfway = true;
+  SetFile(true, in);
+  for (const char* button : {"encode", "decode", "calc"}) {
+    SCOPED_TRACE(button);
+    script->boxes.clear();
+    Click(button);
+    ASSERT_EQ(script->boxes.size(), 1u);
+    EXPECT_EQ(script->boxes[0].caption, "error");
+    EXPECT_EQ(script->boxes[0].text, in + ": Input/output error");
+    ExpectEarlierResult();
+  }
+
+  // A full disk while saving a large result: the result stays, to be saved elsewhere.
+  failHalfway = false;
+  Click("encode");
+  const std::string shown = ShownBytes();
+  const std::uint64_t size = Result().bytes->Size();
+  script->boxes.clear();
+  Save("/dev/full");
+  ASSERT_EQ(script->boxes.size(), 1u);
+  EXPECT_EQ(script->boxes[0].text, "/dev/full: No space left on device");
+  EXPECT_TRUE(Result().ready);
+  EXPECT_EQ(ShownBytes(), shown);
+  Save(dir.Path("out"));
+  EXPECT_EQ(ReadFile(dir.Path("out")).size(), size);
+}
+
+}  // namespace
