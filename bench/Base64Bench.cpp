@@ -137,7 +137,15 @@ void DecodeOpenSsl(benchmark::State& state, std::size_t size) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.bytes.size()));
 }
 
+// Race times the choice a process makes at its first large text, and names the kernels it picks.
+void Race(benchmark::State& state) {
+  const char* name = "";
+  for (auto _ : state) name = base64::RaceKernels().name;
+  state.SetLabel(name);
+}
+
 void RegisterAll() {
+  benchmark::RegisterBenchmark("Race", Race)->Unit(benchmark::kMicrosecond);
   const std::pair<std::size_t, const char*> sizes[] = {{48 << 10, "48KiB"}, {256 << 20, "256MiB"}};
   for (const auto& [size, label] : sizes) {
     std::string suffix = std::string("/") + label;

@@ -67,7 +67,15 @@ void OpenSsl(benchmark::State& state, std::size_t size) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
+// Race times the choice a process makes at its first large digest, and names the form it picks.
+void Race(benchmark::State& state) {
+  const char* name = "";
+  for (auto _ : state) name = md5::RaceKernels().name;
+  state.SetLabel(name);
+}
+
 void RegisterAll() {
+  benchmark::RegisterBenchmark("Race", Race)->Unit(benchmark::kMicrosecond);
   for (const auto& [size, label] : {std::pair{kSmall, "16KiB"}, std::pair{kLarge, "256MiB"}}) {
     const std::string suffix = std::string("/") + label;
     for (const md5::Kernel& kernel : md5::SupportedKernels()) {

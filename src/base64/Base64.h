@@ -3,7 +3,7 @@
 // Base64 text in the one form the whole program uses: the RFC 4648 alphabet with "=" as pad,
 // cut into lines of 76 characters separated by CR LF, no CR LF after the last line. The decoder
 // reads that form back and is lenient with text from elsewhere. Nothing here keeps state
-// between calls, opens a file or touches a global that can change.
+// between calls or opens a file; the one global is the process's choice of kernel, made once.
 
 #include <array>
 #include <cstddef>
@@ -109,6 +109,7 @@ class Decoder {
  private:
   char carry_[8] = {};  // characters not yet decoded: the held group and a cut one
   std::size_t carried_ = 0;
+  std::uint64_t fed_ = 0;  // characters fed so far, which tell when to choose a kernel
 };
 
 // StripSpace removes every white-space byte (9 to 13 and 32) from the n bytes at data, keeping

@@ -40,10 +40,10 @@ const char* SkipLineBreaks(const char* p, const char* end) {
 // that stay in the first-level cache between the two passes.
 constexpr std::size_t kChunk = 16 << 10;
 
-// FeedChunk is Decoder::Feed over n characters, with the decoder's held characters in carry
-// and their count in carried.
-std::size_t FeedChunk(const char* chunk, std::size_t n, char* carry, std::size_t& carried,
-                      std::uint8_t* out) {
+// FeedChunk is Decoder::Feed over n characters with kernel, with the decoder's held characters in
+// carry and their count in carried.
+std::size_t FeedChunk(const Kernel& kernel, const char* chunk, std::size_t n, char* carry,
+                      std::size_t& carried, std::uint8_t* out) {
   const char* p = chunk;
   const char* const end = chunk + n;
   std::uint8_t* const start = out;
@@ -56,7 +56,6 @@ std::size_t FeedChunk(const char* chunk, std::size_t n, char* carry, std::size_t
     out += 3;
     carried = 0;
   }
-  const Kernel& kernel = ActiveKernel();
   const std::size_t rest = static_cast<std::size_t>(end - p);
   const std::size_t characters = rest - kernel.countLineBreaks(p, rest);
   std::size_t groups = characters / 4;
@@ -74,7 +73,7 @@ std::uint64_t DecodedSizeBound(std::uint64_t n) {
 }
 
 Decoded Decode(std::string_view text) {
-  const Kernel& kernel = ActiveKernel();
+  const Kernel& kernel = ActiveKernel(text.size());
   const std::size_t characters = text.size() - kernel.countLineBreaks(text.data(), text.size());
   if (characters % 4 != 0) return Decoded::Refused();
   if (characters == 0) return Decoded::Bytes({});
@@ -96,8 +95,10 @@ std::size_t Decoder::MaxOutput(std::size_t n) {
 
 std::size_t Decoder::Feed(const char* piece, std::size_t n, std::uint8_t* out) {
   std::uint8_t* const start = out;
+  fed_ += n;
+  const Kernel& kernel = ActiveKernel(fed_);
   for (std::size_t at = 0; at < n; at += kChunk) {
-    out += FeedChunk(piece + at, std::min(kChunk, n - at), carry_, carried_, out);
+    out += FeedChunk(kernel, piece + at, std::min(kChunk, n - at), carry_, carried_, out);
   }
   return static_cast<std::size_t>(out - start);
 }
@@ -105,12 +106,13 @@ std::size_t Decoder::Feed(const char* piece, std::size_t n, std::uint8_t* out) {
 std::size_t Decoder::Finish(std::uint8_t* out, bool& ok) {
   const std::size_t held = carried_;
   carried_ = 0;
+  fed_ = 0;
   ok = held == 0 || held == 4;
   return held == 4 ? DecodeLastGroup(carry_, out) : 0;
 }
 
 std::size_t StripSpace(char* data, std::size_t n) {
-  return ActiveKernel().stripSpace(data, n);
+  return ActiveKernel(n).stripSpace(data, n);
 }
 
 }  // namespace zelvar::base64

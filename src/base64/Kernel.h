@@ -1,8 +1,10 @@
 #pragma once
 
-// The loops behind the Base64 unit, one set per instruction set, chosen once per process from
-// the CPU's features. Every kernel gives exactly the bytes of the scalar one; tests, fuzzers and
-// benchmarks run each of them through this header.
+// The loops behind the Base64 unit, one set per instruction set. Which set encodes or decodes
+// fastest differs between hosts that have the same features, so the process times them once, at
+// the first text long enough to pay for it, and keeps the fastest for each direction. Every
+// kernel gives exactly the bytes of the scalar one; tests, fuzzers and benchmarks run each of them
+// through this header.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +39,26 @@ const Kernel* Avx512Kernel();
 // SupportedKernels lists every kernel this CPU can run, the scalar one first.
 const std::vector<Kernel>& SupportedKernels();
 
-// ActiveKernel is the last of SupportedKernels, chosen on first use.
-const Kernel& ActiveKernel();
+// kChooseAfter is how many bytes or characters a text has before the kernels are timed: below it,
+// the default kernel costs less than timing would.
+inline constexpr std::uint64_t kChooseAfter = std::uint64_t{4} << 20;
+
+// RaceKernels times the encoding and the decoding of a fixed text with each vector kernel this CPU
+// runs, a fraction of a millisecond in all, and gives a kernel that encodes as the fastest encoder
+// and decodes (strips, counts and decodes groups) as the fastest decoder; with no vector kernel,
+// the scalar one. Every call races anew.
+const Kernel& RaceKernels();
+
+// ChooseKernel gives the process's choice, racing the kernels on the first call from any thread.
+const Kernel& ChooseKernel();
+
+// UseKernel makes kernel, one of SupportedKernels, the process's choice, in place of any race;
+// tests and benchmarks compare the kernels through the public functions with it.
+void UseKernel(const Kernel& kernel);
+
+// ActiveKernel is the kernel for a text of which size bytes or characters are known: the choice
+// once made, the choice made now when size reaches kChooseAfter, and before that the last of
+// SupportedKernels.
+const Kernel& ActiveKernel(std::uint64_t size = 0);
 
 }  // namespace zelvar::base64

@@ -1,6 +1,11 @@
 #include "ops/Ops.h"
 
+#include <sched.h>
+
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "base64/Base64.h"
 #include "io/InputFile.h"
@@ -17,8 +22,98 @@ namespace {
 constexpr std::size_t kEncodePiece = base64::kLineBytes * 4096;
 constexpr std::size_t kPiece = 256 * 1024;
 
+// kRing is how many pieces a file's reader may have read ahead of the work, counting the one the
+// work holds. A thread that finds nothing to do sleeps until half the ring is ready for it, so
+// the two wake each other once per half ring rather than once per piece: on a virtual machine a
+// sleep and a wake cost tens of microseconds.
+constexpr std::uint64_t kRing = 8;
+constexpr std::uint64_t kHalf = kRing / 2;
+
+// Piece is one read of a file: its bytes and the error that ended it, if any.
+struct Piece {
+  std::unique_ptr<char[]> data;
+  std::size_t n = 0;
+  std::error_code error;
+};
+
+// ReadAhead reads a file on a thread of its own into a ring of reused pieces, while the caller
+// works on the pieces already read; each piece is read exactly as a single-threaded loop would,
+// so the pieces, their sizes and a failing read come out alike.
+class ReadAhead {
+ public:
+  ReadAhead(io::InputFile& file, std::size_t piece) : file_(file), piece_(piece) {
+    for (Piece& slot : ring_) slot.data.reset(new char[piece]);
+    thread_ = std::thread([this] { ReadAll(); });
+  }
+
+  ~ReadAhead() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    freed_.notify_one();
+    thread_.join();
+  }
+
+  // Take gives the next piece; the one taken before goes back to the reader. The last piece is
+  // short or carries an error.
+  Piece& Take() {
+    std::unique_lock lock(mutex_);
+    if (taken_ != 0) {
+      ++released_;
+      if (read_ - released_ == kRing - kHalf) freed_.notify_one();
+    }
+    if (read_ == taken_) {
+      filled_.wait(lock, [&] { return read_ - taken_ >= kHalf || (read_ != taken_ && last_); });
+    }
+    return ring_[taken_++ % kRing];
+  }
+
+ private:
+  void ReadAll() {
+    for (std::uint64_t next = 0;; ++next) {
+      {
+        std::unique_lock lock(mutex_);
+        if (next - released_ == kRing) {
+          freed_.wait(lock, [&] { return stop_ || next - released_ <= kRing - kHalf; });
+        }
+        if (stop_) return;
+      }
+      Piece& slot = ring_[next % kRing];
+      slot.n = file_.Read(slot.data.get(), piece_, slot.error);
+      const bool last = slot.error || slot.n < piece_;
+      bool wake;
+      {
+        std::lock_guard lock(mutex_);
+        read_ = next + 1;
+        last_ = last;
+        wake = last || read_ - taken_ == kHalf;
+      }
+      if (wake) filled_.notify_one();
+      if (last) return;
+    }
+  }
+
+  io::InputFile& file_;
+  const std::size_t piece_;
+  Piece ring_[kRing];
+  std::mutex mutex_;
+  std::condition_variable filled_, freed_;
+  std::uint64_t read_ = 0, taken_ = 0, released_ = 0;  // pieces read, handed out, given back
+  bool last_ = false, stop_ = false;
+  std::thread thread_;
+};
+
+// Cores is how many processors this process may run on.
+int Cores() {
+  cpu_set_t set;
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
 // Blocks hands out a source's bytes piece by piece: slices of a text as they are, or a file's
-// bytes read into one reused buffer, which the caller may change in place.
+// bytes in buffers that the caller may change in place. With two cores or more, a file of more
+// than a couple of pieces is read ahead on a second thread, so that reading costs the work no
+// time; with one, the two would only take turns, so the file is read between the pieces' work.
 class Blocks {
  public:
   Blocks(const Source& source, std::size_t piece) : source_(source), piece_(piece) {}
@@ -31,6 +126,14 @@ class Blocks {
     }
     if (std::error_code error = file_.Open(source_.value)) return Failed(error);
     total_ = file_.Size();
+    if ((total_ == 0 || total_ > 2 * piece_) && Cores() > 1) {
+      try {
+        ahead_ = std::make_unique<ReadAhead>(file_, piece_);
+        return {};
+      } catch (const std::system_error&) {
+        // No thread to be had: the file is read between the pieces' work instead.
+      }
+    }
     buffer_.reset(new char[piece_]);
     return {};
   }
@@ -42,11 +145,16 @@ class Blocks {
       // The text's own bytes: decoding drops only CR and LF, which it does without changing them.
       data = const_cast<char*>(source_.value.data()) + done_;
       n = std::min(piece_, source_.value.size() - done_);
+    } else if (ahead_) {
+      Piece& piece = ahead_->Take();
+      data = piece.data.get();
+      n = piece.n;
+      error = piece.error;
     } else {
       data = buffer_.get();
       n = file_.Read(buffer_.get(), piece_, error);
-      if (error) return false;
     }
+    if (error) return false;
     done_ += n;
     ended_ = n < piece_;
     return n != 0 || !ended_;
@@ -63,6 +171,7 @@ class Blocks {
   const Source& source_;
   std::size_t piece_;
   io::InputFile file_;
+  std::unique_ptr<ReadAhead> ahead_;  // declared after the file, so it stops before the file closes
   std::unique_ptr<char[]> buffer_;
   std::uint64_t done_ = 0, total_ = 0;
   bool ended_ = false;

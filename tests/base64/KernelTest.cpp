@@ -131,7 +131,56 @@ TEST(KernelList, ScalarFirstThenEveryKernelThisCpuRuns) {
   std::vector<std::string> names;
   for (const Kernel& kernel : base64::SupportedKernels()) names.push_back(kernel.name);
   EXPECT_EQ(names, expected);
-  EXPECT_STREQ(base64::ActiveKernel().name, expected.back().c_str());
+}
+
+// IsPartOf tells whether each function of kernel is the same function of one of kernels.
+bool IsPartOf(const Kernel& kernel, const std::vector<const Kernel*>& kernels) {
+  const auto has = [&](auto field) {
+    return std::any_of(kernels.begin(), kernels.end(),
+                       [&](const Kernel* k) { return k->*field == kernel.*field; });
+  };
+  return has(&Kernel::encodeLines) && has(&Kernel::decodeGroups) && has(&Kernel::countLineBreaks) &&
+         has(&Kernel::stripSpace);
+}
+
+// The race may pick any vector kernel for each direction, so the test asks only that it picks
+// among them; whichever kernel is in use, texts long enough to ask for the choice encode and
+// decode alike, whole and streamed.
+TEST(KernelChoice, PicksVectorKernelsAndEveryKernelGivesTheSameBytes) {
+  std::vector<const Kernel*> candidates;
+  for (const Kernel& kernel : base64::SupportedKernels()) candidates.push_back(&kernel);
+  if (candidates.size() > 1) candidates.erase(candidates.begin());
+  EXPECT_TRUE(IsPartOf(base64::RaceKernels(), candidates));
+  const Kernel& chosen = base64::ChooseKernel();
+  EXPECT_TRUE(IsPartOf(chosen, candidates)) << chosen.name;
+  EXPECT_EQ(&base64::ChooseKernel(), &chosen);
+  EXPECT_EQ(&base64::ActiveKernel(), &chosen);
+
+  const std::string bytes = RandomBytes(base64::kChooseAfter + 1001, 13);
+  const std::string text = base64::Encode(bytes);
+  std::string spaced = text;
+  for (std::size_t at = 0; at < spaced.size(); at += 1009) spaced[at] = ' ';
+  const auto run = [&] {
+    std::string streamed(base64::Encoder::MaxOutput(bytes.size()) + 6, '\0');
+    base64::Encoder encoder;
+    std::size_t n = encoder.Feed(bytes.data(), bytes.size() / 2, streamed.data());
+    n += encoder.Feed(bytes.data() + bytes.size() / 2, bytes.size() - bytes.size() / 2,
+                      streamed.data() + n);
+    streamed.resize(n + encoder.Finish(streamed.data() + n));
+    std::string stripped = spaced;
+    stripped.resize(base64::StripSpace(stripped.data(), stripped.size()));
+    return std::vector<std::string>{base64::Encode(bytes), streamed, base64::Decode(text).bytes(),
+                                    stripped};
+  };
+  const std::vector<std::string> expected = run();
+  EXPECT_TRUE(expected[0] == expected[1] && expected[2] == bytes);
+  for (const Kernel& kernel : base64::SupportedKernels()) {
+    SCOPED_TRACE(kernel.name);
+    base64::UseKernel(kernel);
+    EXPECT_EQ(&base64::ActiveKernel(base64::kChooseAfter), &kernel);
+    EXPECT_TRUE(run() == expected);
+  }
+  base64::UseKernel(chosen);
 }
 
 TEST_P(KernelTest, EncodeLinesMatchesScalar) {

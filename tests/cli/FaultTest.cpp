@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -100,12 +101,23 @@ std::set<std::string> Listing(const std::string& folder) {
   return names;
 }
 
-// Lines is the trace's lines that show a call to call.
+// Lines is the trace's lines that show a call to call, one per call: where two threads' calls
+// overlap, strace cuts one in two ("<unfinished ...>", then "<... call resumed>"), and the halves
+// are joined again.
 std::vector<std::string> Lines(const std::string& trace, const std::string& call) {
+  const std::string unfinished = " <unfinished ...>", resumed = "<... " + call + " resumed>";
   std::vector<std::string> found;
+  std::map<std::string, std::string> begun;  // by thread, the first half of a cut call
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);) {
-    if (line.find(" " + call + "(") != std::string::npos) found.push_back(line);
+    const std::string thread = line.substr(0, line.find(' ') + 1);
+    if (line.find(" " + call + "(") != std::string::npos && line.ends_with(unfinished)) {
+      begun[thread] = line.substr(0, line.size() - unfinished.size());
+    } else if (const std::size_t at = line.find(resumed); at != std::string::npos) {
+      found.push_back(begun[thread] + line.substr(at + resumed.size()));
+    } else if (line.find(" " + call + "(") != std::string::npos) {
+      found.push_back(line);
+    }
   }
   return found;
 }
@@ -147,12 +159,17 @@ TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
       const std::string clean = traceDir.Path("clean");
       ASSERT_EQ(Strace(dir.path(), clean, c, {}).status, 0);
       const std::vector<std::string> calls = Lines(ReadFile(clean), c.call);
-      std::size_t when = 0;
-      for (int seen = 0; when < calls.size() && seen < c.nth; ++when) {
-        seen += calls[when].find(c.hit) != std::string::npos;
+      std::size_t at = 0;
+      for (int seen = 0; at < calls.size(); ++at) {
+        if (calls[at].find(c.hit) != std::string::npos && ++seen == c.nth) break;
       }
-      ASSERT_NE(when, 0u);
-      ASSERT_NE(calls[when - 1].find(c.hit), std::string::npos) << "no such call";
+      ASSERT_LT(at, calls.size()) << "no such call";
+      // strace numbers each thread's calls apart (the input is read on a thread of its own, and a
+      // sanitizer's runtime makes calls on each thread), so the call is numbered among those of
+      // its thread, which the trace's first word names.
+      const std::string thread = calls[at].substr(0, calls[at].find(' ') + 1);
+      std::size_t when = 0;
+      for (std::size_t i = 0; i <= at; ++i) when += calls[i].rfind(thread, 0) == 0;
       dir.Write("out", "keep");
 
       const std::string faulty = traceDir.Path("faulty");

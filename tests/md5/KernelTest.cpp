@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "md5/Kernel.h"
+#include "md5/Md5.h"
 #include "support/TempDir.h"
 
 namespace zelvar::md5 {
@@ -94,6 +95,40 @@ TEST_P(Md5Kernel, ManyMegabytesInOneCallOrSplitGiveTheReferenceState) {
     state = Compress(GetParam().blocks, state, Bytes(input) + 64 * first, blocks - first);
     EXPECT_EQ(state, expected);
   }
+}
+
+// The race may pick any tuned form, so the test asks only that it picks one; whichever form is in
+// use, a digest long enough to ask for the choice is the same.
+TEST(Md5Choice, PicksATunedFormAndEveryFormGivesTheSameDigest) {
+  const auto& all = md5::SupportedKernels();
+  const auto tuned = [&](const md5::Kernel& kernel) {
+    for (std::size_t k = 1; k < all.size(); ++k) {
+      if (&all[k] == &kernel) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(tuned(md5::RaceKernels()));
+  const md5::Kernel& chosen = md5::ChooseKernel();
+  EXPECT_TRUE(tuned(chosen)) << chosen.name;
+  EXPECT_EQ(&md5::ChooseKernel(), &chosen);
+  EXPECT_EQ(&md5::ActiveKernel(), &chosen);
+
+  const std::string input = RandomBytes(md5::kChooseAfter + 100003, 12);
+  auto digest = [&] {
+    md5::Digest digest;
+    for (std::size_t at = 0; at < input.size(); at += 65537) {
+      digest.Update(input.data() + at, std::min<std::size_t>(65537, input.size() - at));
+    }
+    return digest.Final();
+  };
+  const md5::Value expected = digest();
+  for (const md5::Kernel& kernel : all) {
+    SCOPED_TRACE(kernel.name);
+    md5::UseKernel(kernel);
+    EXPECT_EQ(&md5::ActiveKernel(md5::kChooseAfter), &kernel);
+    EXPECT_EQ(digest(), expected);
+  }
+  md5::UseKernel(chosen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tuned, Md5Kernel, testing::ValuesIn(TunedKernels()),

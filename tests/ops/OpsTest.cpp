@@ -108,11 +108,12 @@ TEST(Ops, SmallCases) {
 }
 
 // Sizes around the pieces files stream in, so that groups, lines and white space fall across
-// piece boundaries.
+// piece boundaries; files of more than two pieces are read ahead on a second thread where there
+// are two cores, and the largest asks for the kernels to be raced in the middle of its run.
 TEST(Ops, LargeFilesAgreeWithOpenSsl) {
   TempDir dir;
   for (std::size_t n : {std::size_t{57} * 4096, std::size_t{57} * 4096 + 1, std::size_t{262144} * 3 + 2,
-                        std::size_t{3} << 20}) {
+                        std::size_t{3} << 20, (std::size_t{5} << 20) + 1}) {
     SCOPED_TRACE(n);
     const std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n));
     const std::string encoded = OpenSslBase64(bytes);
@@ -167,12 +168,15 @@ TEST(Ops, ProgressCountsTheSourceAndCancelStops) {
     ++pieces;
     cancel = true;
   };
-  for (Operation operation : {Operation::Encode, Operation::Decode, Operation::Digest}) {
-    pieces = 0;
-    cancel = false;
-    Result result = RunOn(operation, Source::Text(bytes), stopping);
-    EXPECT_EQ(result.outcome.status, Outcome::Status::Cancelled);
-    EXPECT_EQ(pieces, 1);
+  // A file's reader may be pieces ahead, or waiting for a free buffer, when the work stops.
+  for (const Source& source : {Source::Text(bytes), Source::File(dir.Path("in"))}) {
+    for (Operation operation : {Operation::Encode, Operation::Decode, Operation::Digest}) {
+      pieces = 0;
+      cancel = false;
+      Result result = RunOn(operation, source, stopping);
+      EXPECT_EQ(result.outcome.status, Outcome::Status::Cancelled);
+      EXPECT_EQ(pieces, 1);
+    }
   }
 }
 
