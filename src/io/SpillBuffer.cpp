@@ -1,6 +1,7 @@
 #include "io/SpillBuffer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,8 +13,7 @@ namespace zelvar::io {
 
 namespace {
 
-// UnlinkedTempFile opens a file in the temporary folder that has no name, so that nothing is
-// left behind whatever ends the process.
+// UnlinkedTempFile opens a file in the temporary folder that has no name.
 int UnlinkedTempFile() {
   const char* dir = std::getenv("TMPDIR");
   std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
@@ -41,25 +41,30 @@ std::error_code WriteAll(int fd, const char* data, std::size_t n) {
 }  // namespace
 
 SpillBuffer::~SpillBuffer() {
+  if (map_ != nullptr) ::munmap(map_, size_);
   if (fd_ >= 0) ::close(fd_);
 }
 
 std::error_code SpillBuffer::Append(const char* data, std::size_t n) {
   if (fd_ < 0 && memory_.size() + n <= limit_) {
     memory_.append(data, n);
+    size_ += n;
     return {};
   }
   if (fd_ < 0) {
-    fd_ = UnlinkedTempFile();
+    fd_ = spill_ == Spill::MemoryFile ? ::memfd_create("zelvar-result", MFD_CLOEXEC)
+                                      : UnlinkedTempFile();
     if (fd_ < 0) return LastError();
     if (std::error_code error = WriteAll(fd_, memory_.data(), memory_.size())) return error;
     std::string().swap(memory_);
   }
-  return WriteAll(fd_, data, n);
+  if (std::error_code error = WriteAll(fd_, data, n)) return error;
+  size_ += n;
+  return {};
 }
 
 std::error_code SpillBuffer::Replay(
-    const std::function<std::error_code(const char*, std::size_t)>& write) {
+    const std::function<std::error_code(const char*, std::size_t)>& write) const {
   if (fd_ < 0) return memory_.empty() ? std::error_code() : write(memory_.data(), memory_.size());
   constexpr std::size_t kPiece = 1 << 20;
   std::unique_ptr<char[]> piece(new char[kPiece]);
@@ -73,6 +78,19 @@ std::error_code SpillBuffer::Replay(
     if (std::error_code error = write(piece.get(), static_cast<std::size_t>(got))) return error;
     at += got;
   }
+}
+
+std::string_view SpillBuffer::View(std::error_code& error) const {
+  if (fd_ < 0 || size_ == 0) return memory_;
+  if (map_ == nullptr) {
+    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd_, 0);
+    if (map == MAP_FAILED) {
+      error = LastError();
+      return {};
+    }
+    map_ = map;
+  }
+  return {static_cast<const char*>(map_), static_cast<std::size_t>(size_)};
 }
 
 }  // namespace zelvar::io

@@ -1,32 +1,54 @@
 #pragma once
 
-// Bytes held back until they may go out: in memory while they are few, past that in an unlinked
-// temporary file, so that holding a large result costs no memory.
+// Bytes held whole: in memory while they are few, past that in an unlinked file, so that
+// holding a large result costs no heap memory and nothing is left behind whatever ends the
+// process.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace zelvar::io {
 
 class SpillBuffer {
  public:
-  // SpillBuffer keeps up to memoryLimit bytes in memory before it spills to a file.
-  explicit SpillBuffer(std::size_t memoryLimit = std::size_t{4} << 20) : limit_(memoryLimit) {}
+  // Where the bytes past the memory limit go: a file in the temporary folder (on disk, for
+  // output held back only until a verdict), or a memory file, whose pages cost far less to fill
+  // than fresh heap memory (for a result that is kept and shown).
+  enum class Spill { TemporaryFolder, MemoryFile };
+
+  // SpillBuffer keeps up to memoryLimit bytes in memory before it spills.
+  explicit SpillBuffer(std::size_t memoryLimit = std::size_t{4} << 20,
+                       Spill spill = Spill::TemporaryFolder)
+      : limit_(memoryLimit), spill_(spill) {}
   ~SpillBuffer();
   SpillBuffer(const SpillBuffer&) = delete;
   SpillBuffer& operator=(const SpillBuffer&) = delete;
 
   std::error_code Append(const char* data, std::size_t n);
+
+  std::uint64_t Size() const { return size_; }
+  // Spilled tells whether the bytes went to the file.
+  bool Spilled() const { return fd_ >= 0; }
+
   // Replay hands every held byte, in order and in pieces, to write; it stops at write's first
   // error and returns it.
-  std::error_code Replay(const std::function<std::error_code(const char*, std::size_t)>& write);
+  std::error_code Replay(const std::function<std::error_code(const char*, std::size_t)>& write) const;
+
+  // View gives every byte held at once, mapping the file when there is one; the view lasts as
+  // long as the buffer and no byte is appended. error tells why the file cannot be mapped.
+  std::string_view View(std::error_code& error) const;
 
  private:
   std::size_t limit_;
+  Spill spill_;
   std::string memory_;
   int fd_ = -1;  // the spill file, once there is one
+  std::uint64_t size_ = 0;
+  mutable void* map_ = nullptr;
 };
 
 }  // namespace zelvar::io

@@ -5,12 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include "io/Writer.h"
+#include "io/SpillBuffer.h"
 #include "ops/Ops.h"
 
 namespace zelvar::ops {
@@ -19,27 +18,22 @@ namespace zelvar::ops {
 class Held : public Sink {
  public:
   // Held keeps up to memoryLimit bytes on the heap; more move to a memory file.
-  explicit Held(std::size_t memoryLimit = std::size_t{1} << 20) : limit_(memoryLimit) {}
-  ~Held() override;
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
+  explicit Held(std::size_t memoryLimit = std::size_t{1} << 20)
+      : bytes_(memoryLimit, io::SpillBuffer::Spill::MemoryFile) {}
 
-  std::error_code Write(const char* data, std::size_t n) override;
+  std::error_code Write(const char* data, std::size_t n) override {
+    return bytes_.Append(data, n);
+  }
 
-  std::uint64_t Size() const { return size_; }
+  std::uint64_t Size() const { return bytes_.Size(); }
   // InFile tells whether the bytes went to the memory file, which is what makes them large.
-  bool InFile() const { return fd_ >= 0; }
+  bool InFile() const { return bytes_.Spilled(); }
   // View gives every byte held, mapping the memory file when there is one; the view lasts as
   // long as the Held. error tells why the bytes cannot be mapped.
-  std::string_view View(std::error_code& error) const;
+  std::string_view View(std::error_code& error) const { return bytes_.View(error); }
 
  private:
-  std::size_t limit_;
-  std::string memory_;
-  int fd_ = -1;
-  std::unique_ptr<io::Writer> file_;  // writes to fd_
-  std::uint64_t size_ = 0;
-  mutable void* map_ = nullptr;
+  io::SpillBuffer bytes_;
 };
 
 // Save writes held's bytes to the file name as Save writes a string's.
