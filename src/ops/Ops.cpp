@@ -110,13 +110,19 @@ int Cores() {
   return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
+// Ahead tells whether a file may be read ahead on a second thread: it pays for work slower than
+// the read (the digest, bound by its chain of dependent steps), but for the Base64 codecs, which
+// outrun the read itself, moving each piece between two cores costs more than it hides.
+enum class Ahead { No, WhenItPays };
+
 // Blocks hands out a source's bytes piece by piece: slices of a text as they are, or a file's
 // bytes in buffers that the caller may change in place. With two cores or more, a file of more
-// than a couple of pieces is read ahead on a second thread, so that reading costs the work no
+// than a couple of pieces may be read ahead on a second thread, so that reading costs the work no
 // time; with one, the two would only take turns, so the file is read between the pieces' work.
 class Blocks {
  public:
-  Blocks(const Source& source, std::size_t piece) : source_(source), piece_(piece) {}
+  Blocks(const Source& source, std::size_t piece, Ahead ahead)
+      : source_(source), piece_(piece), mayReadAhead_(ahead) {}
 
   // Open opens a file source; the outcome is a failure when it cannot be read.
   Outcome Open() {
@@ -126,7 +132,7 @@ class Blocks {
     }
     if (std::error_code error = file_.Open(source_.value)) return Failed(error);
     total_ = file_.Size();
-    if ((total_ == 0 || total_ > 2 * piece_) && Cores() > 1) {
+    if (mayReadAhead_ == Ahead::WhenItPays && (total_ == 0 || total_ > 2 * piece_) && Cores() > 1) {
       try {
         ahead_ = std::make_unique<ReadAhead>(file_, piece_);
         return {};
@@ -170,6 +176,7 @@ class Blocks {
  private:
   const Source& source_;
   std::size_t piece_;
+  Ahead mayReadAhead_;
   io::InputFile file_;
   std::unique_ptr<ReadAhead> ahead_;  // declared after the file, so it stops before the file closes
   std::unique_ptr<char[]> buffer_;
@@ -188,8 +195,9 @@ bool Cancelled(const Progress& progress) {
 // Stream runs work on each piece of source, reporting progress after each and stopping when
 // asked; work returns a sink error or nothing.
 template <class Work>
-Outcome Stream(const Source& source, std::size_t piece, const Progress& progress, Work work) {
-  Blocks blocks(source, piece);
+Outcome Stream(const Source& source, std::size_t piece, Ahead ahead, const Progress& progress,
+               Work work) {
+  Blocks blocks(source, piece, ahead);
   if (Outcome opened = blocks.Open(); !opened.ok()) return opened;
   char* data;
   std::size_t n;
@@ -207,9 +215,10 @@ Outcome Stream(const Source& source, std::size_t piece, const Progress& progress
 Outcome Encode(const Source& source, Sink& sink, const Progress& progress) {
   base64::Encoder encoder;
   std::unique_ptr<char[]> text(new char[base64::Encoder::MaxOutput(kEncodePiece)]);
-  Outcome outcome = Stream(source, kEncodePiece, progress, [&](const char* data, std::size_t n) {
-    return sink.Write(text.get(), encoder.Feed(data, n, text.get()));
-  });
+  Outcome outcome =
+      Stream(source, kEncodePiece, Ahead::No, progress, [&](const char* data, std::size_t n) {
+        return sink.Write(text.get(), encoder.Feed(data, n, text.get()));
+      });
   if (!outcome.ok()) return outcome;
   if (std::error_code error = sink.Write(text.get(), encoder.Finish(text.get())))
     return SinkFailed(error);
@@ -223,7 +232,7 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
   auto write = [&](std::size_t n) {
     return sink.Write(reinterpret_cast<const char*>(bytes.get()), n);
   };
-  Outcome outcome = Stream(source, kPiece, progress, [&](char* data, std::size_t n) {
+  Outcome outcome = Stream(source, kPiece, Ahead::No, progress, [&](char* data, std::size_t n) {
     // A file is decoded as its white-space-separated words joined together.
     if (file) n = base64::StripSpace(data, n);
     return write(decoder.Feed(data, n, bytes.get()));
@@ -238,10 +247,11 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
 
 Outcome Digest(const Source& source, Sink& sink, const Progress& progress) {
   md5::Digest digest;
-  Outcome outcome = Stream(source, kPiece, progress, [&](const char* data, std::size_t n) {
-    digest.Update(data, n);
-    return std::error_code();
-  });
+  Outcome outcome =
+      Stream(source, kPiece, Ahead::WhenItPays, progress, [&](const char* data, std::size_t n) {
+        digest.Update(data, n);
+        return std::error_code();
+      });
   if (!outcome.ok()) return outcome;
   const std::string text = md5::Hex(digest.Final());
   if (std::error_code error = sink.Write(text.data(), text.size())) return SinkFailed(error);

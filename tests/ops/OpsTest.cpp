@@ -108,8 +108,9 @@ TEST(Ops, SmallCases) {
 }
 
 // Sizes around the pieces files stream in, so that groups, lines and white space fall across
-// piece boundaries; files of more than two pieces are read ahead on a second thread where there
-// are two cores, and the largest asks for the kernels to be raced in the middle of its run.
+// piece boundaries; the digest of a file of more than two pieces reads ahead on a second thread
+// where there are two cores, and the largest asks for the kernels to be raced in the middle of
+// its run.
 TEST(Ops, LargeFilesAgreeWithOpenSsl) {
   TempDir dir;
   for (std::size_t n : {std::size_t{57} * 4096, std::size_t{57} * 4096 + 1, std::size_t{262144} * 3 + 2,
