@@ -1,9 +1,9 @@
 #include "window/Command.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "io/InputFile.h"
 
 namespace zelvar::window {
 
@@ -45,15 +45,9 @@ class Collector : public ops::Sink {
 
 }  // namespace
 
-bool IsFile(const std::string& name) {
-  struct stat st;
-  if (name.empty() || name.find('\0') != std::string::npos) return false;
-  return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 std::optional<ops::Source> ChooseSource(bool fileChecked, const std::string& fileName,
                                         const std::string& text) {
-  if (fileChecked && IsFile(fileName)) return ops::Source::File(fileName);
+  if (fileChecked && io::IsReadableFile(fileName)) return ops::Source::File(fileName);
   if (text.empty()) return std::nullopt;
   return ops::Source::Text(text);
 }

@@ -15,12 +15,9 @@
 
 namespace zelvar::window {
 
-// IsFile tells whether name names an existing file that is not a directory.
-bool IsFile(const std::string& name);
-
 // ChooseSource is the source a command works on: the file named by fileName, exactly as typed,
-// when fileChecked and it names a file (IsFile); else the text's bytes; nothing at all when the
-// text is empty.
+// when fileChecked and it names a file (io::IsReadableFile); else the text's bytes; nothing at all
+// when the text is empty.
 std::optional<ops::Source> ChooseSource(bool fileChecked, const std::string& fileName,
                                         const std::string& text);
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "io/InputFile.h"
 #include "window/Command.h"
 #include "window/MainWindow.h"
 
@@ -79,7 +80,7 @@ void MainWindow::takeDroppedFiles(const QStringList& names) {
     prompts_->Message(QStringLiteral("only one file can be accepted."), QStringLiteral("error"));
   } else if (names.isEmpty()) {
     prompts_->Message(QStringLiteral("something is wrong."), QStringLiteral("error"));
-  } else if (IsFile(QFile::encodeName(names.first()).toStdString())) {
+  } else if (io::IsReadableFile(QFile::encodeName(names.first()).toStdString())) {
     // The name is taken whole, however long: a cut name could name another file.
     setSourceFile(names.first());
   }
