@@ -53,6 +53,10 @@ std::string Encode(std::string_view bytes);
 // for the whole: groups and lines continue across pieces.
 class Encoder {
  public:
+  Encoder() = default;
+  // Encoder(before) carries on a text whose first before bytes, a multiple of 3, are encoded
+  // elsewhere: its output follows theirs, so that parts of one text can be encoded apart.
+  explicit Encoder(std::uint64_t before) : groups_(before / 3) {}
   // MaxOutput is the most characters one Feed of n bytes writes.
   static std::size_t MaxOutput(std::size_t n);
   // Feed encodes what it can of the next n bytes into out and returns the characters written;

@@ -31,17 +31,22 @@ std::error_code InputFile::Open(const std::string& name) {
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
-  size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-  if (S_ISREG(st.st_mode)) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  regular_ = S_ISREG(st.st_mode);
+  size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (regular_) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return {};
 }
 
-std::size_t InputFile::Read(void* buffer, std::size_t n, std::error_code& error) {
-  auto* out = static_cast<char*>(buffer);
+namespace {
+
+// Fill fills up to n bytes with read, a read() or a pread() at the bytes' offset, retrying short
+// reads and interrupted calls.
+template <class ReadOnce>
+std::size_t Fill(char* out, std::size_t n, std::error_code& error, ReadOnce read) {
   std::size_t done = 0;
   while (done < n) {
     // Linux moves at most about 2 GiB in one read(); larger requests just loop.
-    ssize_t got = ::read(fd_, out + done, n - done);
+    ssize_t got = read(out + done, n - done, done);
     if (got > 0) {
       done += static_cast<std::size_t>(got);
     } else if (got == 0) {
@@ -52,6 +57,21 @@ std::size_t InputFile::Read(void* buffer, std::size_t n, std::error_code& error)
     }
   }
   return done;
+}
+
+}  // namespace
+
+std::size_t InputFile::Read(void* buffer, std::size_t n, std::error_code& error) {
+  return Fill(static_cast<char*>(buffer), n, error,
+              [&](char* to, std::size_t most, std::size_t) { return ::read(fd_, to, most); });
+}
+
+std::size_t InputFile::ReadAt(void* buffer, std::size_t n, std::uint64_t at,
+                              std::error_code& error) {
+  return Fill(static_cast<char*>(buffer), n, error,
+              [&](char* to, std::size_t most, std::size_t done) {
+                return ::pread(fd_, to, most, static_cast<off_t>(at + done));
+              });
 }
 
 bool IsReadableFile(const std::string& name) {

@@ -26,13 +26,21 @@ class InputFile {
   // Size is the file's size at open time when it is a regular file, else 0 (unknown).
   std::uint64_t Size() const { return size_; }
 
+  // Regular tells whether the file is a regular file, which can be read at any offset.
+  bool Regular() const { return regular_; }
+
   // Read fills up to n bytes, retrying short reads and interrupted calls; a count below n means
   // the end of the file was reached, unless error is set, in which case the read failed.
   std::size_t Read(void* buffer, std::size_t n, std::error_code& error);
 
+  // ReadAt is Read from offset at of a regular file, leaving the file's own offset alone; two
+  // threads may read one file this way at once.
+  std::size_t ReadAt(void* buffer, std::size_t n, std::uint64_t at, std::error_code& error);
+
  private:
   int fd_ = -1;
   std::uint64_t size_ = 0;
+  bool regular_ = false;
 };
 
 // IsReadableFile tells whether name names an existing file that is not a directory.

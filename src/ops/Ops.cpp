@@ -2,9 +2,12 @@
 
 #include <sched.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "base64/Base64.h"
@@ -112,7 +115,8 @@ int Cores() {
 
 // Ahead tells whether a file may be read ahead on a second thread: it pays for work slower than
 // the read (the digest, bound by its chain of dependent steps), but for the Base64 codecs, which
-// outrun the read itself, moving each piece between two cores costs more than it hides.
+// outrun the read itself, moving each piece between two cores costs more than it hides; they
+// share the reading between the cores instead (InLanes, below).
 enum class Ahead { No, WhenItPays };
 
 // Blocks hands out a source's bytes piece by piece: slices of a text as they are, or a file's
@@ -166,6 +170,12 @@ class Blocks {
     return n != 0 || !ended_;
   }
 
+  // Seekable gives the opened file when it is a regular file not yet read, else null.
+  io::InputFile* Seekable() {
+    return source_.kind == Source::Kind::File && file_.Regular() && done_ == 0 ? &file_ : nullptr;
+  }
+
+  std::size_t PieceSize() const { return piece_; }
   std::uint64_t Done() const { return done_; }
   std::uint64_t Total() const { return total_; }
 
@@ -195,10 +205,7 @@ bool Cancelled(const Progress& progress) {
 // Stream runs work on each piece of source, reporting progress after each and stopping when
 // asked; work returns a sink error or nothing.
 template <class Work>
-Outcome Stream(const Source& source, std::size_t piece, Ahead ahead, const Progress& progress,
-               Work work) {
-  Blocks blocks(source, piece, ahead);
-  if (Outcome opened = blocks.Open(); !opened.ok()) return opened;
+Outcome Stream(Blocks& blocks, const Progress& progress, Work work) {
   char* data;
   std::size_t n;
   std::error_code error;
@@ -212,13 +219,159 @@ Outcome Stream(const Source& source, std::size_t piece, Ahead ahead, const Progr
   return {};
 }
 
+template <class Work>
+Outcome Stream(const Source& source, std::size_t piece, Ahead ahead, const Progress& progress,
+               Work work) {
+  Blocks blocks(source, piece, ahead);
+  if (Outcome opened = blocks.Open(); !opened.ok()) return opened;
+  return Stream(blocks, progress, work);
+}
+
+// Turns hands the sink from one lane to the other in the order of the pieces. Both lanes do the
+// same work, so one that comes early mostly waits only for the other's write to end, and spinning
+// a moment costs less than a sleep and a wake on a virtual machine. When the sink is slow (a pipe
+// to a slower reader) the waits are long and spinning only takes the core from the reader, so a
+// lane spins as long as spinning was enough the last time, and less each time it was not.
+class Turns {
+ public:
+  static constexpr std::uint64_t kOver = ~std::uint64_t{0};
+
+  // Wait waits until piece may write, spinning up to spins times first and adjusting spins to
+  // how the wait went; false when the run is over first.
+  bool Wait(std::uint64_t piece, int& spins) {
+    for (int spin = 0; spin < spins; ++spin) {
+      if (const std::uint64_t next = next_.load(std::memory_order_acquire); Ends(next, piece)) {
+        spins = kMostSpins;
+        return next == piece;
+      }
+      Relax();
+    }
+    spins = std::max(spins / 2, kFewestSpins);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return Ends(next_.load(std::memory_order_acquire), piece); });
+    return next_.load(std::memory_order_acquire) == piece;
+  }
+
+  static constexpr int kMostSpins = 1 << 10, kFewestSpins = 1 << 4;
+
+  // Pass gives the sink to the piece after piece; End ends the run for both lanes.
+  void Pass(std::uint64_t piece) { Set(piece + 1); }
+  void End() { Set(kOver); }
+
+ private:
+  static bool Ends(std::uint64_t next, std::uint64_t piece) {
+    return next == piece || next == kOver;
+  }
+
+  static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  void Set(std::uint64_t next) {
+    {
+      std::lock_guard lock(mutex_);
+      next_.store(next, std::memory_order_release);
+    }
+    changed_.notify_all();
+  }
+
+  std::atomic<std::uint64_t> next_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+// InLanes works through a regular file on two threads at once, when it is large enough to pay and
+// a second core is there: each thread, a lane, reads a piece at the piece's offset and prepares
+// it, the one lane taking the even pieces and the other the odd, and then finishes it in the
+// pieces' order, in turns. Reading, the bulk of the cost, is shared between the cores, and each
+// piece stays on the core that read it. The file ends at its first short piece, as it would for
+// one thread reading on.
+//   prepare(lane, data, n, at, last) prepares the n bytes read at offset at into data, which it may
+//     change; last tells the file's last piece. The two lanes prepare at the same time.
+//   finish(lane) finishes the piece that lane last prepared, in order; it returns a sink error.
+// Gives nothing, having read nothing, when the file is not to be worked through in lanes.
+template <class Prepare, class Finish>
+std::optional<Outcome> InLanes(Blocks& blocks, const Progress& progress, Prepare prepare,
+                               Finish finish) {
+  io::InputFile* file = blocks.Seekable();
+  const std::size_t size = blocks.PieceSize();
+  if (file == nullptr || file->Size() <= 2 * size || Cores() < 2) return std::nullopt;
+  Turns turns;
+  Outcome outcome;            // set only by the lane whose turn it is
+  std::exception_ptr thrown;  // likewise: what prepare, finish or the progress threw
+  auto run = [&](int lane) {
+    std::unique_ptr<char[]> data;
+    int spins = Turns::kMostSpins;
+    for (std::uint64_t piece = lane;; piece += 2) {
+      const std::uint64_t at = piece * size;
+      std::error_code error;
+      std::size_t n = 0;
+      std::exception_ptr failed;
+      try {
+        if (!data) data.reset(new char[size]);
+        n = file->ReadAt(data.get(), size, at, error);
+        if (!error) prepare(lane, data.get(), n, at, n < size);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      const bool last = error || failed || n < size;
+      if (!turns.Wait(piece, spins)) return;
+      try {
+        if (failed) {
+          thrown = failed;
+        } else if (Cancelled(progress)) {
+          outcome = Outcome::Cancelled();
+        } else if (error) {
+          outcome = Blocks::Failed(error);
+        } else if (std::error_code sinkError = finish(lane)) {
+          outcome = SinkFailed(sinkError);
+        } else if (progress.report) {
+          progress.report(at + n, file->Size());
+        }
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      if (last || thrown || !outcome.ok()) return turns.End();
+      turns.Pass(piece);
+    }
+  };
+  std::thread other;
+  try {
+    other = std::thread(run, 1);
+  } catch (const std::system_error&) {
+    return std::nullopt;  // no second thread to be had
+  }
+  run(0);
+  other.join();
+  if (thrown) std::rethrow_exception(thrown);
+  return outcome;
+}
+
 Outcome Encode(const Source& source, Sink& sink, const Progress& progress) {
+  Blocks blocks(source, kEncodePiece, Ahead::No);
+  if (Outcome opened = blocks.Open(); !opened.ok()) return opened;
+  const std::size_t most = base64::Encoder::MaxOutput(kEncodePiece);
+  // In lanes, each piece (whole lines) is encoded as the continuation of the ones before it.
+  std::unique_ptr<char[]> texts[2];
+  std::size_t lengths[2] = {};
+  const std::optional<Outcome> inLanes = InLanes(
+      blocks, progress,
+      [&](int lane, const char* data, std::size_t n, std::uint64_t at, bool last) {
+        if (!texts[lane]) texts[lane].reset(new char[most]);
+        base64::Encoder encoder(at);
+        lengths[lane] = encoder.Feed(data, n, texts[lane].get());
+        if (last) lengths[lane] += encoder.Finish(texts[lane].get() + lengths[lane]);
+      },
+      [&](int lane) { return sink.Write(texts[lane].get(), lengths[lane]); });
+  if (inLanes) return *inLanes;
+
   base64::Encoder encoder;
-  std::unique_ptr<char[]> text(new char[base64::Encoder::MaxOutput(kEncodePiece)]);
-  Outcome outcome =
-      Stream(source, kEncodePiece, Ahead::No, progress, [&](const char* data, std::size_t n) {
-        return sink.Write(text.get(), encoder.Feed(data, n, text.get()));
-      });
+  std::unique_ptr<char[]> text(new char[most]);
+  Outcome outcome = Stream(blocks, progress, [&](const char* data, std::size_t n) {
+    return sink.Write(text.get(), encoder.Feed(data, n, text.get()));
+  });
   if (!outcome.ok()) return outcome;
   if (std::error_code error = sink.Write(text.get(), encoder.Finish(text.get())))
     return SinkFailed(error);
@@ -226,22 +379,37 @@ Outcome Encode(const Source& source, Sink& sink, const Progress& progress) {
 }
 
 Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
+  Blocks blocks(source, kPiece, Ahead::No);
+  if (Outcome opened = blocks.Open(); !opened.ok()) return opened;
   base64::Decoder decoder;
   const bool file = source.kind == Source::Kind::File;
   std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[base64::Decoder::MaxOutput(kPiece)]);
-  auto write = [&](std::size_t n) {
-    return sink.Write(reinterpret_cast<const char*>(bytes.get()), n);
+  auto decode = [&](const char* data, std::size_t n) {
+    return sink.Write(reinterpret_cast<const char*>(bytes.get()),
+                      decoder.Feed(data, n, bytes.get()));
   };
-  Outcome outcome = Stream(source, kPiece, Ahead::No, progress, [&](char* data, std::size_t n) {
-    // A file is decoded as its white-space-separated words joined together.
+  // A file is decoded as its white-space-separated words joined together. In lanes, the pieces
+  // are stripped at once and decoded in order, since where a piece's groups begin depends on the
+  // characters before it.
+  const char* stripped[2] = {};
+  std::size_t kept[2] = {};
+  std::optional<Outcome> inLanes = InLanes(
+      blocks, progress,
+      [&](int lane, char* data, std::size_t n, std::uint64_t, bool) {
+        stripped[lane] = data;
+        kept[lane] = base64::StripSpace(data, n);
+      },
+      [&](int lane) { return decode(stripped[lane], kept[lane]); });
+  Outcome outcome = inLanes ? *inLanes : Stream(blocks, progress, [&](char* data, std::size_t n) {
     if (file) n = base64::StripSpace(data, n);
-    return write(decoder.Feed(data, n, bytes.get()));
+    return decode(data, n);
   });
   if (!outcome.ok()) return outcome;
   bool ok = true;
   std::size_t last = decoder.Finish(bytes.get(), ok);
   if (!ok) return Outcome::Failed(Outcome::Where::Source, std::string(base64::kRefusal));
-  if (std::error_code error = write(last)) return SinkFailed(error);
+  if (std::error_code error = sink.Write(reinterpret_cast<const char*>(bytes.get()), last))
+    return SinkFailed(error);
   return outcome;
 }
 

@@ -104,6 +104,24 @@ TEST(Base64Encoder, LargePiecesOfAnySizeGiveTheWholeText) {
   }
 }
 
+// A text cut at any multiple of 3 bytes and encoded as two parts apart, the second by an encoder
+// told how many bytes came before, gives the whole text: mid-line, at a line's end, and far in.
+TEST(Base64Encoder, PartsEncodedApartJoinIntoTheWholeText) {
+  const std::string bytes = RandomBytes(57 * 4096 * 2 + 5, 8);
+  const std::string whole = base64::Encode(bytes);
+  for (std::size_t cut : {0u, 3u, 54u, 57u, 60u, 114u, 57u * 19, 57u * 4096, 57u * 4096 * 2 + 3}) {
+    base64::Encoder first, second(cut);
+    std::string text = Written(base64::Encoder::MaxOutput(cut),
+                               [&](char* out) { return first.Feed(bytes.data(), cut, out); });
+    text += Written(0, [&](char* out) { return first.Finish(out); });
+    const std::size_t rest = bytes.size() - cut;
+    text += Written(base64::Encoder::MaxOutput(rest),
+                    [&](char* out) { return second.Feed(bytes.data() + cut, rest, out); });
+    text += Written(6, [&](char* out) { return second.Finish(out); });
+    EXPECT_TRUE(text == whole) << "cut at " << cut;
+  }
+}
+
 TEST(Base64Decoder, EverySplitIntoThreePiecesGivesWhatDecodeGives) {
   const std::string texts[] = {
       "",

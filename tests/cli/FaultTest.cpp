@@ -5,6 +5,7 @@
 // come from strace's syscall tampering.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,17 +64,25 @@ const std::string kOutFull = "zelvar: out: No space left on device\n";
 const std::string kStdoutFull = "zelvar: standard output: No space left on device\n";
 const std::string kStdoutClosed = "zelvar: standard output: Bad file descriptor\n";
 
+// With two cores, the codecs read a file's pieces on two threads, each at its piece's offset.
+int Cores() {
+  cpu_set_t set;
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+const std::string kCodecRead = Cores() > 1 ? "pread64" : "read";
+
 // The input is 1 MiB, so each operation reads and writes it in several pieces: a fault at the
 // second read or a later write comes after part of the output has gone out. The decoder reads
 // its input once, in six pieces; its fifth read comes after most of the output is written.
 const FaultCase kCases[] = {
-    {"encode, a read fails", kEncode + kToFile, "read", "EIO", 2, kIn, kReadFailed, "in"},
-    {"encode to standard output, a read fails", kEncode, "read", "EIO", 2, kIn, kReadFailed, "in"},
-    {"decode, an early read fails", kDecode + kToFile, "read", "EIO", 2, kInB64, kReadB64Failed,
+    {"encode, a read fails", kEncode + kToFile, kCodecRead, "EIO", 2, kIn, kReadFailed, "in"},
+    {"encode to standard output, a read fails", kEncode, kCodecRead, "EIO", 2, kIn, kReadFailed,
+     "in"},
+    {"decode, an early read fails", kDecode + kToFile, kCodecRead, "EIO", 2, kInB64, kReadB64Failed,
      "in.b64"},
-    {"decode, a late read fails", kDecode + kToFile, "read", "EIO", 5, kInB64, kReadB64Failed,
+    {"decode, a late read fails", kDecode + kToFile, kCodecRead, "EIO", 5, kInB64, kReadB64Failed,
      "in.b64"},
-    {"decode to standard output, a late read fails", kDecode, "read", "EIO", 5, kInB64,
+    {"decode to standard output, a late read fails", kDecode, kCodecRead, "EIO", 5, kInB64,
      kReadB64Failed, "in.b64"},
     {"digest, a read fails", kDigest + kToFile, "read", "EIO", 2, kIn, kReadFailed, "in"},
     {"digest to standard output, a read fails", kDigest, "read", "EIO", 2, kIn, kReadFailed, "in"},
@@ -127,8 +136,8 @@ std::vector<std::string> Lines(const std::string& trace, const std::string& call
 testing_support::RunResult Strace(const std::string& folder, const std::string& trace,
                                   const FaultCase& c, const std::vector<std::string>& inject) {
   // LeakSanitizer cannot work under ptrace, so a sanitizer build's executable must not try.
-  std::vector<std::string> strace = {"-f", "-y", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0",
-                                     "-e", "trace=" + c.call};
+  std::vector<std::string> strace = {
+      "-f", "-y", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=" + c.call};
   if (!c.only.empty()) strace = strace + std::vector<std::string>{"-P", folder + "/" + c.only};
   return RunProgram(kStrace, strace + inject + std::vector<std::string>{kExe} + c.args,
                     RunOptions{folder, "", false});
@@ -180,7 +189,7 @@ TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
         if (line.find("(INJECTED)") != std::string::npos) injected = line;
       }
       EXPECT_NE(injected.find(c.hit), std::string::npos) << "the fault hit another call:\n"
-                                                          << injected;
+                                                         << injected;
     }
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.err);
@@ -197,11 +206,12 @@ TEST(Fault, AFailedRenameFallsBackToACopy) {
   }
   TempDir dir;
   dir.Write("out", "a much longer old content");
-  auto result = RunProgram(kStrace, {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                                     "-e", "trace=renameat,renameat2,rename", "-e",
-                                     "inject=renameat,renameat2,rename:error=EBUSY", kExe, "-e",
-                                     "-i", "abc", "-o", "-f", "out"},
-                           RunOptions{dir.path()});
+  auto result = RunProgram(
+      kStrace,
+      {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+       "trace=renameat,renameat2,rename", "-e", "inject=renameat,renameat2,rename:error=EBUSY",
+       kExe, "-e", "-i", "abc", "-o", "-f", "out"},
+      RunOptions{dir.path()});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir.Path("out")), "YWJj");
   EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"out"});

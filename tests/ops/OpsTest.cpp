@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "ops/Ops.h"
@@ -22,7 +23,8 @@ using zelvar::ops::Outcome;
 using zelvar::ops::Source;
 using zelvar::ops::StringSink;
 
-const std::string kRefusal = "not valid Base64 (its length without line breaks is not a multiple of 4)";
+const std::string kRefusal =
+    "not valid Base64 (its length without line breaks is not a multiple of 4)";
 
 std::string OpenSslBase64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -54,7 +56,8 @@ struct Result {
   std::string bytes;
 };
 
-Result RunOn(Operation operation, const Source& source, const zelvar::ops::Progress& progress = {}) {
+Result RunOn(Operation operation, const Source& source,
+             const zelvar::ops::Progress& progress = {}) {
   StringSink sink;
   Outcome outcome = zelvar::ops::Run(operation, source, sink, progress);
   return {outcome, sink.bytes};
@@ -78,13 +81,15 @@ TEST(Ops, SmallCases) {
       {"encode a text", Operation::Encode, Source::Text("abc"), "YWJj", ""},
       {"encode a file", Operation::Encode, Source::File(dir.Path("abc")), "YWJj", ""},
       {"encode nothing", Operation::Encode, Source::Text(""), "", ""},
-      {"digest a text", Operation::Digest, Source::Text("abc"), "900150983cd24fb0d6963f7d28e17f72", ""},
+      {"digest a text", Operation::Digest, Source::Text("abc"), "900150983cd24fb0d6963f7d28e17f72",
+       ""},
       {"digest an empty file", Operation::Digest, Source::File(dir.Path("empty")),
        "d41d8cd98f00b204e9800998ecf8427e", ""},
-      {"decode a text drops CR and LF only", Operation::Decode, Source::Text("YWJj\r\nZA=="), "abcd", ""},
-      {"a text's space is a character", Operation::Decode, Source::Text("YWJj ZA=="), "", kRefusal},
-      {"decode a file drops all white space", Operation::Decode, Source::File(dir.Path("spaced.b64")),
+      {"decode a text drops CR and LF only", Operation::Decode, Source::Text("YWJj\r\nZA=="),
        "abcd", ""},
+      {"a text's space is a character", Operation::Decode, Source::Text("YWJj ZA=="), "", kRefusal},
+      {"decode a file drops all white space", Operation::Decode,
+       Source::File(dir.Path("spaced.b64")), "abcd", ""},
       {"decode keeps zero bytes", Operation::Decode, Source::File(dir.Path("zero.b64")),
        std::string("a\0b", 3), ""},
       {"decode an empty file", Operation::Decode, Source::File(dir.Path("empty")), "", ""},
@@ -108,13 +113,14 @@ TEST(Ops, SmallCases) {
 }
 
 // Sizes around the pieces files stream in, so that groups, lines and white space fall across
-// piece boundaries; the digest of a file of more than two pieces reads ahead on a second thread
-// where there are two cores, and the largest asks for the kernels to be raced in the middle of
-// its run.
+// piece boundaries, and a file that ends exactly at a piece's end. Where there are two cores, a
+// file of more than two pieces is encoded and decoded on two threads, and its digest read ahead
+// on a second; the largest asks for the kernels to be raced in the middle of its run.
 TEST(Ops, LargeFilesAgreeWithOpenSsl) {
   TempDir dir;
-  for (std::size_t n : {std::size_t{57} * 4096, std::size_t{57} * 4096 + 1, std::size_t{262144} * 3 + 2,
-                        std::size_t{3} << 20, (std::size_t{5} << 20) + 1}) {
+  for (std::size_t n :
+       {std::size_t{57} * 4096, std::size_t{57} * 4096 + 1, std::size_t{57} * 4096 * 3,
+        std::size_t{262144} * 3 + 2, std::size_t{3} << 20, (std::size_t{5} << 20) + 1}) {
     SCOPED_TRACE(n);
     const std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n));
     const std::string encoded = OpenSslBase64(bytes);
@@ -154,11 +160,15 @@ TEST(Ops, ProgressCountsTheSourceAndCancelStops) {
   dir.Write("in", bytes);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
   zelvar::ops::Progress progress;
-  progress.report = [&](std::uint64_t done, std::uint64_t total) { reports.emplace_back(done, total); };
+  progress.report = [&](std::uint64_t done, std::uint64_t total) {
+    reports.emplace_back(done, total);
+  };
   ASSERT_TRUE(RunOn(Operation::Digest, Source::File(dir.Path("in")), progress).outcome.ok());
   ASSERT_GT(reports.size(), 2u);
-  for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].first, reports[i - 1].first);
-  EXPECT_EQ(reports.back(), std::make_pair(std::uint64_t{bytes.size()}, std::uint64_t{bytes.size()}));
+  for (std::size_t i = 1; i < reports.size(); ++i)
+    EXPECT_GT(reports[i].first, reports[i - 1].first);
+  EXPECT_EQ(reports.back(),
+            std::make_pair(std::uint64_t{bytes.size()}, std::uint64_t{bytes.size()}));
 
   // Cancelled after the first piece: the operation stops there.
   std::atomic<bool> cancel{false};
@@ -188,6 +198,49 @@ class FailingSink : public zelvar::ops::Sink {
   }
 };
 
+// BrokenSink takes writes until its nth, which fails or throws, and counts the writes it sees.
+class BrokenSink : public zelvar::ops::Sink {
+ public:
+  BrokenSink(int nth, bool throws) : nth_(nth), throws_(throws) {}
+  std::error_code Write(const char*, std::size_t) override {
+    if (++writes != nth_) return {};
+    if (throws_) throw std::runtime_error("sink broke");
+    return std::make_error_code(std::errc::no_space_on_device);
+  }
+  int writes = 0;
+
+ private:
+  int nth_;
+  bool throws_;
+};
+
+// A file of many pieces, failing at its first, second or a later write, whichever thread makes
+// it: the run stops there, nothing is written after, and a throw reaches the caller.
+TEST(Ops, ASinkFailingMidFileStopsTheRun) {
+  TempDir dir;
+  const std::string bytes = RandomBytes(3 << 20, 6);
+  dir.Write("in", bytes);
+  dir.Write("in.b64", OpenSslBase64(bytes));
+  for (Operation operation : {Operation::Encode, Operation::Decode}) {
+    const Source source = Source::File(dir.Path(operation == Operation::Encode ? "in" : "in.b64"));
+    for (int nth : {1, 2, 5}) {
+      for (bool throws : {false, true}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(operation) << ", write " << nth
+                                        << (throws ? " throws" : " fails"));
+        BrokenSink sink(nth, throws);
+        if (throws) {
+          EXPECT_THROW(zelvar::ops::Run(operation, source, sink), std::runtime_error);
+        } else {
+          Outcome outcome = zelvar::ops::Run(operation, source, sink);
+          EXPECT_EQ(outcome.where, Outcome::Where::Sink);
+          EXPECT_EQ(outcome.reason, "No space left on device");
+        }
+        EXPECT_EQ(sink.writes, nth);
+      }
+    }
+  }
+}
+
 TEST(Ops, SinkAndSaveFailuresSayWhere) {
   FailingSink sink;
   Outcome outcome = zelvar::ops::Run(Operation::Encode, Source::Text("abc"), sink);
@@ -202,7 +255,8 @@ TEST(Ops, SinkAndSaveFailuresSayWhere) {
   Outcome full = zelvar::ops::Save(bytes, "/dev/full");
   EXPECT_EQ(full.where, Outcome::Where::Sink);
   EXPECT_EQ(full.reason, "No space left on device");
-  EXPECT_EQ(zelvar::ops::Save(bytes, dir.Path("missing/saved")).reason, "No such file or directory");
+  EXPECT_EQ(zelvar::ops::Save(bytes, dir.Path("missing/saved")).reason,
+            "No such file or directory");
 }
 
 }  // namespace
