@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -131,16 +132,39 @@ std::vector<std::string> Lines(const std::string& trace, const std::string& call
   return found;
 }
 
+// When numbers the case's call in trace among the calls of its thread, which the trace's first word
+// names; nothing when the trace has no such call. strace counts each thread's calls apart and
+// tampers with that call of every thread, so the first of them to come fails the run: with two
+// threads writing or reading one file in turns, one a piece earlier or later than the one meant.
+// Where the calls on other files are traced too (the unnamed file a result is made in), a
+// sanitizer's runtime's own calls count as well, so the run checks where the fault landed.
+std::optional<std::size_t> When(const std::string& trace, const FaultCase& c) {
+  const std::vector<std::string> calls = Lines(trace, c.call);
+  std::size_t at = 0;
+  for (int seen = 0; at < calls.size(); ++at) {
+    if (calls[at].find(c.hit) != std::string::npos && ++seen == c.nth) break;
+  }
+  if (at == calls.size()) return std::nullopt;
+  const std::string thread = calls[at].substr(0, calls[at].find(' ') + 1);
+  std::size_t when = 0;
+  for (std::size_t i = 0; i <= at; ++i) when += calls[i].rfind(thread, 0) == 0;
+  return when;
+}
+
 // Strace runs the executable in folder under strace, tracing the case's call, with the names
-// of the files shown, into trace.
+// of the files shown, into trace. Standard output, for a case that hits it, is the file stdoutFile,
+// so that only the calls on it are traced and counted, as for a case that names its only file.
 testing_support::RunResult Strace(const std::string& folder, const std::string& trace,
-                                  const FaultCase& c, const std::vector<std::string>& inject) {
+                                  const std::string& stdoutFile, const FaultCase& c,
+                                  const std::vector<std::string>& inject) {
   // LeakSanitizer cannot work under ptrace, so a sanitizer build's executable must not try.
   std::vector<std::string> strace = {
       "-f", "-y", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=" + c.call};
+  const bool onStdout = c.hit == kStdout;
+  if (onStdout) strace = strace + std::vector<std::string>{"-P", stdoutFile};
   if (!c.only.empty()) strace = strace + std::vector<std::string>{"-P", folder + "/" + c.only};
   return RunProgram(kStrace, strace + inject + std::vector<std::string>{kExe} + c.args,
-                    RunOptions{folder, "", false});
+                    RunOptions{folder, onStdout ? stdoutFile : "", false});
 }
 
 TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
@@ -164,29 +188,23 @@ TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
       result = RunProgram(kExe, c.args, RunOptions{dir.path(), "", true});
     } else {
       // A run without the fault finds which of the calls is the one meant: the loader and a
-      // sanitizer's runtime make calls of their own, on other files.
-      const std::string clean = traceDir.Path("clean");
-      ASSERT_EQ(Strace(dir.path(), clean, c, {}).status, 0);
-      const std::vector<std::string> calls = Lines(ReadFile(clean), c.call);
-      std::size_t at = 0;
-      for (int seen = 0; at < calls.size(); ++at) {
-        if (calls[at].find(c.hit) != std::string::npos && ++seen == c.nth) break;
-      }
-      ASSERT_LT(at, calls.size()) << "no such call";
-      // strace numbers each thread's calls apart (the input is read on a thread of its own, and a
-      // sanitizer's runtime makes calls on each thread), so the call is numbered among those of
-      // its thread, which the trace's first word names.
-      const std::string thread = calls[at].substr(0, calls[at].find(' ') + 1);
-      std::size_t when = 0;
-      for (std::size_t i = 0; i <= at; ++i) when += calls[i].rfind(thread, 0) == 0;
-      dir.Write("out", "keep");
-
-      const std::string faulty = traceDir.Path("faulty");
-      const std::string inject = c.call + ":error=" + c.error + ":when=" + std::to_string(when);
-      result = Strace(dir.path(), faulty, c, {"-e", "inject=" + inject});
+      // sanitizer's runtime make calls of their own, on other files. A sanitizer's calls can
+      // come in another order from run to run when two threads work (the first to meet a type
+      // checks it), so when the fault hits another call, both runs are made again.
+      const std::string stdoutFile = traceDir.Path("stdout");
       std::string injected;
-      for (const std::string& line : Lines(ReadFile(faulty), c.call)) {
-        if (line.find("(INJECTED)") != std::string::npos) injected = line;
+      for (int attempt = 0; attempt < 4 && injected.find(c.hit) == std::string::npos; ++attempt) {
+        const std::string clean = traceDir.Path("clean");
+        ASSERT_EQ(Strace(dir.path(), clean, stdoutFile, c, {}).status, 0);
+        const std::optional<std::size_t> when = When(ReadFile(clean), c);
+        ASSERT_TRUE(when) << "no such call";
+        dir.Write("out", "keep");
+        const std::string faulty = traceDir.Path("faulty");
+        const std::string inject = c.call + ":error=" + c.error + ":when=" + std::to_string(*when);
+        result = Strace(dir.path(), faulty, stdoutFile, c, {"-e", "inject=" + inject});
+        for (const std::string& line : Lines(ReadFile(faulty), c.call)) {
+          if (line.find("(INJECTED)") != std::string::npos) injected = line;
+        }
       }
       EXPECT_NE(injected.find(c.hit), std::string::npos) << "the fault hit another call:\n"
                                                          << injected;
