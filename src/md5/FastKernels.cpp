@@ -132,14 +132,15 @@ constexpr int kTernary[4] = {
 template <int I>
 [[gnu::target("avx512f,avx512vl"), gnu::always_inline]] inline void TernaryStep(
     __m128i v[4], const unsigned char* block) {
-  constexpr int t = Target(I);
+  // Named constants: without optimisation, the intrinsics take only a plain constant operand.
+  constexpr int t = Target(I), table = kTernary[I / 16], shift = kShift[I / 16][I % 4];
   __m128i& a = v[t];
   const __m128i b = v[(t + 1) % 4], c = v[(t + 2) % 4], d = v[(t + 3) % 4];
   const Word sum = LoadWord(block, WordOf(I)) + kSine[I];
   __m128i early = _mm_add_epi32(a, _mm_cvtsi32_si128(static_cast<int>(sum)));
   asm("" : "+v"(early));  // keeps f the last term added, one operation after b
-  const __m128i f = _mm_ternarylogic_epi32(b, c, d, kTernary[I / 16]);
-  a = _mm_add_epi32(_mm_rol_epi32(_mm_add_epi32(early, f), kShift[I / 16][I % 4]), b);
+  const __m128i f = _mm_ternarylogic_epi32(b, c, d, table);
+  a = _mm_add_epi32(_mm_rol_epi32(_mm_add_epi32(early, f), shift), b);
 }
 
 template <int... I>
