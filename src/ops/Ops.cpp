@@ -202,8 +202,8 @@ bool Cancelled(const Progress& progress) {
   return progress.cancel != nullptr && progress.cancel->load(std::memory_order_relaxed);
 }
 
-// Stream runs work on each piece of source, reporting progress after each and stopping when
-// asked; work returns a sink error or nothing.
+// Stream runs work on each piece of an opened source, reporting progress after each and stopping
+// when asked; work returns a sink error or nothing.
 template <class Work>
 Outcome Stream(Blocks& blocks, const Progress& progress, Work work) {
   char* data;
@@ -217,14 +217,6 @@ Outcome Stream(Blocks& blocks, const Progress& progress, Work work) {
   if (error) return Blocks::Failed(error);
   if (Cancelled(progress)) return Outcome::Cancelled();
   return {};
-}
-
-template <class Work>
-Outcome Stream(const Source& source, std::size_t piece, Ahead ahead, const Progress& progress,
-               Work work) {
-  Blocks blocks(source, piece, ahead);
-  if (Outcome opened = blocks.Open(); !opened.ok()) return opened;
-  return Stream(blocks, progress, work);
 }
 
 // Turns hands the sink from one lane to the other in the order of the pieces. Both lanes do the
@@ -414,12 +406,13 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
 }
 
 Outcome Digest(const Source& source, Sink& sink, const Progress& progress) {
+  Blocks blocks(source, kPiece, Ahead::WhenItPays);
+  if (Outcome opened = blocks.Open(); !opened.ok()) return opened;
   md5::Digest digest;
-  Outcome outcome =
-      Stream(source, kPiece, Ahead::WhenItPays, progress, [&](const char* data, std::size_t n) {
-        digest.Update(data, n);
-        return std::error_code();
-      });
+  Outcome outcome = Stream(blocks, progress, [&](const char* data, std::size_t n) {
+    digest.Update(data, n);
+    return std::error_code();
+  });
   if (!outcome.ok()) return outcome;
   const std::string text = md5::Hex(digest.Final());
   if (std::error_code error = sink.Write(text.data(), text.size())) return SinkFailed(error);

@@ -191,13 +191,6 @@ TEST(Ops, ProgressCountsTheSourceAndCancelStops) {
   }
 }
 
-class FailingSink : public zelvar::ops::Sink {
- public:
-  std::error_code Write(const char*, std::size_t) override {
-    return std::make_error_code(std::errc::no_space_on_device);
-  }
-};
-
 // BrokenSink takes writes until its nth, which fails or throws, and counts the writes it sees.
 class BrokenSink : public zelvar::ops::Sink {
  public:
@@ -242,7 +235,7 @@ TEST(Ops, ASinkFailingMidFileStopsTheRun) {
 }
 
 TEST(Ops, SinkAndSaveFailuresSayWhere) {
-  FailingSink sink;
+  BrokenSink sink(1, false);
   Outcome outcome = zelvar::ops::Run(Operation::Encode, Source::Text("abc"), sink);
   EXPECT_EQ(outcome.status, Outcome::Status::Failed);
   EXPECT_EQ(outcome.where, Outcome::Where::Sink);
