@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cli/Cli.h"
+#include "io/Descriptors.h"
 #include "io/OutputFile.h"
 #include "io/SpillBuffer.h"
 #include "io/Writer.h"
@@ -26,7 +27,9 @@ class Output : public ops::Sink {
 class TextOutput : public Output {
  public:
   TextOutput(bool open, bool held) : open_(open), held_(held) {}
-  std::string Name() const override { return "standard output"; }
+  std::string Name() const override {
+    return holdFailed_ ? "cannot hold the result back" : "standard output";
+  }
 
   std::error_code Write(const char* data, std::size_t n) override {
     if (!open_) return std::make_error_code(std::errc::bad_file_descriptor);
@@ -35,7 +38,10 @@ class TextOutput : public Output {
       n = static_cast<std::size_t>(static_cast<const char*>(zero) - data);
       stopped_ = true;
     }
-    return held_ ? hold_.Append(data, n) : io::StandardOutput().Write(data, n);
+    if (!held_) return io::StandardOutput().Write(data, n);
+    std::error_code error = hold_.Append(data, n);
+    holdFailed_ = static_cast<bool>(error);
+    return error;
   }
 
   std::error_code Commit() override {
@@ -49,16 +55,20 @@ class TextOutput : public Output {
   }
 
  private:
-  bool open_, held_, stopped_ = false;
+  bool open_, held_, stopped_ = false, holdFailed_ = false;
   io::SpillBuffer hold_;
 };
 
 // FileOutput writes exactly the result's bytes to a file, which is opened at the first byte
-// (or at Commit), so that a failure of the input is reported before the output's.
+// (or at Commit), so that a failure of the input is reported before the output's and touches
+// nothing.
 class FileOutput : public Output {
  public:
-  explicit FileOutput(std::string name) : name_(std::move(name)) {}
-  std::string Name() const override { return name_; }
+  FileOutput(std::string name, io::OutputFile::Reach reach)
+      : name_(std::move(name)), reach_(reach) {}
+  std::string Name() const override {
+    return file_ && file_->HoldFailed() ? "cannot hold the result back" : name_;
+  }
 
   std::error_code Write(const char* data, std::size_t n) override {
     if (std::error_code error = Opened()) return error;
@@ -73,10 +83,11 @@ class FileOutput : public Output {
  private:
   std::error_code Opened() {
     std::error_code error;
-    if (!file_) file_ = io::OutputFile::Open(name_, error);
+    if (!file_) file_ = io::OutputFile::Open(name_, reach_, error);
     return error;
   }
   std::string name_;
+  io::OutputFile::Reach reach_;
   std::unique_ptr<io::OutputFile> file_;
 };
 
@@ -103,17 +114,23 @@ int Carry(const Request& request, bool stdoutOpen) {
   if (request.outputName.empty()) {
     output = std::make_unique<TextOutput>(stdoutOpen, request.operation == Operation::Decode);
   } else {
-    output = std::make_unique<FileOutput>(request.outputName);
+    // A decode may be refused at its end: until then, nothing of it may reach a pipe or device.
+    output =
+        std::make_unique<FileOutput>(request.outputName, request.operation == Operation::Decode
+                                                             ? io::OutputFile::Reach::WhenWhole
+                                                             : io::OutputFile::Reach::AsItComes);
   }
   if (request.operation == Operation::None) {
     io::StandardOutput().Write(kNoOperation.data(), kNoOperation.size());
   } else {
-    const ops::Source source = request.inputIsFile ? ops::Source::File(request.input)
-                                                   : ops::Source::Text(request.input);
+    const ops::Source source =
+        request.inputIsFile ? ops::Source::File(request.input) : ops::Source::Text(request.input);
     const ops::Outcome outcome = ops::Run(ToOperation(request.operation), source, *output);
     if (!outcome.ok()) {
       const bool inSource = outcome.where == ops::Outcome::Where::Source;
-      return Fail(!inSource ? output->Name() : request.inputIsFile ? request.input : "input",
+      return Fail(!inSource             ? output->Name()
+                  : request.inputIsFile ? request.input
+                                        : "input",
                   outcome.reason);
     }
   }
@@ -124,7 +141,8 @@ int Carry(const Request& request, bool stdoutOpen) {
 }  // namespace
 
 int Run(const std::vector<std::string>& words) {
-  const bool stdoutOpen = io::GuardStandardStreams();
+  io::GuardProcess();
+  const bool stdoutOpen = !io::IsClosedStream(1);
   io::Writer& console = io::StandardOutput();
   const Request request = Scan(words, [&] { console.Write(kHelpText.data(), kHelpText.size()); });
   int status;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "io/Descriptors.h"
 #include "io/Error.h"
 
 namespace zelvar::io {
@@ -25,9 +26,11 @@ std::error_code InputFile::Open(const std::string& name) {
     ::close(fd);
     return error;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (S_ISDIR(st.st_mode) || IsClosedStreamFile(st)) {
     ::close(fd);
-    return std::make_error_code(std::errc::is_a_directory);
+    // A closed standard stream's stand-in reads as the closed stream would.
+    return std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                    : std::errc::bad_file_descriptor);
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;

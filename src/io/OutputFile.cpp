@@ -1,258 +1,327 @@
 #include "io/OutputFile.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
+#include "io/Descriptors.h"
 #include "io/Error.h"
 #include "io/TempName.h"
+#include "io/WriteAll.h"
 
 namespace zelvar::io {
 
 namespace {
 
-// TemporaryFolder is where a result is made when the target's folder cannot hold it.
-std::string TemporaryFolder() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
-}
-
-bool Refused(int error) {
-  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
 std::string ProcPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+bool Same(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// CopyAll copies size bytes of from, from its start, to to at to's own offset; with at given, at
-// that offset instead. The kernel copies where it can.
-std::error_code CopyAll(int from, int to, off_t size, bool atOwnOffset) {
-  off_t in = 0, out = 0;
-  while (in < size) {
-    ssize_t n = ::copy_file_range(from, &in, to, atOwnOffset ? nullptr : &out,
-                                  static_cast<std::size_t>(size - in), 0);
-    if (n > 0) continue;
-    if (n == 0) return std::make_error_code(std::errc::io_error);
-    if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != EINVAL && errno != EBADF && errno != EOPNOTSUPP &&
-        errno != ENOSYS)
-      return LastError();
-    // The kernel cannot copy between these two (an appending descriptor, say): by hand.
-    std::vector<char> piece(1 << 20);
-    while (in < size) {
-      ssize_t got = ::pread(from, piece.data(), piece.size(), in);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return got < 0 ? LastError() : std::make_error_code(std::errc::io_error);
-      for (ssize_t done = 0; done < got;) {
-        ssize_t put = atOwnOffset ? ::write(to, piece.data() + done, got - done)
-                                  : ::pwrite(to, piece.data() + done, got - done, out);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return LastError();
-        done += put;
-        out += put;
-      }
-      in += got;
-    }
+// MayKeepPrivileges tells whether this process may write a file and keep its set-user-ID and
+// set-group-ID bits, as the kernel lets a writer with CAP_FSETID.
+bool MayKeepPrivileges() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  return ::syscall(SYS_capget, &header, data) == 0 &&
+         (data[CAP_TO_INDEX(CAP_FSETID)].effective & CAP_TO_MASK(CAP_FSETID)) != 0;
+}
+
+bool InGroup(gid_t group) {
+  if (::getegid() == group) return true;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(static_cast<std::size_t>(count > 0 ? count : 0));
+  if (count <= 0 || ::getgroups(count, groups.data()) != count) return false;
+  for (gid_t g : groups) {
+    if (g == group) return true;
   }
-  return {};
+  return false;
 }
 
-// CarryOver gives the staged file the target's owner, group, mode, ACLs and extended
-// attributes; false when any of them cannot be given.
-bool CarryOver(const Target& target, int staged) {
-  if (::fchown(staged, target.st.st_uid, target.st.st_gid) != 0) return false;
-  if (::fchmod(staged, target.st.st_mode & 07777) != 0) return false;
-  Fd file(::openat(target.folder.Get(), target.base.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  if (!file.Valid()) return false;
-  // ACLs are extended attributes too (system.posix_acl_access).
-  const std::string path = ProcPath(file.Get());
-  ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+// WrittenMode is the mode a file of mode keeps when this process writes it: the kernel drops
+// set-user-ID, and set-group-ID where it marks a group-executable file or the writer is not in
+// the group, unless the writer has CAP_FSETID.
+mode_t WrittenMode(mode_t mode, gid_t group) {
+  if ((mode & (S_ISUID | S_ISGID)) == 0 || MayKeepPrivileges()) return mode;
+  mode &= ~S_ISUID;
+  if ((mode & S_ISGID) && ((mode & S_IXGRP) || !InGroup(group))) mode &= ~S_ISGID;
+  return mode;
+}
+
+// CarryOver gives staged what file (whose status is st) keeps when it is written: its owner,
+// group and mode and its extended attributes, ACLs among them, but for the file capabilities
+// that any write drops; false when any of them cannot be given.
+bool CarryOver(int file, const struct stat& st, int staged) {
+  if (::fchown(staged, st.st_uid, st.st_gid) != 0) return false;
+  if (::fchmod(staged, WrittenMode(st.st_mode & 07777, st.st_gid)) != 0) return false;
+  ssize_t size = ::flistxattr(file, nullptr, 0);
   if (size < 0) return errno == ENOTSUP;
   std::vector<char> names(static_cast<std::size_t>(size));
-  size = ::listxattr(path.c_str(), names.data(), names.size());
+  size = ::flistxattr(file, names.data(), names.size());
   if (size < 0) return false;
   for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
-    ssize_t length = ::getxattr(path.c_str(), name, nullptr, 0);
+    if (std::strcmp(name, "security.capability") == 0) continue;
+    ssize_t length = ::fgetxattr(file, name, nullptr, 0);
     if (length < 0) return false;
     std::vector<char> value(static_cast<std::size_t>(length));
-    length = ::getxattr(path.c_str(), name, value.data(), value.size());
+    length = ::fgetxattr(file, name, value.data(), value.size());
     if (length < 0 || ::fsetxattr(staged, name, value.data(), length, 0) != 0) return false;
   }
   return true;
 }
 
-void IgnoreFileSizeSignal() {
-  // A file-size limit then fails the write with EFBIG, which is reported, instead of killing
-  // the process silently.
-  static std::once_flag once;
-  std::call_once(once, [] { ::signal(SIGXFSZ, SIG_IGN); });
+// CopyAll copies size bytes of from, from its start, into to from to's start; the kernel copies
+// where it can.
+std::error_code CopyAll(int from, int to, off_t size) {
+  off_t in = 0, out = 0;
+  while (in < size) {
+    ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(size - in), 0);
+    if (n > 0) continue;
+    if (n == 0) return std::make_error_code(std::errc::io_error);
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS)
+      return LastError();
+    // The kernel cannot copy between these two: by hand.
+    std::vector<char> piece(1 << 20);
+    while (in < size) {
+      ssize_t got = ::pread(from, piece.data(), piece.size(), in);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return got < 0 ? LastError() : std::make_error_code(std::errc::io_error);
+      if (std::error_code error = WriteAll(to, piece.data(), static_cast<std::size_t>(got), out))
+        return error;
+      in += got;
+      out += got;
+    }
+  }
+  return {};
+}
+
+// MakeRoom takes room for size bytes in file before a byte of its old content is overwritten.
+std::error_code MakeRoom(int file, off_t size) {
+  if (size > 0 && ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS) {
+    return LastError();
+  }
+  return {};
 }
 
 }  // namespace
 
 OutputFile::~OutputFile() {
   if (!stagedName_.empty()) {
-    ::unlinkat(stagedFolder_.Get(), stagedName_.c_str(), 0);
-    ForgetTemp(stagedFolder_.Get(), stagedName_);
+    ::unlinkat(folder_.Get(), stagedName_.c_str(), 0);
+    ForgetTemp(folder_.Get(), stagedName_);
+  }
+  if (created_) {
+    // A name this run made goes again unless it holds the result, and only while it names the
+    // file made.
+    struct stat named;
+    if (!placed_ && ::fstatat(folder_.Get(), base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        Same(named, opened_)) {
+      ::unlinkat(folder_.Get(), base_.c_str(), 0);
+    }
+    ForgetTemp(folder_.Get(), base_);
   }
 }
 
-std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, std::error_code& error) {
+std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, Reach reach,
+                                             std::error_code& error) {
   IgnoreFileSizeSignal();
   std::unique_ptr<OutputFile> file(new OutputFile);
-  Target& target = file->target_;
-  if ((error = FindTarget(name, target))) return nullptr;
-  switch (target.kind) {
-    case Target::Kind::Descriptor:
-      if (S_ISREG(target.st.st_mode)) break;
-      // A pipe, terminal or device behind the descriptor takes the bytes as they come, in order
-      // with what this process writes there otherwise.
-      if (target.descriptor == 1) {
-        file->out_ = &StandardOutput();
-      } else {
-        file->own_ = std::make_unique<Writer>(target.descriptor);
-        file->out_ = file->own_.get();
-      }
-      return file;
-    case Target::Kind::Special:
-      file->direct_ = Fd(::openat(target.folder.Get(), target.base.c_str(),
-                                  O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC));
-      if (!file->direct_.Valid()) {
-        error = LastError();
-        return nullptr;
-      }
-      file->own_ = std::make_unique<Writer>(file->direct_.Get());
-      file->out_ = file->own_.get();
-      return file;
-    case Target::Kind::Absent:
-    case Target::Kind::Regular:
-      break;
+  file->reach_ = reach;
+  if (int fd = DescriptorOfName(name); fd >= 0) {
+    // These names the shell takes as the descriptors themselves, and so does this.
+    error = file->UseDescriptor(fd);
+  } else if (!(error = file->Bind(name))) {
+    const struct stat& st = file->opened_;
+    if (IsClosedStreamFile(st)) {
+      error = std::make_error_code(std::errc::bad_file_descriptor);
+    } else if (int inherited = InheritedDescriptorOf(st); inherited >= 0) {
+      file->file_ = Fd();
+      error = file->UseDescriptor(inherited);
+    } else if (S_ISREG(st.st_mode)) {
+      error = file->UseRegular(st);
+    } else if (reach == Reach::WhenWhole) {
+      file->held_ = std::make_unique<SpillBuffer>();
+    } else {
+      file->WriteAsItComes(file->file_.Get());
+    }
   }
-  if ((error = file->Stage())) return nullptr;
-  file->own_ = std::make_unique<Writer>(file->staged_.Get());
-  file->out_ = file->own_.get();
+  if (error) return nullptr;
   return file;
 }
 
-std::error_code OutputFile::Stage() {
-  // In the target's folder when it can be, so that the result can be linked in; else in the
-  // temporary folder, from which it is copied.
-  Fd temporary(::open(TemporaryFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  std::error_code error = temporary.Valid() ? std::error_code() : LastError();
-  for (int folder : {target_.folder.Get(), temporary.Get()}) {
-    if (folder < 0) continue;
-    if (!(error = StageIn(folder))) {
-      stagedBeside_ = folder == target_.folder.Get();
+std::error_code OutputFile::Bind(const std::string& name) {
+  if (name.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (name.find('\0') != std::string::npos)
+    return std::make_error_code(std::errc::invalid_argument);
+  constexpr int kWrite = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC;
+  if (name.back() == '/') {
+    // A name that ends in a slash is a folder's: the kernel says why it cannot be written.
+    Fd folder(::open(name.c_str(), kWrite, 0666));
+    return folder.Valid() ? std::make_error_code(std::errc::is_a_directory) : LastError();
+  }
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  base_ = slash == std::string::npos ? name : name.substr(slash + 1);
+  folder_ = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder_.Valid()) return LastError();
+  // A new name is known to be this run's only when it is made exclusively; any other open is the
+  // shell's own, with every check it gets.
+  file_ = Fd(::openat(folder_.Get(), base_.c_str(), kWrite | O_EXCL, 0666));
+  created_ = file_.Valid();
+  if (!created_) file_ = Fd(::openat(folder_.Get(), base_.c_str(), kWrite, 0666));
+  if (!file_.Valid()) return LastError();
+  if (::fstat(file_.Get(), &opened_) != 0) return LastError();
+  if (created_) RemoveOnSignal(folder_.Get(), base_, opened_.st_dev, opened_.st_ino);
+  return {};
+}
+
+std::error_code OutputFile::UseDescriptor(int fd) {
+  struct stat st;
+  if (IsClosedStream(fd) || ::fstat(fd, &st) != 0)
+    return std::make_error_code(std::errc::bad_file_descriptor);
+  descriptor_ = fd;
+  // A regular file behind the descriptor gets the result at its own offset, once it is whole.
+  if (S_ISREG(st.st_mode) || reach_ == Reach::WhenWhole) {
+    held_ = std::make_unique<SpillBuffer>();
+  } else {
+    WriteAsItComes(fd);
+  }
+  return {};
+}
+
+void OutputFile::WriteAsItComes(int fd) {
+  if (fd == 1) {
+    // In order with what this process writes there otherwise.
+    out_ = &StandardOutput();
+  } else {
+    own_ = std::make_unique<Writer>(fd);
+    out_ = own_.get();
+  }
+}
+
+std::error_code OutputFile::UseRegular(const struct stat& st) {
+  // The result is made beside the file when the name itself is the file, so that it can take
+  // the file's place; anywhere else it is held back and copied in.
+  struct stat named;
+  if (::fstatat(folder_.Get(), base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      Same(named, st)) {
+    staged_ = Fd(::openat(folder_.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!staged_.Valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      std::error_code error;
+      staged_ = CreateNamedTemp(folder_.Get(), stagedName_, error);
+      if (error) stagedName_.clear();
+    }
+    if (staged_.Valid()) {
+      own_ = std::make_unique<Writer>(staged_.Get());
+      out_ = own_.get();
       return {};
     }
   }
-  return error;
-}
-
-std::error_code OutputFile::StageIn(int folder) {
-  staged_ = Fd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-  if (staged_.Valid()) return {};
-  if (!Refused(errno)) return LastError();
-  // This file system has no unnamed files: a named one, removed on every way out.
-  std::error_code error;
-  staged_ = CreateNamedTemp(folder, stagedName_, error);
-  if (error) {
-    stagedName_.clear();
-    return error;
-  }
-  stagedFolder_ = Fd(::dup(folder));
+  held_ = std::make_unique<SpillBuffer>();
   return {};
 }
 
 std::error_code OutputFile::Write(const char* data, std::size_t n) {
-  return out_->Write(data, n);
+  if (!held_) return out_->Write(data, n);
+  std::error_code error = held_->Append(data, n);
+  holdFailed_ = static_cast<bool>(error);
+  return error;
 }
 
 std::error_code OutputFile::Commit() {
   if (done_) return {};
   done_ = true;
-  if (std::error_code error = out_->Flush()) return error;
-  if (!staged_.Valid()) return {};
-  return Place();
+  holdFailed_ = false;
+  std::error_code error = out_ != nullptr ? out_->Flush() : std::error_code();
+  if (!error && staged_.Valid()) error = PlaceStaged();
+  if (!error && held_) error = PlaceHeld();
+  placed_ = !error;
+  return error;
 }
 
-std::error_code OutputFile::Place() {
-  struct stat st;
-  if (::fstat(staged_.Get(), &st) != 0) return LastError();
-  if (target_.kind == Target::Kind::Descriptor) {
-    // What this process wrote there before goes first.
-    if (target_.descriptor == 1) {
-      if (std::error_code error = StandardOutput().Flush()) return error;
-    }
-    return CopyAll(staged_.Get(), target_.descriptor, st.st_size, true);
-  }
-  if (target_.kind == Target::Kind::Absent || target_.st.st_nlink == 1) {
-    if (!Replace()) return {};
-  }
-  return CopyInPlace();
+std::error_code OutputFile::PlaceStaged() {
+  if (!Replace()) return {};
+  return CopyStaged();
 }
 
 std::error_code OutputFile::Replace() {
-  const int folder = target_.folder.Get();
-  if (!stagedBeside_) return std::make_error_code(std::errc::cross_device_link);
-  if (target_.kind == Target::Kind::Absent) {
-    if (::fchmod(staged_.Get(), NewFileMode()) != 0) return LastError();
-  } else if (!CarryOver(target_, staged_.Get())) {
-    return std::make_error_code(std::errc::operation_not_permitted);
+  const std::error_code cannot = std::make_error_code(std::errc::operation_not_permitted);
+  struct stat now, named;
+  if (::fstat(file_.Get(), &now) != 0 ||
+      ::fstatat(folder_.Get(), base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !Same(now, named) || !S_ISREG(now.st_mode) || now.st_nlink != 1 ||
+      !CarryOver(file_.Get(), now, staged_.Get())) {
+    return cannot;
   }
+  const int folder = folder_.Get();
   std::string name = stagedName_;
   if (name.empty()) {
     // The unnamed file gets a short name beside the target, then takes the target's.
     name = NewTempName();
     RemoveOnSignal(folder, name);
-    if (::linkat(AT_FDCWD, ProcPath(staged_.Get()).c_str(), folder, name.c_str(),
+    if (::linkat(staged_.Get(), "", folder, name.c_str(), AT_EMPTY_PATH) != 0 &&
+        ::linkat(AT_FDCWD, ProcPath(staged_.Get()).c_str(), folder, name.c_str(),
                  AT_SYMLINK_FOLLOW) != 0) {
-      std::error_code error = LastError();
       ForgetTemp(folder, name);
-      return error;
+      return cannot;
     }
   }
-  if (::renameat(folder, name.c_str(), folder, target_.base.c_str()) != 0) {
-    std::error_code error = LastError();
+  if (::renameat(folder, name.c_str(), folder, base_.c_str()) != 0) {
     if (stagedName_.empty()) {
       ::unlinkat(folder, name.c_str(), 0);
       ForgetTemp(folder, name);
     }
-    return error;
+    return cannot;
   }
   ForgetTemp(folder, name);
   stagedName_.clear();
   return {};
 }
 
-std::error_code OutputFile::CopyInPlace() {
+std::error_code OutputFile::CopyStaged() {
   struct stat st;
   if (::fstat(staged_.Get(), &st) != 0) return LastError();
-  Fd file(::openat(target_.folder.Get(), target_.base.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC,
-                   0666));
-  if (!file.Valid()) return LastError();
-  // Room for the result is taken before a byte of the old content is overwritten.
-  if (st.st_size > 0 && ::fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
-      errno != EOPNOTSUPP && errno != ENOSYS) {
-    return LastError();
+  SignalsHeld held;
+  if (std::error_code error = MakeRoom(file_.Get(), st.st_size)) return error;
+  if (std::error_code error = CopyAll(staged_.Get(), file_.Get(), st.st_size)) return error;
+  if (::ftruncate(file_.Get(), st.st_size) != 0) return LastError();
+  return {};
+}
+
+std::error_code OutputFile::PlaceHeld() {
+  if (descriptor_ == 1) {
+    // What this process wrote there before goes first.
+    if (std::error_code error = StandardOutput().Flush()) return error;
   }
-  if (std::error_code error = CopyAll(staged_.Get(), file.Get(), st.st_size, false)) return error;
-  if (::ftruncate(file.Get(), st.st_size) != 0) return LastError();
-  if (::close(file.Release()) != 0) return LastError();
+  const int to = descriptor_ >= 0 ? descriptor_ : file_.Get();
+  struct stat st;
+  if (::fstat(to, &st) != 0) return LastError();
+  // A descriptor's file takes the result at its own offset; a file opened by name from its
+  // start, and then ends there.
+  const bool fromStart = descriptor_ < 0 && S_ISREG(st.st_mode);
+  SignalsHeld held;
+  if (fromStart) {
+    if (std::error_code error = MakeRoom(to, static_cast<off_t>(held_->Size()))) return error;
+  }
+  off_t at = fromStart ? 0 : -1;
+  if (std::error_code error = held_->Replay([&](const char* data, std::size_t n) {
+        std::error_code written = WriteAll(to, data, n, at);
+        if (at >= 0) at += static_cast<off_t>(n);
+        return written;
+      })) {
+    return error;
+  }
+  if (fromStart && ::ftruncate(to, static_cast<off_t>(held_->Size())) != 0) return LastError();
   return {};
 }
 

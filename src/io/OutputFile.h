@@ -1,32 +1,44 @@
 #pragma once
 
-// Output files that take their new content whole, once it is complete, or keep their old one.
+// Output files written as the shell's ">" would write them, but only once the result is whole.
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <system_error>
 
-#include "io/Target.h"
+#include "io/Fd.h"
+#include "io/SpillBuffer.h"
 #include "io/Writer.h"
 
 namespace zelvar::io {
 
-// OutputFile writes exactly the bytes given to the file of a name, as the shell's ">" would,
-// except that the file is touched only by Commit, once the whole result is made: until then it
-// is made in an unnamed temporary file, so an abandoned or killed run leaves nothing behind.
-// Commit links the result in place of the file when the file is absent, or is a regular file of
-// one link whose owner, group, mode, ACLs and extended attributes all carry over; otherwise it
-// copies the result into the file, which keeps its identity (hard links, owner, ACLs, bind
-// mounts, files in sticky or read-only folders). Symbolic links are followed to the file they
-// finally name, however long their path; a dangling one creates that file. A device, FIFO or
-// socket is written in place as the bytes come, and so is an open descriptor named by
-// /dev/stdout, /dev/fd/N and the like unless it is a regular file, which gets the result at its
-// own offset, in order with the rest of its stream.
+// OutputFile writes exactly the bytes given to the file of a name. The kernel opens the name
+// once, at Open, with every check it makes for the shell's ">" (rights, links and files in shared
+// sticky folders, running executables), so the result goes where ">" would write and is refused
+// with the same reason where ">" is; the name is never walked again. A name that did not exist
+// appears then, empty, and goes again if the run fails.
+//
+// A regular file is touched only by Commit, once the whole result is made beside it in an
+// unnamed file: the result takes the file's place whole when the name still names the file
+// opened, a regular file of one link whose owner, group, mode, ACLs and extended attributes
+// (read at that moment) can all be kept; otherwise (a link was followed, hard links, another
+// owner, a folder that cannot be written) it is copied into the file opened, which keeps its
+// identity, with SIGINT, SIGTERM, SIGHUP and SIGQUIT held off until the copy is done. A device,
+// FIFO or socket is written as the bytes come, or only at Commit when asked to. A name that leads
+// to a descriptor the process was started with (/dev/stdout, //dev/stdout, /proc/self/fd/1, ...)
+// is written through that descriptor, in order with the rest of its stream.
 class OutputFile {
  public:
-  // Open prepares name for writing, or fails with the reason it cannot be written.
-  static std::unique_ptr<OutputFile> Open(const std::string& name, std::error_code& error);
+  // When the bytes may reach a target that cannot take a result whole (a device, FIFO, socket or
+  // pipe): as they come, or only once the result is whole (for a result that may yet be refused).
+  enum class Reach { AsItComes, WhenWhole };
+
+  // Open opens name for writing, or fails with the reason it cannot be written.
+  static std::unique_ptr<OutputFile> Open(const std::string& name, Reach reach,
+                                          std::error_code& error);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -34,25 +46,36 @@ class OutputFile {
   std::error_code Write(const char* data, std::size_t n);
   // Commit puts the written bytes in the file's place; an uncommitted file is discarded.
   std::error_code Commit();
+  // HoldFailed tells whether the last failure was in holding the result back in the temporary
+  // folder, not in writing the file.
+  bool HoldFailed() const { return holdFailed_; }
 
  private:
   OutputFile() = default;
-  // Stage makes the file the result is made in; StageIn makes it in folder.
-  std::error_code Stage();
-  std::error_code StageIn(int folder);
-  std::error_code Place();
+  std::error_code Bind(const std::string& name);
+  std::error_code UseDescriptor(int fd);
+  std::error_code UseRegular(const struct stat& st);
+  void WriteAsItComes(int fd);
+  std::error_code PlaceStaged();
   std::error_code Replace();
-  std::error_code CopyInPlace();
+  std::error_code CopyStaged();
+  std::error_code PlaceHeld();
 
-  Target target_;
-  Writer* out_ = nullptr;         // where the bytes go: the staged file, or the target itself
-  std::unique_ptr<Writer> own_;   // out_ when it is not standard output's writer
-  Fd direct_;                     // a device, FIFO or socket opened for writing
-  Fd staged_;                     // the file the result is made in
-  Fd stagedFolder_;               // the folder of a named staged file
-  std::string stagedName_;        // its name, when the file system refused an unnamed one
-  bool stagedBeside_ = false;     // made on the target's file system, in its folder
+  Reach reach_ = Reach::AsItComes;
+  Fd folder_;                          // the folder part of the name, as the kernel found it
+  std::string base_;                   // the name's last part
+  Fd file_;                            // the file the name led to at Open
+  bool created_ = false;               // made by Open
+  struct stat opened_ {};              // its identity
+  int descriptor_ = -1;                // a descriptor the process was started with, written through
+  Writer* out_ = nullptr;              // where bytes go as they come
+  std::unique_ptr<Writer> own_;        // out_ when it is not standard output's writer
+  Fd staged_;                          // the unnamed file beside the target the result is made in
+  std::string stagedName_;             // its name, on file systems that refuse unnamed files
+  std::unique_ptr<SpillBuffer> held_;  // the result held back, when it cannot be made beside
+  bool holdFailed_ = false;
   bool done_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace zelvar::io

@@ -4,86 +4,126 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "io/Error.h"
+#include "io/WriteAll.h"
 
 namespace zelvar::io {
 
 namespace {
 
-// UnlinkedTempFile opens a file in the temporary folder that has no name.
-int UnlinkedTempFile() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+// Places lists, in order, the folders a held result may spill to; an empty name stands for a
+// memory file.
+std::vector<std::string> Places(SpillBuffer::Spill spill) {
+  std::vector<std::string> places;
+  if (spill == SpillBuffer::Spill::TemporaryFolder) {
+    const char* dir = std::getenv("TMPDIR");
+    if (dir != nullptr && *dir != '\0') places.emplace_back(dir);
+    for (const char* folder : {"/var/tmp", "/tmp"}) {
+      if (std::find(places.begin(), places.end(), folder) == places.end())
+        places.emplace_back(folder);
+    }
+  }
+  places.emplace_back();
+  return places;
+}
+
+// UnnamedFile opens a file without a name in folder, or a memory file for an empty folder.
+Fd UnnamedFile(const std::string& folder) {
+  if (folder.empty()) return Fd(::memfd_create("zelvar-held", MFD_CLOEXEC));
+  Fd fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (fd.Valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  // A file system without unnamed files: a name that goes at once.
   std::string name = folder + "/.zelvar-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
+  fd = Fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (fd.Valid()) ::unlink(name.c_str());
   return fd;
 }
 
-std::error_code WriteAll(int fd, const char* data, std::size_t n) {
-  while (n != 0) {
-    ssize_t put = ::write(fd, data, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    data += put;
-    n -= static_cast<std::size_t>(put);
-  }
-  return {};
+// Full tells whether a write failed for want of room where it went, which another place may have.
+bool Full(const std::error_code& error) {
+  return error == std::errc::no_space_on_device || error.value() == EDQUOT;
 }
 
 }  // namespace
 
 SpillBuffer::~SpillBuffer() {
   if (map_ != nullptr) ::munmap(map_, size_);
-  if (fd_ >= 0) ::close(fd_);
+}
+
+std::error_code SpillBuffer::SpillTo(std::size_t place) {
+  const std::vector<std::string> places = Places(spill_);
+  std::error_code error;
+  for (; place < places.size(); ++place) {
+    Fd next = UnnamedFile(places[place]);
+    if (!next.Valid()) {
+      error = LastError();
+      continue;
+    }
+    if (file_.Valid()) {
+      error =
+          Replay([&](const char* data, std::size_t n) { return WriteAll(next.Get(), data, n); });
+    } else {
+      error = WriteAll(next.Get(), memory_.data(), memory_.size());
+    }
+    if (error && Full(error)) continue;
+    if (error) return error;
+    file_ = std::move(next);
+    place_ = place;
+    std::string().swap(memory_);
+    return {};
+  }
+  return error;
 }
 
 std::error_code SpillBuffer::Append(const char* data, std::size_t n) {
-  if (fd_ < 0 && memory_.size() + n <= limit_) {
+  if (!file_.Valid() && memory_.size() + n <= limit_) {
     memory_.append(data, n);
     size_ += n;
     return {};
   }
-  if (fd_ < 0) {
-    fd_ = spill_ == Spill::MemoryFile ? ::memfd_create("zelvar-result", MFD_CLOEXEC)
-                                      : UnlinkedTempFile();
-    if (fd_ < 0) return LastError();
-    if (std::error_code error = WriteAll(fd_, memory_.data(), memory_.size())) return error;
-    std::string().swap(memory_);
+  if (!file_.Valid()) {
+    if (std::error_code error = SpillTo(0)) return error;
   }
-  if (std::error_code error = WriteAll(fd_, data, n)) return error;
+  for (;;) {
+    const off_t at = static_cast<off_t>(size_);
+    std::error_code error = WriteAll(file_.Get(), data, n, at);
+    if (!error) break;
+    // What part of the piece went in is written again after the move.
+    if (!Full(error)) return error;
+    if (::ftruncate(file_.Get(), at) != 0) return error;
+    if (std::error_code moved = SpillTo(place_ + 1)) return moved;
+  }
   size_ += n;
   return {};
 }
 
 std::error_code SpillBuffer::Replay(
     const std::function<std::error_code(const char*, std::size_t)>& write) const {
-  if (fd_ < 0) return memory_.empty() ? std::error_code() : write(memory_.data(), memory_.size());
+  if (!file_.Valid()) {
+    return memory_.empty() ? std::error_code() : write(memory_.data(), memory_.size());
+  }
   constexpr std::size_t kPiece = 1 << 20;
   std::unique_ptr<char[]> piece(new char[kPiece]);
-  for (off_t at = 0;;) {
-    ssize_t got = ::pread(fd_, piece.get(), kPiece, at);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    if (got == 0) return {};
+  for (std::uint64_t at = 0; at < size_;) {
+    ssize_t got = ::pread(file_.Get(), piece.get(), kPiece, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return LastError();
+    if (got == 0) return std::make_error_code(std::errc::io_error);
     if (std::error_code error = write(piece.get(), static_cast<std::size_t>(got))) return error;
-    at += got;
+    at += static_cast<std::uint64_t>(got);
   }
+  return {};
 }
 
 std::string_view SpillBuffer::View(std::error_code& error) const {
-  if (fd_ < 0 || size_ == 0) return memory_;
+  if (!file_.Valid() || size_ == 0) return memory_;
   if (map_ == nullptr) {
-    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd_, 0);
+    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, file_.Get(), 0);
     if (map == MAP_FAILED) {
       error = LastError();
       return {};

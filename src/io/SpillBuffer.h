@@ -1,8 +1,7 @@
 #pragma once
 
-// Bytes held whole: in memory while they are few, past that in an unlinked file, so that
-// holding a large result costs no heap memory and nothing is left behind whatever ends the
-// process.
+// Bytes held whole: in memory while they are few, past that in an unnamed file, so that holding a
+// large result costs no heap memory and nothing is left behind whatever ends the process.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "io/Fd.h"
 
 namespace zelvar::io {
 
@@ -20,7 +21,9 @@ class SpillBuffer {
   // than fresh heap memory (for a result that is kept and shown).
   enum class Spill { TemporaryFolder, MemoryFile };
 
-  // SpillBuffer keeps up to memoryLimit bytes in memory before it spills.
+  // SpillBuffer keeps up to memoryLimit bytes in memory before it spills. The temporary folder is
+  // $TMPDIR, or /var/tmp or /tmp where it is unset, missing or full; a memory file where none of
+  // them can take the bytes.
   explicit SpillBuffer(std::size_t memoryLimit = std::size_t{4} << 20,
                        Spill spill = Spill::TemporaryFolder)
       : limit_(memoryLimit), spill_(spill) {}
@@ -32,21 +35,26 @@ class SpillBuffer {
 
   std::uint64_t Size() const { return size_; }
   // Spilled tells whether the bytes went to the file.
-  bool Spilled() const { return fd_ >= 0; }
+  bool Spilled() const { return file_.Valid(); }
 
   // Replay hands every held byte, in order and in pieces, to write; it stops at write's first
   // error and returns it.
-  std::error_code Replay(const std::function<std::error_code(const char*, std::size_t)>& write) const;
+  std::error_code Replay(
+      const std::function<std::error_code(const char*, std::size_t)>& write) const;
 
   // View gives every byte held at once, mapping the file when there is one; the view lasts as
   // long as the buffer and no byte is appended. error tells why the file cannot be mapped.
   std::string_view View(std::error_code& error) const;
 
  private:
+  // SpillTo moves the held bytes to the next place that takes them, from place on.
+  std::error_code SpillTo(std::size_t place);
+
   std::size_t limit_;
   Spill spill_;
   std::string memory_;
-  int fd_ = -1;  // the spill file, once there is one
+  Fd file_;                // the spill file, once there is one
+  std::size_t place_ = 0;  // which of the places it is in
   std::uint64_t size_ = 0;
   mutable void* map_ = nullptr;
 };

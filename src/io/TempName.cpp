@@ -1,11 +1,14 @@
 #include "io/TempName.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -16,11 +19,15 @@ namespace zelvar::io {
 
 namespace {
 
+constexpr int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 // A few pending names are enough: a process makes one output at a time, the window at most
 // one more while it saves.
 struct Pending {
   std::atomic<int> folder{-1};
-  char name[kTempNameLength + 1] = {};
+  char name[NAME_MAX + 1] = {};
+  dev_t device = 0;
+  ino_t inode = 0;  // 0: whatever the name names
 };
 Pending pending[8];
 std::mutex registering;  // a slot is filled by one thread at a time
@@ -28,7 +35,13 @@ std::mutex registering;  // a slot is filled by one thread at a time
 void RemovePending(int signal) {
   for (Pending& slot : pending) {
     int folder = slot.folder.load();
-    if (folder >= 0) ::unlinkat(folder, slot.name, 0);
+    if (folder < 0) continue;
+    struct stat st;
+    if (slot.inode != 0 && (::fstatat(folder, slot.name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                            st.st_dev != slot.device || st.st_ino != slot.inode)) {
+      continue;
+    }
+    ::unlinkat(folder, slot.name, 0);
   }
   // The signal then ends the process as it would have.
   ::signal(signal, SIG_DFL);
@@ -38,7 +51,7 @@ void RemovePending(int signal) {
 void InstallHandlers() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : kHeld) {
       struct sigaction old {};
       ::sigaction(signal, nullptr, &old);
       // A signal the caller ignores (as nohup does) stays ignored.
@@ -54,19 +67,23 @@ void InstallHandlers() {
 }  // namespace
 
 std::string NewTempName() {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::mt19937 random(std::random_device{}());
   std::string name = ".zv";
   while (name.size() < kTempNameLength) name += kLetters[random() % (sizeof kLetters - 1)];
   return name;
 }
 
-void RemoveOnSignal(int folder, const std::string& name) {
+void RemoveOnSignal(int folder, const std::string& name, dev_t device, ino_t inode) {
+  if (name.size() >= sizeof Pending::name) return;
   InstallHandlers();
   std::lock_guard<std::mutex> lock(registering);
   for (Pending& slot : pending) {
     if (slot.folder.load() >= 0) continue;
-    std::memcpy(slot.name, name.c_str(), std::min(name.size() + 1, sizeof slot.name));
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+    slot.device = device;
+    slot.inode = inode;
     slot.folder.store(folder);
     return;
   }
@@ -98,6 +115,17 @@ Fd CreateNamedTemp(int folder, std::string& name, std::error_code& error) {
   }
   error = std::make_error_code(std::errc::file_exists);
   return Fd();
+}
+
+SignalsHeld::SignalsHeld() {
+  sigset_t held;
+  ::sigemptyset(&held);
+  for (int signal : kHeld) ::sigaddset(&held, signal);
+  ::pthread_sigmask(SIG_BLOCK, &held, &old_);
+}
+
+SignalsHeld::~SignalsHeld() {
+  ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
 }
 
 }  // namespace zelvar::io

@@ -1,12 +1,16 @@
 #pragma once
 
-// Named temporary files, for the file systems that refuse unnamed ones and for the moment a
-// result is linked in beside its target: short names, removed if the process is interrupted.
+// Names that must not outlive a run: the short temporary names a result is linked in under
+// beside its target (and made under, on file systems that refuse unnamed files), and a target
+// the run created; each is removed if the process is interrupted.
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include <string>
 #include <system_error>
 
-#include "io/Target.h"
+#include "io/Fd.h"
 
 namespace zelvar::io {
 
@@ -17,13 +21,27 @@ inline constexpr std::size_t kTempNameLength = 9;
 std::string NewTempName();
 
 // CreateNamedTemp creates a new empty file of a fresh temporary name in folder, opened for
-// writing, and gives its name; it is removed if SIGINT, SIGTERM or SIGHUP ends the process
-// before ForgetTemp.
+// writing, and gives its name; it is removed if SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the
+// process before ForgetTemp.
 Fd CreateNamedTemp(int folder, std::string& name, std::error_code& error);
 
-// RemoveOnSignal has the file name in folder removed if SIGINT, SIGTERM or SIGHUP ends the
-// process before ForgetTemp; ForgetTemp ends that (the file was renamed or removed).
-void RemoveOnSignal(int folder, const std::string& name);
+// RemoveOnSignal has the file name in folder removed if SIGINT, SIGTERM, SIGHUP or SIGQUIT ends
+// the process before ForgetTemp; ForgetTemp ends that (the file was renamed or removed). With an
+// inode given, the name is removed only while it still names that file of that device.
+void RemoveOnSignal(int folder, const std::string& name, dev_t device = 0, ino_t inode = 0);
 void ForgetTemp(int folder, const std::string& name);
+
+// SignalsHeld holds off SIGINT, SIGTERM, SIGHUP and SIGQUIT for the calling thread while it
+// lasts; one that arrives meanwhile takes effect when it goes.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;  // the thread's signal mask before
+};
 
 }  // namespace zelvar::io

@@ -8,7 +8,8 @@
 
 namespace zelvar::io {
 
-// Writer buffers writes to fd; large pieces go straight through. The first failure sticks.
+// Writer buffers writes to fd; large pieces go straight through. The first failure sticks. A
+// standard stream that was closed when the process started fails every write with EBADF.
 class Writer {
  public:
   explicit Writer(int fd) : fd_(fd) {}
@@ -17,8 +18,6 @@ class Writer {
 
   std::error_code Write(const char* data, std::size_t n);
   std::error_code Flush();
-  const std::error_code& Error() const { return error_; }
-  int Fd() const { return fd_; }
 
  private:
   std::error_code WriteThrough(const char* data, std::size_t n);
@@ -31,9 +30,5 @@ class Writer {
 // StandardOutput is the one buffered writer of file descriptor 1 (help texts and results share
 // it, so their order is kept).
 Writer& StandardOutput();
-
-// GuardStandardStreams keeps file descriptors 0 to 2 taken, so that a file opened later never
-// becomes standard output by accident; it tells whether standard output was open.
-bool GuardStandardStreams();
 
 }  // namespace zelvar::io

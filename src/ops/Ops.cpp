@@ -435,7 +435,8 @@ Outcome Run(Operation operation, const Source& source, Sink& sink, const Progres
 
 Outcome Save(std::string_view bytes, const std::string& name, const Progress& progress) {
   std::error_code error;
-  std::unique_ptr<io::OutputFile> file = io::OutputFile::Open(name, error);
+  std::unique_ptr<io::OutputFile> file =
+      io::OutputFile::Open(name, io::OutputFile::Reach::AsItComes, error);
   if (error) return SinkFailed(error);
   for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
     if (Cancelled(progress)) return Outcome::Cancelled();

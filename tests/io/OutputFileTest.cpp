@@ -38,7 +38,7 @@ std::set<std::string> Listing(const std::string& folder) {
 
 std::error_code WriteWhole(const std::string& name, const std::string& bytes) {
   std::error_code error;
-  auto file = OutputFile::Open(name, error);
+  auto file = OutputFile::Open(name, OutputFile::Reach::AsItComes, error);
   if (error) return error;
   if ((error = file->Write(bytes.data(), bytes.size()))) return error;
   return file->Commit();
@@ -116,13 +116,13 @@ const TargetCase kTargets[] = {
        return name;
      },
      true, true, "new", "", {"locked"}},
-    {"a symbolic link is written through",
+    {"a symbolic link is written through, into the file it names",
      [](const TempDir& d) {
        d.Write("target", "old");
        ::symlink("target", d.Path("link").c_str());
        return d.Path("link");
      },
-     false, false, "new", "target", {"link", "target"}},
+     false, true, "new", "target", {"link", "target"}},
     {"a dangling link creates its target",
      [](const TempDir& d) {
        ::symlink("made", d.Path("link").c_str());
@@ -231,7 +231,7 @@ TEST(OutputFile, AbandonedLeavesTheOldContentAndNothingBeside) {
   const std::string name = dir.Write("out", "keep");
   {
     std::error_code error;
-    auto file = OutputFile::Open(name, error);
+    auto file = OutputFile::Open(name, OutputFile::Reach::AsItComes, error);
     ASSERT_FALSE(error);
     ASSERT_FALSE(file->Write("partial", 7));
     EXPECT_EQ(ReadFile(name), "keep");
