@@ -1,11 +1,20 @@
 // The batch mode, run as the real executable in a temporary folder.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base64/Base64.h"
@@ -15,11 +24,16 @@
 
 namespace {
 
+using testing_support::IsBase64OfZeros;
+using testing_support::IsRunning;
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
 using testing_support::RunOptions;
 using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::StartProgram;
 using testing_support::TempDir;
+using testing_support::WaitForFileIn;
 
 const std::string kExe = ZELVAR_EXE;
 const std::string kHelp =
@@ -56,6 +70,27 @@ const std::string kRefused =
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// SparseFile makes name a file of size zero bytes that takes no room on disk.
+void SparseFile(const std::string& name, std::uint64_t size) {
+  ASSERT_EQ(::close(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)), 0);
+  ASSERT_EQ(::truncate(name.c_str(), static_cast<off_t>(size)), 0);
+}
+
+// HoldsOnly tells whether the file name holds exactly bytes, without reading a large file whole.
+bool HoldsOnly(const std::string& name, const std::string& bytes) {
+  std::error_code error;
+  return std::filesystem::file_size(name, error) == bytes.size() && !error &&
+         ReadFile(name) == bytes;
 }
 
 struct BatchCase {
@@ -281,7 +316,7 @@ TEST(Batch, LargeFilesRoundTripAndAgreeWithTheUnits) {
 
 // ShellCase is a command line run by bash in a fresh folder, with ZELVAR naming the executable.
 struct ShellCase {
-  const char* what;
+  std::string what;
   std::string command;
   std::string out;
   int status;
@@ -342,6 +377,66 @@ TEST(Batch, OutputToOpenDescriptors) {
        "zelvar: input: " + kRefused},
       {"a closed descriptor", "\"$ZELVAR\" -e -i abc -o -f /dev/fd/7", "", 1,
        "zelvar: /dev/fd/7: Bad file descriptor\n"},
+      {"a closed descriptor, spelled otherwise", "\"$ZELVAR\" -e -i abc -o -f //dev/fd/7", "", 1,
+       "zelvar: //dev/fd/7: Bad file descriptor\n"},
+      {"a removed file behind a descriptor",
+       "exec 7> v; rm v; \"$ZELVAR\" -e -i abc -o -f //dev/fd/7; ls -A; cat /proc/$$/fd/7", "YWJj",
+       0, ""},
+  });
+}
+
+// Whatever the spelling of standard output's name, the result goes through the descriptor, in
+// order with the rest of its stream.
+TEST(Batch, SpellingsOfStandardOutput) {
+  std::vector<ShellCase> cases;
+  for (const char* name :
+       {"//dev/stdout", "/dev/./stdout", "/dev/../dev/stdout", "so", "/proc/thread-self/fd/1",
+        "/proc/self/../self/fd/1", "/dev/fd/../fd/1"}) {
+    cases.push_back(
+        {name,
+         std::string("ln -s /dev/stdout so; { echo header; \"$ZELVAR\" -e -i abc -o -f ") + name +
+             "; echo trailer; } > log; cat log",
+         "header\nYWJjtrailer\n", 0, ""});
+  }
+  RunShellCases(cases);
+}
+
+// A standard stream that is closed is reported as closed, whatever name it goes by; it is never
+// taken for the file that happens to fill its place.
+TEST(Batch, ClosedStandardStreams) {
+  RunShellCases({
+      {"/dev/stdout", "\"$ZELVAR\" -e -i abc -o -f /dev/stdout >&-", "", 1,
+       "zelvar: /dev/stdout: Bad file descriptor\n"},
+      {"//dev/stdout", "\"$ZELVAR\" -e -i abc -o -f //dev/stdout >&-", "", 1,
+       "zelvar: //dev/stdout: Bad file descriptor\n"},
+      {"/proc/self/fd/1", "\"$ZELVAR\" -e -i abc -o -f /proc/self/fd/1 >&-", "", 1,
+       "zelvar: /proc/self/fd/1: Bad file descriptor\n"},
+      {"/dev/stdin", "\"$ZELVAR\" -m -i -f /dev/stdin <&-", "", 1,
+       "zelvar: /dev/stdin: Bad file descriptor\n"},
+      {"help to a closed standard output, the result to a file",
+       "\"$ZELVAR\" -h -e -i abc -o -f out >&-", "", 1,
+       "zelvar: standard output: Bad file descriptor\n"},
+      {"a named output needs no standard output", "\"$ZELVAR\" -e -i abc -o -f /dev/null >&-", "",
+       0, ""},
+  });
+}
+
+// A decode refused at its end writes nothing to a pipe, a FIFO or a device, however much of the
+// text came before the fault: 300000 bytes' worth of good groups, then two characters too many.
+TEST(Batch, RefusedDecodeWritesNothingAnywhere) {
+  const std::string bad = "yes QUJD | head -n 100000 > bad.b64; printf QU >> bad.b64; ";
+  const std::string refused = "zelvar: bad.b64: " + kRefused;
+  RunShellCases({
+      {"a pipe by name", bad + "\"$ZELVAR\" -d -i -f bad.b64 -o -f /dev/stdout | wc -c", "0\n", 0,
+       refused},
+      {"standard output", bad + "\"$ZELVAR\" -d -i -f bad.b64 | wc -c", "0\n", 0, refused},
+      // The shell opens the FIFO itself afterwards, so that the reader ends whether zelvar opened
+      // it or not.
+      {"a FIFO",
+       bad + "mkfifo f; cat f > got & \"$ZELVAR\" -d -i -f bad.b64 -o -f f; echo $?; "
+             "exec 3<> f; exec 3>&-; wait; wc -c < got",
+       "1\n0\n", 0, refused},
+      {"a device", bad + "\"$ZELVAR\" -d -i -f bad.b64 -o -f /dev/full", "", 1, refused},
   });
 }
 
@@ -354,15 +449,79 @@ TEST(Batch, LimitsAndSignalsLeaveTheOutputAlone) {
        "\"$ZELVAR\" -e -i -f big -o -f out; echo \" $?\"; cat out; ls",
        " 1\nkeepbig\nout\n", 0, "zelvar: out: File too large\n"},
   };
-  for (const char* signal : {"INT", "TERM", "HUP"}) {
+  for (const char* signal : {"INT", "TERM", "HUP", "QUIT"}) {
     cases.push_back({signal,
-                     std::string("set -m; printf keep > out; (while :; do printf abcdefgh; sleep "
-                                 "0.01; done) | \"$ZELVAR\" -e -i -f /dev/stdin -o -f out & "
-                                 "sleep 0.3; kill -") +
+                     std::string("ulimit -c 0; set -m; printf keep > out; (while :; do printf "
+                                 "abcdefgh; sleep 0.01; done) | \"$ZELVAR\" -e -i -f /dev/stdin "
+                                 "-o -f out & sleep 0.3; kill -") +
                          signal + " $!; wait $! 2>/dev/null; cat out; ls -A",
                      "keepout\n", 0, ""});
+    cases.push_back({std::string(signal) + ", to a new name",
+                     std::string("ulimit -c 0; set -m; (while :; do printf abcdefgh; sleep 0.01; "
+                                 "done) | \"$ZELVAR\" -e -i -f /dev/stdin -o -f new & sleep 0.3; "
+                                 "kill -") +
+                         signal + " $!; wait $! 2>/dev/null; ls -A",
+                     "", 0, ""});
   }
   RunShellCases(cases);
+}
+
+// A run that fails leaves a new name as it found it: absent, with nothing beside it.
+TEST(Batch, FailedRunLeavesNoNewName) {
+  RunShellCases({
+      {"a refused decode",
+       "yes QUJD | head -n 100000 > bad.b64; printf QU >> bad.b64; "
+       "\"$ZELVAR\" -d -i -f bad.b64 -o -f new; echo $?; ls -A",
+       "1\nbad.b64\n", 0, "zelvar: bad.b64: " + kRefused},
+      {"a missing input", "\"$ZELVAR\" -m -i -f missing -o -f new; echo $?; ls -A", "1\n", 0,
+       "zelvar: missing: No such file or directory\n"},
+      {"a file-size limit",
+       "head -c 300000 /dev/zero > in; (ulimit -f 100; \"$ZELVAR\" -e -i -f in -o -f new); "
+       "echo $?; ls -A",
+       "1\nin\n", 0, "zelvar: new: File too large\n"},
+  });
+}
+
+// A file-size limit is an error with its message on every way out, never a death by SIGXFSZ.
+TEST(Batch, FileSizeLimitOnEveryPath) {
+  const std::string in = "head -c 3000000 /dev/zero > in; ";
+  RunShellCases({
+      {"standard output", in + "(ulimit -f 100; \"$ZELVAR\" -e -i -f in > o); echo $?", "1\n", 0,
+       "zelvar: standard output: File too large\n"},
+      {"standard output by name",
+       in + "(ulimit -f 100; \"$ZELVAR\" -e -i -f in -o -f /dev/stdout > o); echo $?", "1\n", 0,
+       "zelvar: /dev/stdout: File too large\n"},
+      // The decoded result is held back until the text is accepted, past a few MiB in a file.
+      {"a decode held back for a pipe",
+       "yes QUJD | head -n 2000000 > big.b64; (ulimit -f 100; \"$ZELVAR\" -d -i -f big.b64 2> err "
+       "| cat > /dev/null; echo ${PIPESTATUS[0]}); grep -c 'File too large$' err; wc -l < err",
+       "1\n1\n1\n", 0, ""},
+  });
+}
+
+// A result held back where no temporary folder can be had is still written.
+TEST(Batch, HeldBackResultsWithoutATemporaryFolder) {
+  // 6 MiB of zero bytes, and their Base64 text made by base64(1) in the MIME line form.
+  const std::string zeros =
+      "head -c 6291456 /dev/zero > in; "
+      "base64 -w 76 in | sed 's/$/\\r/' | head -c -2 > expected; ";
+  // 6000000 bytes "ABCABC...", and their Base64 text.
+  const std::string abc =
+      "yes QUJD | head -n 2000000 > big.b64; yes ABC | head -n 2000000 | tr -d '\\n' > abc; ";
+  RunShellCases({
+      {"encode to standard output by name, a file",
+       zeros + "TMPDIR=/nonexistent \"$ZELVAR\" -e -i -f in -o -f /dev/stdout > f; echo $?; "
+               "cmp f expected && echo same",
+       "0\nsame\n", 0, ""},
+      {"decode to standard output, a pipe",
+       abc + "TMPDIR=/nonexistent \"$ZELVAR\" -d -i -f big.b64 | cat > f; echo $?; "
+             "echo >> abc; cmp f abc && echo same",
+       "0\nsame\n", 0, ""},
+      {"decode to standard output by name, a pipe",
+       abc + "TMPDIR=/nonexistent \"$ZELVAR\" -d -i -f big.b64 -o -f /dev/stdout | cat > f; "
+             "echo $?; cmp f abc && echo same",
+       "0\nsame\n", 0, ""},
+  });
 }
 
 // A file the user may write, in a folder where no temporary file can be made, is written in
@@ -383,6 +542,200 @@ TEST(Batch, WritableFileInAFolderThatIsNot) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(ReadFile(file), "YWJj");
+}
+
+// NoCoreDumps keeps programs started meanwhile from leaving core files in their folders.
+class NoCoreDumps {
+ public:
+  NoCoreDumps() {
+    ::getrlimit(RLIMIT_CORE, &old_);
+    rlimit none = {0, old_.rlim_max};
+    ::setrlimit(RLIMIT_CORE, &none);
+  }
+  ~NoCoreDumps() { ::setrlimit(RLIMIT_CORE, &old_); }
+
+ private:
+  rlimit old_{};
+};
+
+// A signal that comes while the result is copied into a target that keeps its identity (a
+// hard-linked one) leaves the target whole: its old content or all of the new one, never a mix,
+// and nothing beside it.
+TEST(Batch, SignalDuringTheCopyLeavesTheTargetWhole) {
+  constexpr std::uint64_t kSize = std::uint64_t{57} << 22;  // 228 MiB in, 312 MiB out
+  const std::string old = "old content";
+  NoCoreDumps noCores;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    TempDir dir;
+    SparseFile(dir.Path("in"), kSize);
+    const std::string out = dir.Write("out", old);
+    ASSERT_EQ(::link(out.c_str(), dir.Path("other").c_str()), 0);
+    RunOptions options{dir.path()};
+    options.timeoutSeconds = 60;
+    auto run = StartProgram(kExe, {"-e", "-i", "-f", "in", "-o", "-f", "out"}, options);
+    // The copy is under way once the target's first bytes change.
+    bool sent = false;
+    while (!sent && IsRunning(run.pid())) {
+      char first[16] = {};
+      int fd = ::open(out.c_str(), O_RDONLY);
+      ssize_t n = fd < 0 ? -1 : ::pread(fd, first, old.size(), 0);
+      if (fd >= 0) ::close(fd);
+      if (n >= 0 && std::string(first, static_cast<std::size_t>(n)) != old) {
+        sent = ::kill(run.pid(), signal) == 0;
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
+    run.Finish();
+    EXPECT_TRUE(sent) << "the run ended before its copy was seen";
+    EXPECT_TRUE(HoldsOnly(out, old) || IsBase64OfZeros(out, kSize))
+        << "the target holds a mix of " << std::filesystem::file_size(out) << " bytes";
+    EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in", "other", "out"}));
+  }
+}
+
+// Metadata is the owner, group, mode and every extended attribute of a file.
+struct Metadata {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  mode_t mode = 0;
+  std::map<std::string, std::string> attributes;
+  bool operator==(const Metadata&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Metadata& m) {
+  out << m.uid << ":" << m.gid << " " << std::oct << m.mode << std::dec;
+  for (const auto& [name, value] : m.attributes) out << " " << name << "(" << value.size() << ")";
+  return out;
+}
+
+Metadata MetadataOf(const std::string& name) {
+  Metadata m;
+  struct stat st {};
+  EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+  m.uid = st.st_uid;
+  m.gid = st.st_gid;
+  m.mode = st.st_mode & 07777;
+  char names[4096];
+  ssize_t size = ::listxattr(name.c_str(), names, sizeof names);
+  for (const char* n = names; size > 0 && n < names + size; n += std::strlen(n) + 1) {
+    char value[4096];
+    ssize_t length = ::getxattr(name.c_str(), n, value, sizeof value);
+    if (length >= 0) m.attributes[n] = std::string(value, static_cast<std::size_t>(length));
+  }
+  return m;
+}
+
+// AccessAcl is an access ACL in the kernel's form: the owner, the user nobody and the mask may
+// read and write, the group and others read.
+std::string AccessAcl() {
+  std::string acl;
+  auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);  // version
+  for (auto [tag, perm, id] :
+       {std::tuple{0x01u, 6u, ~0u}, std::tuple{0x02u, 6u, 65534u}, std::tuple{0x04u, 4u, ~0u},
+        std::tuple{0x10u, 6u, ~0u}, std::tuple{0x20u, 4u, ~0u}}) {
+    put(tag, 2);
+    put(perm, 2);
+    put(id, 4);
+  }
+  return acl;
+}
+
+// A replaced file keeps the owner, group, mode, ACL and user attributes it has when the run
+// ends: a change made while the run goes on is not undone. With an ACL and without one, as
+// setting an ACL sets the mode too.
+TEST(Batch, ReplacedFileKeepsTheMetadataItHasAtTheEnd) {
+  constexpr std::uint64_t kSize = std::uint64_t{57} << 22;
+  const std::string acl = AccessAcl();
+  for (bool withAcl : {false, true}) {
+    SCOPED_TRACE(withAcl ? "with an ACL" : "without an ACL");
+    TempDir dir;
+    SparseFile(dir.Path("in"), kSize);
+    const std::string out = dir.Write("out", "old");
+    ASSERT_EQ(::chmod(out.c_str(), 0644), 0);
+    if (::setxattr(out.c_str(), "user.origin", "zelvar", 6, 0) != 0) {
+      GTEST_SKIP() << "no user attributes on this file system";
+    }
+    if (withAcl &&
+        ::setxattr(out.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+      continue;  // no ACLs on this file system
+    }
+    RunOptions options{dir.path()};
+    options.timeoutSeconds = 60;
+    auto run = StartProgram(kExe, {"-e", "-i", "-f", "in", "-o", "-f", "out"}, options);
+    WaitForFileIn(run.pid(), dir.path(), dir.Path("in"), 5);
+    ASSERT_EQ(::chmod(out.c_str(), 0600), 0);
+    ASSERT_EQ(::setxattr(out.c_str(), "user.late", "1", 1, 0), 0);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    }
+    const Metadata changed = MetadataOf(out);
+    ASSERT_TRUE(IsRunning(run.pid())) << "the run ended before the changes were made";
+    const RunResult result = run.Finish();
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(IsBase64OfZeros(out, kSize));
+    const Metadata after = MetadataOf(out);
+    EXPECT_EQ(after, changed);
+    EXPECT_EQ(after.mode, 0600u) << std::oct << after.mode;
+    EXPECT_EQ(after.attributes.count("user.origin") ? after.attributes.at("user.origin") : "",
+              "zelvar");
+    EXPECT_EQ(after.attributes.count("user.late") ? after.attributes.at("user.late") : "", "1");
+    EXPECT_EQ(after.attributes.count("system.posix_acl_access"), withAcl ? 1u : 0u);
+    if (::geteuid() == 0) {
+      EXPECT_EQ(after.uid, 65534u);
+    }
+  }
+}
+
+// Writing a file drops its file capabilities, and its set-user-ID and set-group-ID bits unless
+// the writer may keep them (root may), as the shell's ">" does.
+TEST(Batch, PrivilegesOfAWrittenFileGoAsWithTheShell) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  const bool setcap = ::access("/usr/sbin/setcap", X_OK) == 0;
+  struct Row {
+    bool asRoot;
+    bool capabilities;
+    mode_t mode;  // the mode afterwards; the capabilities are always gone
+  };
+  for (const Row& row : {Row{true, false, 06755}, Row{true, true, 06755}, Row{false, false, 0755},
+                         Row{false, true, 0755}}) {
+    SCOPED_TRACE(std::string(row.asRoot ? "root" : "nobody") +
+                 (row.capabilities ? ", with capabilities" : ""));
+    if (row.capabilities && !setcap) continue;
+    for (bool shell : {false, true}) {
+      SCOPED_TRACE(shell ? "the shell" : "zelvar");
+      TempDir dir;
+      ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+      // The file is nobody's, in nobody's folder.
+      const std::string folder = dir.Path("f");
+      ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+      const std::string out = dir.Write("f/out", "old");
+      ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chmod(out.c_str(), 06755), 0);
+      if (row.capabilities) {
+        ASSERT_EQ(RunProgram("/usr/sbin/setcap", {"cap_net_raw+ep", out}).status, 0);
+      }
+      const std::string result = dir.Write("result", "YWJj");
+      ASSERT_EQ(::chmod(result.c_str(), 0644), 0);
+      RunOptions options{dir.path()};
+      options.timeoutSeconds = 20;
+      if (!row.asRoot) options.uid = options.gid = 65534;
+      const RunResult run =
+          shell ? RunProgram("/bin/bash", {"-c", "cat result > f/out"}, options)
+                : RunProgram(kExe, {"-e", "-i", "abc", "-o", "-f", "f/out"}, options);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(ReadFile(out), "YWJj");
+      const Metadata after = MetadataOf(out);
+      EXPECT_EQ(after.mode, row.mode) << std::oct << after.mode;
+      EXPECT_EQ(after.attributes.count("security.capability"), 0u);
+      EXPECT_EQ(after.uid, 65534u);
+    }
+  }
 }
 
 TEST(Batch, NeverLoadsTheWindowModule) {

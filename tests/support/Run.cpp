@@ -1,20 +1,33 @@
 #include "Run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace testing_support {
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+Running StartProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options) {
   int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
   pid_t pid = fork();
   if (pid == 0) {
+    // A program with a time limit leads its own process group, so that the whole group can be
+    // killed when the time is up.
+    if (options.timeoutSeconds > 0) setpgid(0, 0);
+    if (options.uid != static_cast<uid_t>(-1)) {
+      if (setgroups(0, nullptr) != 0 || setgid(options.gid) != 0 || setuid(options.uid) != 0)
+        _exit(125);
+    }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, 0);
@@ -36,12 +49,55 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  return Running(pid, outPipe[0], errPipe[0], options);
+}
+
+Running::Running(pid_t pid, int out, int err, const RunOptions& options)
+    : pid_(pid),
+      out_(out),
+      err_(err),
+      timeoutSeconds_(options.timeoutSeconds),
+      ownGroup_(options.timeoutSeconds > 0) {}
+
+Running::Running(Running&& other) noexcept
+    : pid_(other.pid_),
+      out_(other.out_),
+      err_(other.err_),
+      timeoutSeconds_(other.timeoutSeconds_),
+      ownGroup_(other.ownGroup_) {
+  other.pid_ = -1;
+  other.out_ = other.err_ = -1;
+}
+
+Running::~Running() {
+  if (pid_ > 0) {
+    kill(ownGroup_ ? -pid_ : pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (out_ >= 0) close(out_);
+  if (err_ >= 0) close(err_);
+}
+
+RunResult Running::Finish() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds_);
+  bool killed = false;
   RunResult result;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open = 2;
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) continue;
+    int wait = -1;
+    if (timeoutSeconds_ > 0 && !killed) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        kill(-pid_, SIGKILL);
+        killed = true;
+      } else {
+        wait = static_cast<int>(left.count());
+      }
+    }
+    if (poll(fds, 2, wait) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[65536];
@@ -55,10 +111,43 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       }
     }
   }
+  out_ = err_ = -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options) {
+  return StartProgram(program, args, options).Finish();
+}
+
+bool IsRunning(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  // The state follows the command name, which is in parentheses and may hold anything.
+  std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' &&
+         line[close + 2] != 'X';
+}
+
+bool WaitForFileIn(pid_t pid, const std::string& folder, const std::string& except, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  while (std::chrono::steady_clock::now() < deadline && IsRunning(pid)) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+      std::error_code ignored;
+      const std::string file = std::filesystem::read_symlink(entry.path(), ignored).string();
+      if (file == except) continue;
+      if (file == folder || file.starts_with(folder + "/")) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 }  // namespace testing_support

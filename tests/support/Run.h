@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -15,11 +17,50 @@ struct RunOptions {
   std::string cwd = "";         // folder to run in; empty: the current one
   std::string stdoutPath = "";  // when set, standard output goes to this file (say /dev/full)
   bool closeStdout = false;     // start with standard output closed
+  // When set, the program runs as this user and group, with no supplementary groups (the test
+  // must be root to ask for it).
+  uid_t uid = static_cast<uid_t>(-1);
+  gid_t gid = static_cast<gid_t>(-1);
+  // When set, the program and everything it started is killed (SIGKILL) once it has run this
+  // long, so that a program blocked for good fails its test instead of hanging it.
+  int timeoutSeconds = 0;
 };
+
+// Running is a program started by StartProgram: it runs beside the test until Finish. One that
+// is never finished is killed and reaped when the Running goes.
+class Running {
+ public:
+  Running(pid_t pid, int out, int err, const RunOptions& options);
+  Running(Running&& other) noexcept;
+  Running& operator=(Running&&) = delete;
+  ~Running();
+
+  pid_t pid() const { return pid_; }
+  // Finish waits for the program (within its time limit) and gives its output and status.
+  RunResult Finish();
+
+ private:
+  pid_t pid_;
+  int out_, err_;
+  int timeoutSeconds_;
+  bool ownGroup_;
+};
+
+// StartProgram starts program with args (without the program name), capturing its standard
+// output and standard error, and returns at once.
+Running StartProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
 
 // RunProgram starts program with args (without the program name) and waits for it, capturing its
 // standard output and standard error.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
+
+// IsRunning tells whether process pid is still at work (started and neither ended nor a zombie).
+bool IsRunning(pid_t pid);
+
+// WaitForFileIn waits, up to seconds, until process pid holds open a file in folder, or the
+// folder itself, other than the file named except; it tells whether it did.
+bool WaitForFileIn(pid_t pid, const std::string& folder, const std::string& except, int seconds);
 
 }  // namespace testing_support

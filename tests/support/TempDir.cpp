@@ -45,6 +45,27 @@ std::string ReadFile(const std::string& name) {
   return content.str();
 }
 
+bool IsBase64OfZeros(const std::string& name, std::uint64_t n) {
+  const std::uint64_t lines = n / 57;
+  std::ifstream in(name, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  if (!in || n % 57 != 0 ||
+      static_cast<std::uint64_t>(in.tellg()) != (lines == 0 ? 0 : lines * 78 - 2))
+    return false;
+  in.seekg(0);
+  std::string line(76, 'A');
+  line += "\r\n";
+  std::string pattern;
+  for (int i = 0; i < 4096; ++i) pattern += line;
+  std::string piece(pattern.size(), '\0');
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    if (piece.compare(0, got, pattern, 0, got) != 0) return false;
+  }
+  return true;
+}
+
 std::string RandomBytes(std::size_t n, std::uint32_t seed) {
   std::mt19937 generator(seed);
   std::string bytes(n, '\0');

@@ -26,6 +26,11 @@ class TempDir {
 // ReadFile is the whole content of a file; it fails the test when the file cannot be read.
 std::string ReadFile(const std::string& name);
 
+// IsBase64OfZeros tells whether the file name holds exactly the Base64 text of n zero bytes, n a
+// multiple of 57: lines of 76 "A", CR LF between them. Large results are checked without holding
+// them.
+bool IsBase64OfZeros(const std::string& name, std::uint64_t n);
+
 // RandomBytes gives n bytes from a generator seeded with seed, the same on every run.
 std::string RandomBytes(std::size_t n, std::uint32_t seed);
 
