@@ -377,8 +377,9 @@ TEST(Batch, OutputToOpenDescriptors) {
        "zelvar: input: " + kRefused},
       {"a closed descriptor", "\"$ZELVAR\" -e -i abc -o -f /dev/fd/7", "", 1,
        "zelvar: /dev/fd/7: Bad file descriptor\n"},
+      // The shell takes /dev/fd/N itself, but any other spelling is the kernel's to look up.
       {"a closed descriptor, spelled otherwise", "\"$ZELVAR\" -e -i abc -o -f //dev/fd/7", "", 1,
-       "zelvar: //dev/fd/7: Bad file descriptor\n"},
+       "zelvar: //dev/fd/7: No such file or directory\n"},
       {"a removed file behind a descriptor",
        "exec 7> v; rm v; \"$ZELVAR\" -e -i abc -o -f //dev/fd/7; ls -A; cat /proc/$$/fd/7", "YWJj",
        0, ""},
