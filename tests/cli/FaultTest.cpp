@@ -5,7 +5,6 @@
 // come from strace's syscall tampering.
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -65,28 +64,25 @@ const std::string kOutFull = "zelvar: out: No space left on device\n";
 const std::string kStdoutFull = "zelvar: standard output: No space left on device\n";
 const std::string kStdoutClosed = "zelvar: standard output: Bad file descriptor\n";
 
-// With two cores, the codecs read a file's pieces on two threads, each at its piece's offset.
-int Cores() {
-  cpu_set_t set;
-  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-}
-const std::string kCodecRead = Cores() > 1 ? "pread64" : "read";
+// Reads of the input are matched on the file, whichever call makes them (a read, or a pread at
+// a piece's offset): strace counts each call apart, so the fault goes to the call that the
+// clean run made at that moment.
+const std::string kRead = "read,pread64";
 
 // The input is 1 MiB, so each operation reads and writes it in several pieces: a fault at the
 // second read or a later write comes after part of the output has gone out. The decoder reads
 // its input once, in six pieces; its fifth read comes after most of the output is written.
 const FaultCase kCases[] = {
-    {"encode, a read fails", kEncode + kToFile, kCodecRead, "EIO", 2, kIn, kReadFailed, "in"},
-    {"encode to standard output, a read fails", kEncode, kCodecRead, "EIO", 2, kIn, kReadFailed,
-     "in"},
-    {"decode, an early read fails", kDecode + kToFile, kCodecRead, "EIO", 2, kInB64, kReadB64Failed,
+    {"encode, a read fails", kEncode + kToFile, kRead, "EIO", 2, kIn, kReadFailed, "in"},
+    {"encode to standard output, a read fails", kEncode, kRead, "EIO", 2, kIn, kReadFailed, "in"},
+    {"decode, an early read fails", kDecode + kToFile, kRead, "EIO", 2, kInB64, kReadB64Failed,
      "in.b64"},
-    {"decode, a late read fails", kDecode + kToFile, kCodecRead, "EIO", 5, kInB64, kReadB64Failed,
+    {"decode, a late read fails", kDecode + kToFile, kRead, "EIO", 5, kInB64, kReadB64Failed,
      "in.b64"},
-    {"decode to standard output, a late read fails", kDecode, kCodecRead, "EIO", 5, kInB64,
+    {"decode to standard output, a late read fails", kDecode, kRead, "EIO", 5, kInB64,
      kReadB64Failed, "in.b64"},
-    {"digest, a read fails", kDigest + kToFile, "read", "EIO", 2, kIn, kReadFailed, "in"},
-    {"digest to standard output, a read fails", kDigest, "read", "EIO", 2, kIn, kReadFailed, "in"},
+    {"digest, a read fails", kDigest + kToFile, kRead, "EIO", 2, kIn, kReadFailed, "in"},
+    {"digest to standard output, a read fails", kDigest, kRead, "EIO", 2, kIn, kReadFailed, "in"},
 
     {"encode, the first write fails", kEncode + kToFile, "write", "ENOSPC", 1, kTemp, kOutFull, ""},
     {"encode, a later write fails", kEncode + kToFile, "write", "ENOSPC", 3, kTemp, kOutFull, ""},
@@ -111,44 +107,77 @@ std::set<std::string> Listing(const std::string& folder) {
   return names;
 }
 
-// Lines is the trace's lines that show a call to call, one per call: where two threads' calls
-// overlap, strace cuts one in two ("<unfinished ...>", then "<... call resumed>"), and the halves
-// are joined again.
-std::vector<std::string> Lines(const std::string& trace, const std::string& call) {
-  const std::string unfinished = " <unfinished ...>", resumed = "<... " + call + " resumed>";
+// Names splits a set of calls as strace takes it ("read,pread64").
+std::vector<std::string> Names(const std::string& calls) {
+  std::vector<std::string> names;
+  std::istringstream words(calls);
+  for (std::string name; std::getline(words, name, ',');) names.push_back(name);
+  return names;
+}
+
+// CallOf is the name of the call that line shows, one of names, or empty.
+std::string CallOf(const std::string& line, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (line.find(" " + name + "(") != std::string::npos ||
+        line.find("<... " + name + " resumed>") != std::string::npos) {
+      return name;
+    }
+  }
+  return {};
+}
+
+// Lines is the trace's lines that show a call of the set calls, one per call: where two
+// threads' calls overlap, strace cuts one in two ("<unfinished ...>", then "<... call
+// resumed>"), and the halves are joined again.
+std::vector<std::string> Lines(const std::string& trace, const std::string& calls) {
+  const std::vector<std::string> names = Names(calls);
+  const std::string unfinished = " <unfinished ...>";
   std::vector<std::string> found;
   std::map<std::string, std::string> begun;  // by thread, the first half of a cut call
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);) {
     const std::string thread = line.substr(0, line.find(' ') + 1);
-    if (line.find(" " + call + "(") != std::string::npos && line.ends_with(unfinished)) {
+    const std::string call = CallOf(line, names);
+    if (call.empty()) continue;
+    const std::string resumed = "<... " + call + " resumed>";
+    if (line.ends_with(unfinished)) {
       begun[thread] = line.substr(0, line.size() - unfinished.size());
     } else if (const std::size_t at = line.find(resumed); at != std::string::npos) {
       found.push_back(begun[thread] + line.substr(at + resumed.size()));
-    } else if (line.find(" " + call + "(") != std::string::npos) {
+    } else {
       found.push_back(line);
     }
   }
   return found;
 }
 
-// When numbers the case's call in trace among the calls of its thread, which the trace's first word
-// names; nothing when the trace has no such call. strace counts each thread's calls apart and
-// tampers with that call of every thread, so the first of them to come fails the run: with two
-// threads writing or reading one file in turns, one a piece earlier or later than the one meant.
-// Where the calls on other files are traced too (the unnamed file a result is made in), a
-// sanitizer's runtime's own calls count as well, so the run checks where the fault landed.
-std::optional<std::size_t> When(const std::string& trace, const FaultCase& c) {
+// Injection is which call to tamper with, and when: strace's number for it.
+struct Injection {
+  std::string call;
+  std::size_t when = 0;
+};
+
+// When finds the case's call in trace and numbers it among the calls of its name made by its
+// thread, which the trace's first word names; nothing when the trace has no such call. strace
+// counts each thread's calls of each name apart and tampers with that call of every thread, so
+// the first of them to come fails the run: with two threads writing or reading one file in
+// turns, one a piece earlier or later than the one meant. Where the calls on other files are
+// traced too (the unnamed file a result is made in), a sanitizer's runtime's own calls count as
+// well, so the run checks where the fault landed.
+std::optional<Injection> When(const std::string& trace, const FaultCase& c) {
   const std::vector<std::string> calls = Lines(trace, c.call);
+  const std::vector<std::string> names = Names(c.call);
   std::size_t at = 0;
   for (int seen = 0; at < calls.size(); ++at) {
     if (calls[at].find(c.hit) != std::string::npos && ++seen == c.nth) break;
   }
   if (at == calls.size()) return std::nullopt;
   const std::string thread = calls[at].substr(0, calls[at].find(' ') + 1);
-  std::size_t when = 0;
-  for (std::size_t i = 0; i <= at; ++i) when += calls[i].rfind(thread, 0) == 0;
-  return when;
+  Injection injection{CallOf(calls[at], names)};
+  for (std::size_t i = 0; i <= at; ++i) {
+    injection.when += calls[i].rfind(thread, 0) == 0 && CallOf(calls[i], names) == injection.call;
+  }
+  return injection;
 }
 
 // Strace runs the executable in folder under strace, tracing the case's call, with the names
@@ -196,11 +225,12 @@ TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
       for (int attempt = 0; attempt < 4 && injected.find(c.hit) == std::string::npos; ++attempt) {
         const std::string clean = traceDir.Path("clean");
         ASSERT_EQ(Strace(dir.path(), clean, stdoutFile, c, {}).status, 0);
-        const std::optional<std::size_t> when = When(ReadFile(clean), c);
+        const std::optional<Injection> when = When(ReadFile(clean), c);
         ASSERT_TRUE(when) << "no such call";
         dir.Write("out", "keep");
         const std::string faulty = traceDir.Path("faulty");
-        const std::string inject = c.call + ":error=" + c.error + ":when=" + std::to_string(*when);
+        const std::string inject =
+            when->call + ":error=" + c.error + ":when=" + std::to_string(when->when);
         result = Strace(dir.path(), faulty, stdoutFile, c, {"-e", "inject=" + inject});
         for (const std::string& line : Lines(ReadFile(faulty), c.call)) {
           if (line.find("(INJECTED)") != std::string::npos) injected = line;
