@@ -2,12 +2,27 @@
 // or says in one line why no window can be shown.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "support/Run.h"
+#include "support/TempDir.h"
 
 using testing_support::RunProgram;
+using testing_support::TempDir;
 
 namespace {
+
+// OneWindowLine tells whether err is exactly one line saying why no window can be shown.
+::testing::AssertionResult OneWindowLine(const std::string& err) {
+  const std::string prefix = "zelvar: cannot show the window: ";
+  if (err.rfind(prefix, 0) == 0 && err.size() > prefix.size() + 1 && err.back() == '\n' &&
+      err.find('\n') == err.size() - 1) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "standard error is not one such line: \"" << err << "\"";
+}
 
 TEST(WindowExecutable, SaysWhyNoWindowCanBeShown) {
   struct Case {
@@ -46,6 +61,58 @@ TEST(WindowExecutable, ComesUpAndKeepsRunningWhereItCanShowTheWindow) {
                         {"3", "/usr/bin/env", "QT_QPA_PLATFORM=offscreen", ZELVAR_EXE});
   EXPECT_EQ(run.status, 124) << run.err;  // still running when timeout ended it
   EXPECT_EQ(run.out, "");
+}
+
+// WithoutSanitizerNotes is err less the lines a sanitizer's run time writes (each begins
+// "==PID=="): without /proc it cannot read the executable's name nor, at exit, its threads, and
+// says so (its environment options, read from /proc too, cannot silence it).
+std::string WithoutSanitizerNotes(const std::string& err) {
+  std::string kept;
+  for (std::size_t start = 0; start < err.size();) {
+    std::size_t end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string line = err.substr(start, end - start);
+    const std::size_t digits = line.find_first_not_of("0123456789", 2);
+    const bool note = line.rfind("==", 0) == 0 && digits > 2 && digits != std::string::npos &&
+                      line.compare(digits, 2, "==") == 0;
+    if (!note) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
+// Without /proc the executable cannot tell where it lies. It must then look for its module only
+// where the build configured it to go: a module in the folder it was started from, or where an
+// install would put it relative to that folder, is whatever the user's folder happens to hold.
+TEST(WindowExecutable, NeverLoadsAModuleRelativeToTheWorkingFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "hiding /proc needs root";
+  const std::string hideProc = "mount -t tmpfs none /proc && ";
+  auto probe =
+      RunProgram("/usr/bin/unshare", {"-m", "sh", "-c", hideProc + "test ! -e /proc/self/exe"});
+  if (probe.status != 0) GTEST_SKIP() << "cannot hide /proc in a mount namespace: " << probe.err;
+
+  TempDir root;
+  const std::filesystem::path start = root.Path("bin");
+  for (const std::filesystem::path& dir :
+       {start, (start / ZELVAR_MODULE_FROM_BIN).lexically_normal(),
+        std::filesystem::path(root.Path("lib/zelvar"))}) {
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(ZELVAR_PLANTED_MODULE, dir / "zelvar-qt.so",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  // Without a display even a module installed where the build was configured to put it ends at
+  // once, with its one line.
+  testing_support::RunOptions options;
+  options.cwd = start.string();
+  auto run = RunProgram(
+      "/usr/bin/unshare",
+      {"-m", "sh", "-c",
+       hideProc + "exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"$0\"", ZELVAR_EXE},
+      options);
+  EXPECT_NE(run.status, 42) << "the planted module was loaded";
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(OneWindowLine(WithoutSanitizerNotes(run.err)));
 }
 
 }  // namespace
