@@ -1,9 +1,78 @@
 #include "window/Application.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
 #include "window/Display.h"
 #include "window/Look.h"
 
 namespace zelvar::window {
+
+namespace {
+
+// A name Qt's message context points to, copied: the context need not outlive the message.
+class HeldName {
+ public:
+  explicit HeldName(const char* name) : set_(name != nullptr), name_(set_ ? name : "") {}
+  const char* get() const { return set_ ? name_.c_str() : nullptr; }
+
+ private:
+  bool set_;
+  std::string name_;
+};
+
+struct HeldMessage {
+  QtMsgType type;
+  HeldName file, function, category;
+  int line;
+  QString text;
+};
+
+// What the watch holds lives here, since a message handler is a plain function.
+std::mutex heldLock;
+std::vector<HeldMessage> held;
+QtMessageHandler released = nullptr;
+// Set by whichever ends the start first, so that only one line is written.
+std::atomic_flag ending = ATOMIC_FLAG_INIT;
+
+// EndStart writes line to standard error and ends the process with status 1. It only writes and
+// exits, taking no lock, so it works whatever the other threads are stuck in; a second caller
+// waits for the first one's end.
+[[noreturn]] void EndStart(const std::string& line) {
+  if (ending.test_and_set()) {
+    for (;;) ::pause();
+  }
+  for (std::size_t done = 0; done < line.size();) {
+    ssize_t n = ::write(2, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::_exit(1);
+}
+
+// HoldMessage is the message handler while the window comes up: Qt ends the process after a
+// fatal message, so that one ends it here with the one line; any other is kept for later.
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    // Whatever was written before goes out before the line; Qt's reason may span lines and carry
+    // blanks at its ends.
+    std::fflush(stderr);
+    const QString reason = text.simplified();
+    EndStart("zelvar: cannot show the window: " +
+             (reason.isEmpty() ? std::string("Qt could not start") : reason.toStdString()) + "\n");
+  }
+  std::lock_guard guard(heldLock);
+  held.push_back({type, HeldName(context.file), HeldName(context.function),
+                  HeldName(context.category), context.line, text});
+}
+
+}  // namespace
 
 std::unique_ptr<QApplication> StartApplication(const char* program, std::string* reason) {
   // Qt's own warnings while probing (a missing runtime folder, say) would come before the one
@@ -29,6 +98,54 @@ std::unique_ptr<QApplication> StartApplication(const char* program, std::string*
   application->setDesktopFileName(QStringLiteral("zelvar"));
   application->setWindowIcon(AppIcon());
   return application;
+}
+
+StartWatch::StartWatch() {
+  {
+    std::lock_guard guard(heldLock);
+    held.clear();
+  }
+  released = qInstallMessageHandler(HoldMessage);
+  // The line is made here: once the time is up, the clock only writes it.
+  const std::string late = "zelvar: cannot show the window: the Qt platform did not start within " +
+                           std::to_string(kStartSeconds) + " seconds\n";
+  clock_ = std::thread([this, late] {
+    std::unique_lock guard(lock_);
+    if (!stopped_.wait_for(guard, std::chrono::seconds(kStartSeconds),
+                           [this] { return stopping_; })) {
+      EndStart(late);
+    }
+  });
+}
+
+StartWatch::~StartWatch() {
+  Stop(false);
+}
+
+void StartWatch::Started() {
+  Stop(true);
+}
+
+void StartWatch::Stop(bool release) {
+  if (!clock_.joinable()) return;
+  {
+    std::lock_guard guard(lock_);
+    stopping_ = true;
+  }
+  stopped_.notify_all();
+  clock_.join();
+  qInstallMessageHandler(released);
+  std::vector<HeldMessage> messages;
+  {
+    std::lock_guard guard(heldLock);
+    messages.swap(held);
+  }
+  if (!release) return;
+  for (const HeldMessage& message : messages) {
+    const QMessageLogContext context(message.file.get(), message.line, message.function.get(),
+                                     message.category.get());
+    released(message.type, context, message.text);
+  }
 }
 
 }  // namespace zelvar::window

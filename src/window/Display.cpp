@@ -1,6 +1,7 @@
 #include "window/Display.h"
 
 #include <dlfcn.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -128,6 +129,10 @@ std::string ChoosePlatform(std::string* reason) {
     std::string why;
     if (!PluginInstalled(QString::fromStdString(key))) {
       why = "the Qt platform plugin \"" + key + "\" is not installed";
+    } else if (::strcasecmp(key.c_str(), "vkkhrdisplay") == 0) {
+      // It starts, but draws nothing but Vulkan surfaces: a window of widgets would never
+      // appear, while Qt went on running.
+      why = "the Qt platform \"vkkhrdisplay\" shows only Vulkan surfaces, not this window";
     } else if (key == "xcb") {
       if (XDisplayAnswers(&why)) return candidate;
     } else if (key.rfind("wayland", 0) == 0) {

@@ -41,6 +41,9 @@ extern "C" Q_DECL_EXPORT int ZelvarWindowMain(int argc, char** argv) {
   std::unique_ptr<QApplication> application;
   std::unique_ptr<zelvar::window::MainWindow> window;
   try {
+    // A platform that cannot start makes Qt abort, and one that never answers hangs: the watch
+    // turns either into the one line, until the window is up.
+    zelvar::window::StartWatch watch;
     std::string reason;
     application = zelvar::window::StartApplication(argc > 0 ? argv[0] : nullptr, &reason);
     if (application == nullptr) {
@@ -49,6 +52,7 @@ extern "C" Q_DECL_EXPORT int ZelvarWindowMain(int argc, char** argv) {
     }
     window = std::make_unique<zelvar::window::MainWindow>();
     window->show();
+    watch.Started();
     return QApplication::exec();
   } catch (const std::exception& error) {
     return Unexpected(window.get(), error.what());

@@ -56,7 +56,9 @@ zelvar=$folder/root/usr/bin/zelvar
 digest=$("$zelvar" -m -i abc)
 [ "$digest" = 900150983cd24fb0d6963f7d28e17f72 ] || Fail "zelvar -m -i abc printed '$digest'"
 if $window; then
-  message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$zelvar" 2>&1)
+  # No display and no platform named: QT_QPA_PLATFORM=offscreen, say, would bring the window up
+  # and keep it running; timeout ends such a run instead of holding the test for ever.
+  message=$(timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$zelvar" 2>&1)
   no_display="zelvar: cannot show the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
   [ "$message" = "$no_display" ] || Fail "zelvar without a display said '$message'"
   # The installed metadata must name a launcher the package really installs.

@@ -1,21 +1,41 @@
 // The real executable started without arguments: it loads the window module from beside itself,
 // or says in one line why no window can be shown.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
 
 #include "support/Run.h"
+#include "support/TempDir.h"
 
 using testing_support::RunProgram;
+using testing_support::TempDir;
 
 namespace {
+
+// OneWindowLine tells whether err is exactly one line saying why no window can be shown.
+::testing::AssertionResult OneWindowLine(const std::string& err) {
+  const std::string prefix = "zelvar: cannot show the window: ";
+  if (err.rfind(prefix, 0) == 0 && err.size() > prefix.size() + 1 && err.back() == '\n' &&
+      err.find('\n') == err.size() - 1) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "standard error is not one such line: \"" << err << "\"";
+}
 
 TEST(WindowExecutable, SaysWhyNoWindowCanBeShown) {
   struct Case {
     const char* name;
     std::vector<std::string> environment;  // for env(1): what to unset and set
-    const char* reason;
+    const char* reason;                    // null: Qt's own reason, whatever it says
   };
-  // Without a runtime folder Qt warns while probing; that must not reach standard error.
+  // Without a runtime folder Qt warns while probing and while starting; that must not reach
+  // standard error.
   const std::vector<std::string> clean = {"-u", "DISPLAY",         "-u", "WAYLAND_DISPLAY",
                                           "-u", "QT_QPA_PLATFORM", "-u", "XDG_RUNTIME_DIR"};
   auto with = [&](std::vector<std::string> extra) {
@@ -29,23 +49,117 @@ TEST(WindowExecutable, SaysWhyNoWindowCanBeShown) {
        "cannot connect to the X display \":4242\""},
       {"a platform Qt does not have", with({"QT_QPA_PLATFORM=nosuchplatform"}),
        "the Qt platform plugin \"nosuchplatform\" is not installed"},
+      // Platforms that Qt has but that find no screen here: Qt gives up on a fatal error (a
+      // missing DRM device, framebuffer or EGL display), or runs on with nothing to show.
+      {"eglfs without a DRM device", with({"QT_QPA_PLATFORM=eglfs"}), nullptr},
+      {"linuxfb without a framebuffer", with({"QT_QPA_PLATFORM=linuxfb"}), nullptr},
+      {"minimalegl without an EGL display", with({"QT_QPA_PLATFORM=minimalegl"}), nullptr},
+      {"vkkhrdisplay, which draws only Vulkan surfaces", with({"QT_QPA_PLATFORM=vkkhrdisplay"}),
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> args = c.environment;
+    // A platform that hangs is ended well after the window's own time limit.
+    std::vector<std::string> args = {"60", "/usr/bin/env"};
+    args.insert(args.end(), c.environment.begin(), c.environment.end());
     args.push_back(ZELVAR_EXE);
-    auto run = RunProgram("/usr/bin/env", args);
+    auto run = RunProgram("/usr/bin/timeout", args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string("zelvar: cannot show the window: ") + c.reason + "\n");
+    if (c.reason != nullptr) {
+      EXPECT_EQ(run.err, std::string("zelvar: cannot show the window: ") + c.reason + "\n");
+    } else {
+      EXPECT_TRUE(OneWindowLine(run.err));
+    }
   }
 }
 
-TEST(WindowExecutable, ComesUpAndKeepsRunningWhereItCanShowTheWindow) {
+// An X display that takes the connection but never answers held the window's start for ever;
+// it must give up after its time limit instead.
+TEST(WindowExecutable, GivesUpOnADisplayThatNeverAnswers) {
+  // The display's port is 6000 plus its number; the kernel takes connections into the queue of a
+  // listening socket that never accepts them.
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  int display = 100;
+  for (; display < 200; ++display) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(6000 + display));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+  }
+  ASSERT_LT(display, 200) << "no free port for a display";
+  ASSERT_EQ(::listen(listener, 4), 0);
+
   auto run = RunProgram("/usr/bin/timeout",
-                        {"3", "/usr/bin/env", "QT_QPA_PLATFORM=offscreen", ZELVAR_EXE});
+                        {"60", "/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+                         "DISPLAY=127.0.0.1:" + std::to_string(display), ZELVAR_EXE});
+  ::close(listener);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "zelvar: cannot show the window: the Qt platform did not start within 10 seconds\n");
+}
+
+TEST(WindowExecutable, ComesUpAndKeepsRunningWhereItCanShowTheWindow) {
+  // It runs past the 10 seconds a start may take: once the window is up, that limit is gone.
+  auto run = RunProgram("/usr/bin/timeout",
+                        {"13", "/usr/bin/env", "QT_QPA_PLATFORM=offscreen", ZELVAR_EXE});
   EXPECT_EQ(run.status, 124) << run.err;  // still running when timeout ended it
   EXPECT_EQ(run.out, "");
+}
+
+// WithoutSanitizerNotes is err less the lines a sanitizer's run time writes (each begins
+// "==PID=="): without /proc it cannot read the executable's name nor, at exit, its threads, and
+// says so (its environment options, read from /proc too, cannot silence it).
+std::string WithoutSanitizerNotes(const std::string& err) {
+  std::string kept;
+  for (std::size_t start = 0; start < err.size();) {
+    std::size_t end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string line = err.substr(start, end - start);
+    const std::size_t digits = line.find_first_not_of("0123456789", 2);
+    const bool note = line.rfind("==", 0) == 0 && digits > 2 && digits != std::string::npos &&
+                      line.compare(digits, 2, "==") == 0;
+    if (!note) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
+// Without /proc the executable cannot tell where it lies. It must then look for its module only
+// where the build configured it to go: a module in the folder it was started from, or where an
+// install would put it relative to that folder, is whatever the user's folder happens to hold.
+TEST(WindowExecutable, NeverLoadsAModuleRelativeToTheWorkingFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "hiding /proc needs root";
+  const std::string hideProc = "mount -t tmpfs none /proc && ";
+  auto probe =
+      RunProgram("/usr/bin/unshare", {"-m", "sh", "-c", hideProc + "test ! -e /proc/self/exe"});
+  if (probe.status != 0) GTEST_SKIP() << "cannot hide /proc in a mount namespace: " << probe.err;
+
+  TempDir root;
+  const std::filesystem::path start = root.Path("bin");
+  for (const std::filesystem::path& dir :
+       {start, (start / ZELVAR_MODULE_FROM_BIN).lexically_normal(),
+        std::filesystem::path(root.Path("lib/zelvar"))}) {
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(ZELVAR_PLANTED_MODULE, dir / "zelvar-qt.so",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  // Without a display even a module installed where the build was configured to put it ends at
+  // once, with its one line.
+  testing_support::RunOptions options;
+  options.cwd = start.string();
+  auto run = RunProgram(
+      "/usr/bin/unshare",
+      {"-m", "sh", "-c",
+       hideProc + "exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"$0\"", ZELVAR_EXE},
+      options);
+  EXPECT_NE(run.status, 42) << "the planted module was loaded";
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(OneWindowLine(WithoutSanitizerNotes(run.err)));
 }
 
 }  // namespace
