@@ -31,8 +31,8 @@ them the command-line tool works as before.]=])
 # installs without Qt. CPack's own CPACK_DEBIAN_PACKAGE_SHLIBDEPS would put both in Depends.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianDependencies.cmake)
 set(CPACK_ZELVAR_EXECUTABLE ${CMAKE_INSTALL_BINDIR}/zelvar)
-if(TARGET zelvar-qt)
-  set(CPACK_ZELVAR_WINDOW_MODULE ${CMAKE_INSTALL_LIBDIR}/zelvar/zelvar-qt.so)
+if(TARGET ${ZELVAR_WINDOW_MODULE})
+  set(CPACK_ZELVAR_WINDOW_MODULE ${CMAKE_INSTALL_LIBDIR}/zelvar/${ZELVAR_WINDOW_MODULE_FILE})
 endif()
 
 include(CPack)

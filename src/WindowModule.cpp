@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "window/Entry.h"
+
+#ifndef ZELVAR_WINDOW_MODULE_FILE
+#error "the build names the window module's file"
+#endif
 #ifndef ZELVAR_WINDOW_MODULE_DIR
 #define ZELVAR_WINDOW_MODULE_DIR ""
 #endif
@@ -18,8 +23,7 @@ namespace zelvar {
 
 namespace {
 
-constexpr char kModule[] = "zelvar-qt.so";
-constexpr char kEntry[] = "ZelvarWindowMain";
+constexpr char kModule[] = ZELVAR_WINDOW_MODULE_FILE;
 
 // ExecutableDir is the absolute name of the folder that holds the running executable, or empty
 // when it cannot be read (no /proc): the current folder is never a stand-in for it, since a
@@ -58,8 +62,7 @@ int RunWindowModule(int argc, char** argv) {
       const char* why = ::dlerror();
       return CannotShow("cannot load " + path + ": " + (why ? why : "unknown error"));
     }
-    using Entry = int (*)(int, char**);
-    auto entry = reinterpret_cast<Entry>(::dlsym(module, kEntry));
+    auto entry = reinterpret_cast<window::Entry>(::dlsym(module, window::kEntryName));
     if (entry == nullptr) return CannotShow(path + " is not a zelvar window module");
     return entry(argc, argv);
   }

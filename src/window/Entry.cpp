@@ -1,6 +1,8 @@
 // The window module's one entry. The executable loads this module only to show the window and
 // calls nothing else in it; the module has a C++ run time of its own, so no exception may cross.
 
+#include "window/Entry.h"
+
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
@@ -34,10 +36,7 @@ int Unexpected(const QWidget* window, const char* what) {
 
 }  // namespace
 
-// ZelvarWindowMain shows the main window and runs Qt's event loop until the window is closed,
-// then returns 0. When no window can be shown it writes one line saying why to standard error
-// and returns 1. No exception leaves it. Only argv[0], the program's name, is used.
-extern "C" Q_DECL_EXPORT int ZelvarWindowMain(int argc, char** argv) {
+int ZELVAR_WINDOW_ENTRY(int argc, char** argv) {
   std::unique_ptr<QApplication> application;
   std::unique_ptr<zelvar::window::MainWindow> window;
   try {

@@ -340,12 +340,12 @@ TEST(Batch, PipesAsInput) {
   RunShellCases({
       {"decode", "printf 'YWJj' | \"$ZELVAR\" -d -i -f /dev/stdin", "abc\n", 0, ""},
       {"decode a wrapped text to a file",
-       "printf 'YWJj\\r\\n ZA==\\n' | \"$ZELVAR\" -d -i -f /dev/stdin -o -f out && cat out",
-       "abcd", 0, ""},
+       "printf 'YWJj\\r\\n ZA==\\n' | \"$ZELVAR\" -d -i -f /dev/stdin -o -f out && cat out", "abcd",
+       0, ""},
       {"encode", "printf abc | \"$ZELVAR\" -e -i -f /dev/stdin", "YWJj\n", 0, ""},
       {"digest", "printf abc | \"$ZELVAR\" -m -i -f /dev/stdin", kAbcDigest + "\n", 0, ""},
-      {"digest of a process substitution", "\"$ZELVAR\" -m -i -f <(printf abc)",
-       kAbcDigest + "\n", 0, ""},
+      {"digest of a process substitution", "\"$ZELVAR\" -m -i -f <(printf abc)", kAbcDigest + "\n",
+       0, ""},
       {"a refused text writes nothing", "printf 'YWJjZ' | \"$ZELVAR\" -d -i -f /dev/stdin", "", 1,
        "zelvar: /dev/stdin: " + kRefused},
       {"a refused text leaves the output file alone",
@@ -537,9 +537,8 @@ TEST(Batch, WritableFileInAFolderThatIsNot) {
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   const std::string file = dir.Write("locked/out", "a longer old content");
   ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-  auto result = RunProgram("/usr/bin/setpriv",
-                           {"--reuid=65534", "--regid=65534", "--clear-groups", kExe, "-e", "-i",
-                            "abc", "-o", "-f", file});
+  auto result = RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                kExe, "-e", "-i", "abc", "-o", "-f", file});
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(ReadFile(file), "YWJj");
@@ -749,7 +748,7 @@ TEST(Batch, NeverLoadsTheWindowModule) {
   EXPECT_EQ(result.out, "YWJj\n");
   std::string trace = ReadFile(dir.Path("trace"));
   EXPECT_NE(trace.find("openat"), std::string::npos);
-  EXPECT_EQ(trace.find("zelvar-qt"), std::string::npos);
+  EXPECT_EQ(trace.find(ZELVAR_WINDOW_MODULE), std::string::npos);
   EXPECT_EQ(trace.find("libQt"), std::string::npos);
 }
 

@@ -144,7 +144,7 @@ TEST(WindowExecutable, NeverLoadsAModuleRelativeToTheWorkingFolder) {
        {start, (start / ZELVAR_MODULE_FROM_BIN).lexically_normal(),
         std::filesystem::path(root.Path("lib/zelvar"))}) {
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(ZELVAR_PLANTED_MODULE, dir / "zelvar-qt.so",
+    std::filesystem::copy_file(ZELVAR_PLANTED_MODULE, dir / ZELVAR_WINDOW_MODULE_FILE,
                                std::filesystem::copy_options::overwrite_existing);
   }
   // Without a display even a module installed where the build was configured to put it ends at

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include "window/Entry.h"
+
 namespace {
 
 [[noreturn]] void Loaded() {
@@ -18,6 +20,6 @@ namespace {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int ZelvarWindowMain(int, char**) {
+int ZELVAR_WINDOW_ENTRY(int, char**) {
   Loaded();
 }
