@@ -8,8 +8,8 @@ namespace zelvar::md5 {
 
 namespace {
 
-// kRaceBlocks is the block the forms race on: small enough that racing every form several times
-// stays far below a millisecond, large enough that a round is many timer ticks.
+// kRaceBlocks is the block the kernels race on: small enough that racing every kernel several
+// times stays far below a millisecond, large enough that a round is many timer ticks.
 constexpr std::size_t kRaceBlocks = 64;
 constexpr int kRounds = 5;
 
@@ -33,10 +33,10 @@ std::chrono::nanoseconds::rep Nanoseconds(BlocksFn blocks, const unsigned char* 
 
 const std::vector<Kernel>& SupportedKernels() {
   static const std::vector<Kernel> kernels = [] {
-    std::vector<Kernel> list{{"scalar", BlocksScalar}, {"fast", BlocksFast}};
+    std::vector<Kernel> list{{"scalar", BlocksScalar}, {"x86_64", BlocksX86}};
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
-      list.push_back({"ternary", BlocksTernary});
+      list.push_back({"avx512", BlocksAvx512});
     }
     return list;
   }();
@@ -48,7 +48,7 @@ const Kernel& RaceKernels() {
   if (all.size() == 2) return all[1];
   unsigned char data[64 * kRaceBlocks];
   for (std::size_t i = 0; i < sizeof data; ++i) data[i] = static_cast<unsigned char>(i * 167 + 13);
-  // Rounds interleave the forms, so that a change of clock speed or a preemption hits each alike;
+  // Rounds interleave the kernels, so that a change of clock speed or a preemption hits each alike;
   // the first round only warms the code and the caches.
   std::vector<std::chrono::nanoseconds::rep> best(all.size(), -1);
   for (int round = 0; round <= kRounds; ++round) {
