@@ -1,14 +1,15 @@
 #pragma once
 
-// The loops behind the Base64 unit, one set per instruction set. Which set encodes or decodes
-// fastest differs between hosts that have the same features, so the process times them once, at
-// the first text long enough to pay for it, and keeps the fastest for each direction. Every
-// kernel gives exactly the bytes of the scalar one; tests, fuzzers and benchmarks run each of them
-// through this header.
+// The loops behind the Base64 unit, one kernel per instruction set, chosen once per process as
+// kernel/Choice.h tells: the first text long enough to pay for it races them, and the fastest
+// encoder and the fastest decoder stay. Every kernel gives exactly the bytes of the scalar one;
+// tests, fuzzers and benchmarks run each of them through this header.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "kernel/Choice.h"
 
 namespace zelvar::base64 {
 
@@ -39,9 +40,8 @@ const Kernel* Avx512Kernel();
 // SupportedKernels lists every kernel this CPU can run, the scalar one first.
 const std::vector<Kernel>& SupportedKernels();
 
-// kChooseAfter is how many bytes or characters a text has before the kernels are timed: below it,
-// the default kernel costs less than timing would.
-inline constexpr std::uint64_t kChooseAfter = std::uint64_t{4} << 20;
+// kChooseAfter is how many bytes or characters a text has before the kernels race.
+inline constexpr std::uint64_t kChooseAfter = kernel::kChooseAfter;
 
 // RaceKernels times the encoding and the decoding of a fixed text with each vector kernel this CPU
 // runs, a fraction of a millisecond in all, and gives a kernel that encodes as the fastest encoder

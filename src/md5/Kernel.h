@@ -1,13 +1,14 @@
 #pragma once
 
-// The block compression behind Digest, one kernel per instruction set. Which tuned kernel is
-// fastest differs between hosts of the same CPU family, so the process times them once, at the
-// first digest long enough to pay for it, and keeps the fastest. Tests, fuzzers and benchmarks
-// run every kernel through this header.
+// The block compression behind Digest, one kernel per instruction set, chosen once per process as
+// kernel/Choice.h tells: the first digest long enough to pay for it races the tuned kernels and
+// the fastest stays. Tests, fuzzers and benchmarks run every kernel through this header.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "kernel/Choice.h"
 
 namespace zelvar::md5 {
 
@@ -31,9 +32,8 @@ void BlocksAvx512(std::uint32_t state[4], const unsigned char* data, std::size_t
 // SupportedKernels lists every kernel this CPU can run, the reference first.
 const std::vector<Kernel>& SupportedKernels();
 
-// kChooseAfter is how many bytes a digest takes before the kernels are timed: below it, the
-// default kernel costs less than timing would.
-inline constexpr std::uint64_t kChooseAfter = std::uint64_t{4} << 20;
+// kChooseAfter is how many bytes a digest takes before the kernels race.
+inline constexpr std::uint64_t kChooseAfter = kernel::kChooseAfter;
 
 // RaceKernels times each tuned kernel this CPU runs on a fixed block, a fraction of a millisecond
 // in all, and gives the fastest; with one tuned kernel, that one. Every call races anew.
