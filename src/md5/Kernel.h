@@ -2,7 +2,8 @@
 
 // The block compression behind Digest, one kernel per instruction set, chosen once per process as
 // kernel/Choice.h tells: the first digest long enough to pay for it races the tuned kernels and
-// the fastest stays. Tests, fuzzers and benchmarks run every kernel through this header.
+// the fastest stays; ZELVAR_KERNEL forces one. Tests, fuzzers and benchmarks run every kernel
+// through this header.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace zelvar::md5 {
 using BlocksFn = void (*)(std::uint32_t state[4], const unsigned char* data, std::size_t blocks);
 
 struct Kernel {
-  const char* name;  // scalar, x86_64 or avx512: the instructions it needs
+  const char* name;  // one of kernel::kNames
   BlocksFn blocks;
 };
 
@@ -39,7 +40,8 @@ inline constexpr std::uint64_t kChooseAfter = kernel::kChooseAfter;
 // in all, and gives the fastest; with one tuned kernel, that one. Every call races anew.
 const Kernel& RaceKernels();
 
-// ChooseKernel gives the process's choice, racing the kernels on the first call from any thread.
+// ChooseKernel gives the process's choice, made on the first call from any thread: the kernel
+// that ZELVAR_KERNEL forces, or else the race's. Its name tells a bug report which kernel ran.
 const Kernel& ChooseKernel();
 
 // UseKernel makes kernel, one of SupportedKernels, the process's choice, in place of any race;
@@ -47,8 +49,8 @@ const Kernel& ChooseKernel();
 void UseKernel(const Kernel& kernel);
 
 // ActiveKernel is the kernel for a digest that has taken fed bytes: the choice once made, the
-// choice made now when fed reaches kChooseAfter, and before that the tuned kernel for any x86-64,
-// x86_64.
+// choice made now when fed reaches kChooseAfter or ZELVAR_KERNEL forces one, and before that the
+// tuned kernel for any x86-64, x86_64.
 const Kernel& ActiveKernel(std::uint64_t fed = 0);
 
 }  // namespace zelvar::md5

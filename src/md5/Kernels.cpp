@@ -19,7 +19,7 @@ const Kernel& InitialKernel() {
 }
 
 kernel::Choice<Kernel>& TheChoice() {
-  static constinit kernel::Choice<Kernel> choice(RaceKernels, InitialKernel);
+  static constinit kernel::Choice<Kernel> choice(SupportedKernels, RaceKernels, InitialKernel);
   return choice;
 }
 

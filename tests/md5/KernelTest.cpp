@@ -44,6 +44,17 @@ std::vector<md5::Kernel> TunedKernels() {
   return {all.begin() + 1, all.end()};
 }
 
+TEST(Md5KernelList, ReferenceFirstThenEveryKernelThisCpuRuns) {
+  std::vector<std::string> expected{"scalar", "x86_64"};
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
+    expected.push_back("avx512");
+  }
+  std::vector<std::string> names;
+  for (const md5::Kernel& kernel : md5::SupportedKernels()) names.push_back(kernel.name);
+  EXPECT_EQ(names, expected);
+}
+
 class Md5Kernel : public testing::TestWithParam<md5::Kernel> {};
 
 TEST_P(Md5Kernel, AgreesWithTheReferenceOnRandomBlocksAlignedOrNot) {
