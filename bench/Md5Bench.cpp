@@ -67,7 +67,7 @@ void OpenSsl(benchmark::State& state, std::size_t size) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-// Race times the choice a process makes at its first large digest, and names the form it picks.
+// Race times the choice a process makes at its first large digest, and names the kernel it picks.
 void Race(benchmark::State& state) {
   const char* name = "";
   for (auto _ : state) name = md5::RaceKernels().name;

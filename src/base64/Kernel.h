@@ -1,19 +1,20 @@
 #pragma once
 
-// The loops behind the Base64 unit, one set per instruction set. Which set encodes or decodes
-// fastest differs between hosts that have the same features, so the process times them once, at
-// the first text long enough to pay for it, and keeps the fastest for each direction. Every
-// kernel gives exactly the bytes of the scalar one; tests, fuzzers and benchmarks run each of them
-// through this header.
+// The loops behind the Base64 unit, one kernel per instruction set, chosen once per process as
+// kernel/Choice.h tells: the first text long enough to pay for it races them, and the fastest
+// encoder and the fastest decoder stay; ZELVAR_KERNEL forces one. Every kernel gives exactly the
+// bytes of the scalar one; tests, fuzzers and benchmarks run each of them through this header.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "kernel/Choice.h"
+
 namespace zelvar::base64 {
 
 struct Kernel {
-  const char* name;
+  const char* name;  // one of kernel::kNames, or for a mix of two, both names
   // encodeLines encodes lines * 57 bytes as lines full lines, each followed by CR LF, that is
   // lines * 78 characters.
   void (*encodeLines)(const std::uint8_t* in, std::size_t lines, char* out);
@@ -39,9 +40,8 @@ const Kernel* Avx512Kernel();
 // SupportedKernels lists every kernel this CPU can run, the scalar one first.
 const std::vector<Kernel>& SupportedKernels();
 
-// kChooseAfter is how many bytes or characters a text has before the kernels are timed: below it,
-// the default kernel costs less than timing would.
-inline constexpr std::uint64_t kChooseAfter = std::uint64_t{4} << 20;
+// kChooseAfter is how many bytes or characters a text has before the kernels race.
+inline constexpr std::uint64_t kChooseAfter = kernel::kChooseAfter;
 
 // RaceKernels times the encoding and the decoding of a fixed text with each vector kernel this CPU
 // runs, a fraction of a millisecond in all, and gives a kernel that encodes as the fastest encoder
@@ -49,7 +49,8 @@ inline constexpr std::uint64_t kChooseAfter = std::uint64_t{4} << 20;
 // the scalar one. Every call races anew.
 const Kernel& RaceKernels();
 
-// ChooseKernel gives the process's choice, racing the kernels on the first call from any thread.
+// ChooseKernel gives the process's choice, made on the first call from any thread: the kernel
+// that ZELVAR_KERNEL forces, or else the race's. Its name tells a bug report which kernel ran.
 const Kernel& ChooseKernel();
 
 // UseKernel makes kernel, one of SupportedKernels, the process's choice, in place of any race;
@@ -57,8 +58,8 @@ const Kernel& ChooseKernel();
 void UseKernel(const Kernel& kernel);
 
 // ActiveKernel is the kernel for a text of which size bytes or characters are known: the choice
-// once made, the choice made now when size reaches kChooseAfter, and before that the last of
-// SupportedKernels.
+// once made, the choice made now when size reaches kChooseAfter or ZELVAR_KERNEL forces one, and
+// before that the last of SupportedKernels.
 const Kernel& ActiveKernel(std::uint64_t size = 0);
 
 }  // namespace zelvar::base64

@@ -38,10 +38,21 @@ const unsigned char* Bytes(const std::string& s) {
   return reinterpret_cast<const unsigned char*>(s.data());
 }
 
-// Every form but the reference, each checked against the reference.
+// Every kernel but the reference, each checked against the reference.
 std::vector<md5::Kernel> TunedKernels() {
   const auto& all = md5::SupportedKernels();
   return {all.begin() + 1, all.end()};
+}
+
+TEST(Md5KernelList, ReferenceFirstThenEveryKernelThisCpuRuns) {
+  std::vector<std::string> expected{"scalar", "x86_64"};
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
+    expected.push_back("avx512");
+  }
+  std::vector<std::string> names;
+  for (const md5::Kernel& kernel : md5::SupportedKernels()) names.push_back(kernel.name);
+  EXPECT_EQ(names, expected);
 }
 
 class Md5Kernel : public testing::TestWithParam<md5::Kernel> {};
@@ -97,9 +108,9 @@ TEST_P(Md5Kernel, ManyMegabytesInOneCallOrSplitGiveTheReferenceState) {
   }
 }
 
-// The race may pick any tuned form, so the test asks only that it picks one; whichever form is in
-// use, a digest long enough to ask for the choice is the same.
-TEST(Md5Choice, PicksATunedFormAndEveryFormGivesTheSameDigest) {
+// The race may pick any tuned kernel, so the test asks only that it picks one; whichever kernel is
+// in use, a digest long enough to ask for the choice is the same.
+TEST(Md5Choice, PicksATunedKernelAndEveryKernelGivesTheSameDigest) {
   const auto& all = md5::SupportedKernels();
   const auto tuned = [&](const md5::Kernel& kernel) {
     for (std::size_t k = 1; k < all.size(); ++k) {

@@ -1,0 +1,69 @@
+#include "kernel/Choice.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace zelvar::kernel {
+
+namespace {
+
+// Printable is value as one line: a control byte shows as \xHH, so that the warning stays one.
+std::string Printable(const char* value) {
+  std::string out;
+  for (const char* c = value; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte < 0x20 || byte == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      out += escaped;
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int Rank(const char* name) {
+  for (int rank = 0; rank < kRanks; ++rank) {
+    if (std::strcmp(name, kNames[rank]) == 0) return rank;
+  }
+  return -1;
+}
+
+unsigned Runnable() {
+  __builtin_cpu_init();
+  unsigned ranks = 1u << Rank("scalar") | 1u << Rank("x86_64");
+  if (__builtin_cpu_supports("avx2")) ranks |= 1u << Rank("avx2");
+  if (__builtin_cpu_supports("avx512f")) ranks |= 1u << Rank("avx512");
+  return ranks;
+}
+
+Request ReadRequest(const char* value, unsigned runnable) {
+  if (value == nullptr || *value == '\0') return {};
+  const int rank = Rank(value);
+  const std::string head = "zelvar: ZELVAR_KERNEL=" + Printable(value);
+  if (rank < 0) {
+    std::string names;
+    for (const char* name : kNames) names += std::string(names.empty() ? "" : ", ") + name;
+    return {-1, head + " is not one of " + names + "; choosing by measurement\n"};
+  }
+  if ((runnable >> rank & 1) == 0) {
+    return {-1, head + " needs instructions this CPU lacks; choosing by measurement\n"};
+  }
+  return {rank, ""};
+}
+
+int Forced() {
+  static const int forced = [] {
+    const Request request = ReadRequest(std::getenv("ZELVAR_KERNEL"), Runnable());
+    if (!request.warning.empty()) std::fputs(request.warning.c_str(), stderr);
+    return request.rank;
+  }();
+  return forced;
+}
+
+}  // namespace zelvar::kernel

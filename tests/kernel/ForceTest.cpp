@@ -1,0 +1,149 @@
+// ZELVAR_KERNEL in real processes: the probe shows which kernel each unit was given, and the
+// executable shows that every kernel it can be forced to gives the same bytes.
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/Run.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testing_support::RandomBytes;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+// RunWith runs program with args, with ZELVAR_KERNEL set to value, or unset when value is null.
+RunResult RunWith(const char* value, const std::string& program, std::vector<std::string> args) {
+  std::vector<std::string> words = {"-u", "ZELVAR_KERNEL"};
+  if (value != nullptr) words.push_back(std::string("ZELVAR_KERNEL=") + value);
+  words.push_back(program);
+  words.insert(words.end(), args.begin(), args.end());
+  return RunProgram("/usr/bin/env", words);
+}
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+}
+
+// HasAvx512 tells whether this CPU runs the AVX-512 kernels of both units.
+bool HasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
+}
+
+bool Always() {
+  return true;
+}
+
+// kForced lists every value that forces a kernel, with what each unit is given: its kernel of
+// that name, or its best one below when it has none.
+const struct Forced {
+  const char* value;
+  bool (*runs)();
+  const char* given;
+} kForced[] = {
+    {"scalar", Always, "base64 scalar\nmd5 scalar\n"},
+    {"x86_64", Always, "base64 scalar\nmd5 x86_64\n"},
+    {"avx2", HasAvx2, "base64 avx2\nmd5 x86_64\n"},
+    {"avx512", HasAvx512, "base64 avx512\nmd5 avx512\n"},
+};
+
+TEST(ForcedKernel, EachValueGivesEachUnitItsKernelForShortInputsOnEveryThread) {
+  for (const Forced& forced : kForced) {
+    SCOPED_TRACE(forced.value);
+    if (!forced.runs()) {
+      std::printf("this CPU lacks %s: not checked\n", forced.value);
+      continue;
+    }
+    const RunResult run = RunWith(forced.value, KERNEL_PROBE, {});
+    EXPECT_EQ(run.status, 0) << "the two threads were given different kernels";
+    EXPECT_EQ(run.out, forced.given);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(ForcedKernel, AnIgnoredValueSaysSoOnceAProcessAndLeavesTheUsualChoice) {
+  // Unset, short inputs take the widest kernel each unit has, with no race.
+  const RunResult usual = RunWith(nullptr, KERNEL_PROBE, {});
+  ASSERT_EQ(usual.status, 0);
+  EXPECT_EQ(usual.err, "");
+  const struct {
+    const char* value;
+    std::string err;
+  } cases[] = {
+      {"", ""},
+      {"xyz",
+       "zelvar: ZELVAR_KERNEL=xyz is not one of scalar, x86_64, avx2, avx512; choosing by "
+       "measurement\n"},
+      {"Scalar",
+       "zelvar: ZELVAR_KERNEL=Scalar is not one of scalar, x86_64, avx2, avx512; choosing by "
+       "measurement\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const RunResult run = RunWith(c.value, KERNEL_PROBE, {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, usual.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// Md5Hex is OpenSSL's digest of bytes, as 32 hexadecimal digits.
+std::string Md5Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", digest[i]);
+    hex += two;
+  }
+  return hex;
+}
+
+// Each forced kernel and the usual choice digest, encode and decode a file past the size at
+// which the race runs, through the real executable, to the same bytes.
+TEST(ForcedKernel, TheExecutableGivesTheSameBytesWhicheverKernelItIsForcedTo) {
+  TempDir dir;
+  const std::string bytes = RandomBytes((5 << 20) + 12345, 21);
+  const std::string file = dir.Write("file", bytes);
+  const std::string digest = Md5Hex(bytes) + "\n";
+  const auto check = [&](const char* value) {
+    SCOPED_TRACE(value != nullptr ? value : "unset");
+    const RunResult md5 = RunWith(value, ZELVAR_EXE, {"-m", "-i", "-f", file});
+    EXPECT_EQ(md5.status, 0);
+    EXPECT_EQ(md5.out, digest);
+    EXPECT_EQ(md5.err, "");
+    const std::string text = dir.Path(std::string("text-") + (value ? value : "unset"));
+    const std::string back = dir.Path(std::string("back-") + (value ? value : "unset"));
+    EXPECT_EQ(RunWith(value, ZELVAR_EXE, {"-e", "-i", "-f", file, "-o", "-f", text}).status, 0);
+    EXPECT_EQ(RunWith(value, ZELVAR_EXE, {"-d", "-i", "-f", text, "-o", "-f", back}).status, 0);
+    EXPECT_TRUE(ReadFile(back) == bytes);
+    return ReadFile(text);
+  };
+  const std::string usual = check(nullptr);
+  for (const Forced& forced : kForced) {
+    if (!forced.runs()) continue;
+    EXPECT_TRUE(check(forced.value) == usual) << forced.value;
+  }
+  // An ignored value changes nothing but the one line.
+  const RunResult run = RunWith("avx3", ZELVAR_EXE, {"-m", "-i", "-f", file});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, digest);
+  EXPECT_EQ(run.err,
+            "zelvar: ZELVAR_KERNEL=avx3 is not one of scalar, x86_64, avx2, avx512; choosing by "
+            "measurement\n");
+}
+
+}  // namespace
