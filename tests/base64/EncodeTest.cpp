@@ -1,30 +1,16 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <string>
 
 #include "base64/Base64.h"
+#include "support/OpenSsl.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace base64 = zelvar::base64;
+using testing_support::OpenSslMime;
 using testing_support::RandomBytes;
-
-// OpenSslMime is OpenSSL's unwrapped Base64 of bytes cut into 76-character CR LF lines.
-std::string OpenSslMime(const std::string& bytes) {
-  std::string flat(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()),
-                          static_cast<int>(bytes.size()));
-  flat.resize(static_cast<std::size_t>(n));
-  std::string wrapped;
-  for (std::size_t at = 0; at < flat.size(); at += 76) {
-    if (at != 0) wrapped += "\r\n";
-    wrapped += flat.substr(at, 76);
-  }
-  return wrapped;
-}
 
 TEST(Base64EncodedSize, CountsGroupsAndTheBreaksBetweenLines) {
   const std::pair<std::uint64_t, std::uint64_t> cases[] = {

@@ -2,12 +2,12 @@
 // executable shows that every kernel it can be forced to gives the same bytes.
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/OpenSsl.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
 
@@ -98,27 +98,13 @@ TEST(ForcedKernel, AnIgnoredValueSaysSoOnceAProcessAndLeavesTheUsualChoice) {
   }
 }
 
-// Md5Hex is OpenSSL's digest of bytes, as 32 hexadecimal digits.
-std::string Md5Hex(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02x", digest[i]);
-    hex += two;
-  }
-  return hex;
-}
-
 // Each forced kernel and the usual choice digest, encode and decode a file past the size at
 // which the race runs, through the real executable, to the same bytes.
 TEST(ForcedKernel, TheExecutableGivesTheSameBytesWhicheverKernelItIsForcedTo) {
   TempDir dir;
   const std::string bytes = RandomBytes((5 << 20) + 12345, 21);
   const std::string file = dir.Write("file", bytes);
-  const std::string digest = Md5Hex(bytes) + "\n";
+  const std::string digest = testing_support::OpenSslMd5Hex(bytes) + "\n";
   const auto check = [&](const char* value) {
     SCOPED_TRACE(value != nullptr ? value : "unset");
     const RunResult md5 = RunWith(value, ZELVAR_EXE, {"-m", "-i", "-f", file});

@@ -1,28 +1,17 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <string>
 
 #include "md5/Md5.h"
+#include "support/OpenSsl.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace md5 = zelvar::md5;
+using testing_support::OpenSslMd5Hex;
 using testing_support::RandomBytes;
-
-std::string OpenSslMd5(const std::string& bytes) {
-  unsigned char digest[16];
-  EVP_Digest(bytes.data(), bytes.size(), digest, nullptr, EVP_md5(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char byte : digest) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
-}
 
 std::string DigestInPieces(const std::string& bytes, std::size_t piece) {
   md5::Digest digest;
@@ -61,14 +50,14 @@ TEST(Md5, EveryLengthUpTo1100AgreesWithOpenSsl) {
   const std::string bytes = RandomBytes(1100, 1);
   for (std::size_t n = 0; n <= bytes.size(); ++n) {
     std::string prefix = bytes.substr(0, n);
-    ASSERT_EQ(md5::OfText(prefix), OpenSslMd5(prefix)) << "length " << n;
+    ASSERT_EQ(md5::OfText(prefix), OpenSslMd5Hex(prefix)) << "length " << n;
   }
 }
 
 TEST(Md5, PiecesOfAnySizeGiveOneDigest) {
   for (std::size_t n : {55u, 56u, 63u, 64u, 1024u, 1025u, 4099u}) {
     const std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n));
-    const std::string whole = OpenSslMd5(bytes);
+    const std::string whole = OpenSslMd5Hex(bytes);
     for (std::size_t piece : {1u, 7u, 64u, 65u}) {
       EXPECT_EQ(DigestInPieces(bytes, piece), whole) << "length " << n << ", pieces of " << piece;
     }
@@ -77,7 +66,7 @@ TEST(Md5, PiecesOfAnySizeGiveOneDigest) {
 
 TEST(Md5, ZeroByteInsideTextIsDigested) {
   const std::string text("ab\0cd", 5);
-  EXPECT_EQ(md5::OfText(text), OpenSslMd5(text));
+  EXPECT_EQ(md5::OfText(text), OpenSslMd5Hex(text));
   EXPECT_NE(md5::OfText(text), md5::OfText("ab"));
 }
 
@@ -114,18 +103,17 @@ TEST(Md5Digest, LargeInputsAgreeWithOpenSslWholeAndInPieces) {
        {std::size_t{1} << 20, std::size_t{8 << 20} + 13, std::size_t{24 << 20} - 1}) {
     SCOPED_TRACE(testing::Message() << size << " bytes");
     const std::string input = RandomBytes(size, static_cast<std::uint32_t>(size));
-    md5::Value expected;
-    ASSERT_EQ(EVP_Digest(input.data(), size, expected.data(), nullptr, EVP_md5(), nullptr), 1);
+    const std::string expected = OpenSslMd5Hex(input);
 
     md5::Digest whole;
     whole.Update(input);
-    EXPECT_EQ(whole.Final(), expected);
+    EXPECT_EQ(md5::Hex(whole.Final()), expected);
 
     md5::Digest pieces;
     for (std::size_t at = 0; at < size; at += kPiece) {
       pieces.Update(input.data() + at, std::min(kPiece, size - at));
     }
-    EXPECT_EQ(pieces.Final(), expected);
+    EXPECT_EQ(md5::Hex(pieces.Final()), expected);
   }
 }
 
