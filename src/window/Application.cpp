@@ -1,7 +1,7 @@
 #include "window/Application.h"
 
-#include "window/Display.h"
-#include "window/Look.h"
+#include "window/FontAndIcon.h"
+#include "window/PlatformChoice.h"
 
 namespace zelvar::window {
 

@@ -12,7 +12,7 @@
 #include <QScreen>
 
 #include "window/Cursors.h"
-#include "window/Look.h"
+#include "window/FontAndIcon.h"
 #include "window/MemoEdit.h"
 #include "window/Verdict.h"
 
