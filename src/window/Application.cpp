@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "window/Display.h"
-#include "window/Look.h"
+#include "window/FontAndIcon.h"
+#include "window/PlatformChoice.h"
 
 namespace zelvar::window {
 

@@ -1,9 +1,12 @@
-// The main window's controls, look and placement. The geometry is the one the window was laid out
-// at (96 pixels per inch, 12-pixel text); positions inside a group box are relative to it.
+// The main window's controls, look and placement, and its controls while it is at work. The
+// geometry is the one the window was laid out at (96 pixels per inch, 12-pixel text); positions
+// inside a group box are relative to it.
 
 #include "window/MainWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,10 +14,10 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "window/Cursors.h"
-#include "window/Look.h"
+#include "window/FontAndIcon.h"
 #include "window/MemoEdit.h"
 #include "window/Verdict.h"
+#include "window/WorkProgress.h"
 
 namespace zelvar::window {
 
@@ -65,7 +68,10 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, Runner run)
   setFont(WindowFont());
   setWindowIcon(AppIcon());
   buildControls();
-  buildWorking();
+  // The progress shows over the middle of the result memo, whose text the work is about to
+  // replace.
+  runner_ = new JobRunner(this, Place(new WorkProgress(this), "progress", 24, 206, 249, 20));
+  connect(runner_, &JobRunner::busyChanged, this, &MainWindow::showBusy);
   setTabOrder();
   placeOnScreen();
   setAcceptDrops(true);
@@ -113,6 +119,32 @@ void MainWindow::buildControls() {
   sourceText_->viewport()->installEventFilter(this);
   resultText_->viewport()->installEventFilter(this);
   fileName_->installEventFilter(this);
+}
+
+bool MainWindow::working() const {
+  return runner_->Running();
+}
+
+void MainWindow::cancel() {
+  runner_->cancel();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  runner_->cancel();
+  QWidget::closeEvent(event);
+}
+
+void MainWindow::showBusy(bool busy) {
+  if (busy) focusBeforeWork_ = QApplication::focusWidget();
+  QWidget* const inputs[] = {sourceText_,   fileCheck_,    browseButton_, saveButton_,
+                             encodeButton_, decodeButton_, calcButton_};
+  for (QWidget* input : inputs) input->setEnabled(!busy);
+  fileName_->setEnabled(!busy && fileCheck_->isChecked());
+  if (busy) return;
+  // Disabling the focused control moved the focus away; it goes back where the user left it.
+  if (focusBeforeWork_ != nullptr && focusBeforeWork_->isEnabled())
+    focusBeforeWork_->setFocus(Qt::OtherFocusReason);
+  focusBeforeWork_ = nullptr;
 }
 
 void MainWindow::setTabOrder() {

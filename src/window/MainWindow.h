@@ -13,19 +13,15 @@
 #include "ops/Held.h"
 #include "ops/Ops.h"
 #include "window/Command.h"
+#include "window/JobRunner.h"
 #include "window/Prompts.h"
-#include "window/Work.h"
 
 class QCheckBox;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
-class QShortcut;
-class QTimer;
 
 namespace zelvar::window {
 
-class BusyCursor;
 class MemoEdit;
 
 // Result is the window's last result: the output text of a digest or an encode, or every byte of
@@ -77,8 +73,6 @@ class MainWindow : public QWidget {
 
  private:
   void buildControls();
-  // buildWorking makes what shows the window at work, hidden while it is idle.
-  void buildWorking();
   void setTabOrder();
   void placeOnScreen();
   // bindClick runs slot when button is clicked, guarded.
@@ -91,13 +85,11 @@ class MainWindow : public QWidget {
   void finish(const Command& command, Finished finished);
   // saved applies the outcome of saving the result to the file name.
   void saved(const std::string& name, const ops::Outcome& outcome);
-  // runJob runs job, then done: on the work thread with progress shown when inBackground, else
-  // at once under the busy pointer.
-  void runJob(bool inBackground, Work::Job job, std::function<void()> done);
-  // showWorking shows the window at work (inputs and commands disabled, progress over the result
-  // memo) or idle again.
-  void showWorking(bool working);
-  void showProgress();
+  // runJob runs job with the runner (see JobRunner::Start), then done, guarded.
+  void runJob(bool inBackground, JobRunner::Job job, std::function<void()> done);
+  // showBusy disables the inputs and commands while the runner says the window is busy, and
+  // enables them again after, with the focus back where the user left it.
+  void showBusy(bool busy);
   // setSourceFile puts name in the file name box, enables it and checks the file box.
   void setSourceFile(const QString& name);
   // fileNameBytes is the file name box's text as the file system's bytes.
@@ -111,12 +103,7 @@ class MainWindow : public QWidget {
   std::unique_ptr<Prompts> prompts_;
   Runner run_;
   Result result_;
-  Work* work_ = nullptr;
-  std::unique_ptr<BusyCursor> busy_;
-  QTimer* lookBusy_ = nullptr;  // shows the window at work once a job has taken a moment
-  QTimer* progressTicks_ = nullptr;
-  QProgressBar* progress_ = nullptr;
-  QShortcut* escape_ = nullptr;
+  JobRunner* runner_ = nullptr;
   QPointer<QWidget> focusBeforeWork_;
   MemoEdit* sourceText_ = nullptr;
   MemoEdit* resultText_ = nullptr;

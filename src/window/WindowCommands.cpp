@@ -67,6 +67,11 @@ void MainWindow::guarded(const std::function<void()>& action) {
   }
 }
 
+void MainWindow::runJob(bool inBackground, JobRunner::Job job, std::function<void()> done) {
+  // A job started in the background ends from the event loop, where nothing may be thrown.
+  runner_->Start(inBackground, std::move(job), [this, done = std::move(done)] { guarded(done); });
+}
+
 void MainWindow::browse() {
   std::optional<QString> name = prompts_->OpenFile(OpenQuestion());
   if (name) setSourceFile(*name);

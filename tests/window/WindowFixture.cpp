@@ -10,10 +10,8 @@
 
 namespace window_testing {
 
-namespace {
-
-// StartQt starts Qt once for the whole test program, as the module does. The application is
-// never destroyed: it must outlive every widget and Qt's own globals, which go at exit.
+// The application is never destroyed: it must outlive every widget and Qt's own globals, which go
+// at exit.
 void StartQt() {
   static QApplication* application = [] {
     // Qt's file dialog keeps its state (the last folder) in the user's settings: the tests keep
@@ -26,8 +24,6 @@ void StartQt() {
   }();
   ASSERT_NE(application, nullptr);
 }
-
-}  // namespace
 
 void WindowTest::ShowWindow(std::unique_ptr<zelvar::window::Prompts> prompts,
                             zelvar::window::Runner run) {

@@ -18,6 +18,9 @@
 
 namespace window_testing {
 
+// StartQt starts Qt once for the whole test program, as the module does.
+void StartQt();
+
 // ModalsAwaited counts the modal windows that a test waits for; the fixture closes any other
 // modal window that turns up.
 inline int ModalsAwaited = 0;

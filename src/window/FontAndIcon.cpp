@@ -1,4 +1,4 @@
-#include "window/Look.h"
+#include "window/FontAndIcon.h"
 
 #include <QFontDatabase>
 #include <QStringList>

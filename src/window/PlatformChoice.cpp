@@ -1,4 +1,4 @@
-#include "window/Display.h"
+#include "window/PlatformChoice.h"
 
 #include <dlfcn.h>
 #include <strings.h>

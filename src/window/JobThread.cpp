@@ -1,4 +1,4 @@
-#include "window/Work.h"
+#include "window/JobThread.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,19 +17,19 @@ constexpr std::chrono::milliseconds kStopWait(500);
 
 // State is what a job's thread shares with the window: it outlives the window when the thread
 // is left behind.
-struct Work::State {
+struct JobThread::State {
   std::atomic<bool> cancel{false};
   std::atomic<std::uint64_t> done{0}, total{0};
   std::mutex mutex;
   std::condition_variable ended;
   bool over = false;
-  Work* owner = nullptr;  // told that the job ended; null once the window is gone
+  JobThread* owner = nullptr;  // told that the job ended; null once the window is gone
 };
 
-Work::Work(QObject* parent) : QObject(parent) {}
+JobThread::JobThread(QObject* parent) : QObject(parent) {}
 
-Work::~Work() {
-  if (!Busy()) return;
+JobThread::~JobThread() {
+  if (!Running()) return;
   std::unique_lock<std::mutex> lock(state_->mutex);
   state_->owner = nullptr;
   state_->cancel = true;
@@ -42,10 +42,10 @@ Work::~Work() {
   }
 }
 
-void Work::Start(Job job, std::function<void()> done) {
+bool JobThread::Start(Job job) {
+  if (Running()) return false;
   state_ = std::make_shared<State>();
   state_->owner = this;
-  done_ = std::move(done);
   thread_ = std::thread([state = state_, job = std::move(job)] {
     ops::Progress progress;
     progress.report = [&state](std::uint64_t done, std::uint64_t total) {
@@ -58,27 +58,26 @@ void Work::Start(Job job, std::function<void()> done) {
     state->over = true;
     state->ended.notify_all();
     if (state->owner != nullptr)
-      QMetaObject::invokeMethod(state->owner, &Work::end, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(state->owner, &JobThread::end, Qt::QueuedConnection);
   });
+  return true;
 }
 
-void Work::Cancel() {
-  if (Busy()) state_->cancel = true;
+void JobThread::Cancel() {
+  if (Running()) state_->cancel = true;
 }
 
-std::uint64_t Work::Done() const {
-  return Busy() ? state_->done.load(std::memory_order_relaxed) : 0;
+std::uint64_t JobThread::Done() const {
+  return Running() ? state_->done.load(std::memory_order_relaxed) : 0;
 }
 
-std::uint64_t Work::Total() const {
-  return Busy() ? state_->total.load(std::memory_order_relaxed) : 0;
+std::uint64_t JobThread::Total() const {
+  return Running() ? state_->total.load(std::memory_order_relaxed) : 0;
 }
 
-void Work::end() {
+void JobThread::end() {
   thread_.join();
-  std::function<void()> done = std::move(done_);
-  done_ = nullptr;
-  done();
+  emit ended();
 }
 
 }  // namespace zelvar::window

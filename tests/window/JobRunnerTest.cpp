@@ -1,0 +1,151 @@
+// The runner of the window's work on its own, with jobs the test holds and lets go: one job at a
+// time whoever starts the next one, what it says as a job goes, and a job started from the end of
+// another.
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "window/JobRunner.h"
+#include "window/JobThread.h"
+#include "window/WorkProgress.h"
+
+using zelvar::window::JobRunner;
+using zelvar::window::JobThread;
+using zelvar::window::WorkProgress;
+namespace ops = zelvar::ops;
+
+namespace {
+
+// Hold makes jobs that report half their work done, then hold until let go or cancelled.
+struct Hold {
+  std::atomic<bool> letGo{false};
+  std::atomic<bool> cancelled{false};
+  std::atomic<int> runs{0};
+
+  JobThread::Job Job() {
+    return [this](const ops::Progress& progress) {
+      ++runs;
+      progress.report(5, 10);
+      while (!letGo && !progress.cancel->load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      cancelled = progress.cancel->load();
+    };
+  }
+};
+
+// Stray is a job, or a done, that must never run.
+struct Stray {
+  std::atomic<bool> ran{false};
+
+  JobThread::Job Job() {
+    return [this](const ops::Progress&) { ran = true; };
+  }
+  std::function<void()> Done() {
+    return [this] { ran = true; };
+  }
+};
+
+// JobRunnerAtWork shows a bare window with its runner and progress, and writes down what the runner
+// says, in order.
+class JobRunnerAtWork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_testing::StartQt();
+    window = std::make_unique<QWidget>();
+    progress = new WorkProgress(window.get());
+    runner = new JobRunner(window.get(), progress);
+    QObject::connect(runner, &JobRunner::started, [this] { said.push_back("started"); });
+    QObject::connect(runner, &JobRunner::busyChanged,
+                     [this](bool busy) { said.push_back(busy ? "busy" : "idle"); });
+    QObject::connect(runner, &JobRunner::ended, [this] { said.push_back("ended"); });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void TearDown() override { window.reset(); }
+
+  std::function<void()> Done(const char* name) {
+    return [this, name] { said.push_back(name); };
+  }
+  bool AwaitEnd() const {
+    return QTest::qWaitFor([this] { return !runner->Running(); }, 20000);
+  }
+
+  std::unique_ptr<QWidget> window;
+  WorkProgress* progress = nullptr;
+  JobRunner* runner = nullptr;
+  std::vector<std::string> said;
+};
+
+TEST_F(JobRunnerAtWork, StartIsRefusedWhileAJobRunsAndLeavesItAlone) {
+  Hold hold;
+  ASSERT_TRUE(runner->Start(true, hold.Job(), Done("done")));
+  Stray stray;
+  // Before the window looks busy and after; in the background and at once.
+  EXPECT_FALSE(runner->Start(true, stray.Job(), stray.Done()));
+  EXPECT_FALSE(runner->Start(false, stray.Job(), stray.Done()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 20000));
+  EXPECT_FALSE(runner->Start(true, stray.Job(), stray.Done()));
+  EXPECT_FALSE(runner->Start(false, stray.Job(), stray.Done()));
+
+  EXPECT_TRUE(runner->Running());
+  EXPECT_EQ(progress->value(), 500);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  hold.letGo = true;
+  ASSERT_TRUE(AwaitEnd());
+  EXPECT_EQ(said, (std::vector<std::string>{"started", "busy", "idle", "ended", "done"}));
+  EXPECT_EQ(hold.runs, 1);
+  EXPECT_FALSE(hold.cancelled);
+  EXPECT_FALSE(stray.ran);
+  EXPECT_FALSE(progress->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A job over within a moment never makes the window look busy, and the end of a job may start
+// the next one.
+TEST_F(JobRunnerAtWork, QuickJobStartsTheNextFromItsEnd) {
+  bool next = false;
+  ASSERT_TRUE(runner->Start(
+      true, [](const ops::Progress&) {},
+      [&] {
+        said.push_back("first done");
+        next = runner->Start(
+            true, [](const ops::Progress&) {}, Done("second done"));
+      }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return said.size() == 6; }, 20000));
+  EXPECT_TRUE(next);
+  EXPECT_EQ(said, (std::vector<std::string>{"started", "ended", "first done", "started", "ended",
+                                            "second done"}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(JobThreadAtWork, StartIsRefusedWhileAJobRuns) {
+  window_testing::StartQt();
+  JobThread thread;
+  QSignalSpy ended(&thread, &JobThread::ended);
+  Hold hold;
+  Stray stray;
+  ASSERT_TRUE(thread.Start(hold.Job()));
+  EXPECT_FALSE(thread.Start(stray.Job()));
+  EXPECT_TRUE(thread.Running());
+  thread.Cancel();
+  ASSERT_TRUE(ended.wait(20000));
+  EXPECT_FALSE(thread.Running());
+  EXPECT_TRUE(hold.cancelled);
+  EXPECT_EQ(hold.runs, 1);
+  EXPECT_FALSE(stray.ran);
+  EXPECT_TRUE(thread.Start(stray.Job()));
+  ASSERT_TRUE(ended.wait(20000));
+  EXPECT_TRUE(stray.ran);
+}
+
+}  // namespace
