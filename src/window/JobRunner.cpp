@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "window/Cursors.h"
-#include "window/WorkProgress.h"
+#include "window/NoteLine.h"
 
 namespace zelvar::window {
 
@@ -19,7 +19,7 @@ constexpr int kProgressTickMs = 50;
 
 }  // namespace
 
-JobRunner::JobRunner(QWidget* window, WorkProgress* progress) : QObject(window) {
+JobRunner::JobRunner(QWidget* window, NoteLine* progress) : QObject(window) {
   connect(&thread_, &JobThread::ended, this, &JobRunner::end);
 
   lookBusyTimer_ = new QTimer(this);
@@ -34,8 +34,9 @@ JobRunner::JobRunner(QWidget* window, WorkProgress* progress) : QObject(window) 
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, &JobRunner::cancel);
 
-  connect(this, &JobRunner::busyChanged, progress, &WorkProgress::setVisible);
-  connect(this, &JobRunner::progressed, progress, &WorkProgress::showProgress);
+  connect(this, &JobRunner::busyChanged, progress, &NoteLine::setWorking);
+  connect(this, &JobRunner::progressed, progress, &NoteLine::showProgress);
+  connect(progress, &NoteLine::cancelRequested, this, &JobRunner::cancel);
 }
 
 JobRunner::~JobRunner() = default;

@@ -18,7 +18,7 @@ class QWidget;
 namespace zelvar::window {
 
 class BusyCursor;
-class WorkProgress;
+class NoteLine;
 
 class JobRunner : public QObject {
   Q_OBJECT
@@ -27,8 +27,8 @@ class JobRunner : public QObject {
   using Job = JobThread::Job;
 
   // JobRunner runs window's jobs and drives progress, which shows how far they have come; Escape
-  // in window cancels them.
-  JobRunner(QWidget* window, WorkProgress* progress);
+  // in window, or progress's cancel button, cancels them.
+  JobRunner(QWidget* window, NoteLine* progress);
   // ~JobRunner cancels a job still running, as ~JobThread does; its done never runs.
   ~JobRunner() override;
 

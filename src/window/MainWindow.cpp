@@ -16,8 +16,8 @@
 
 #include "window/FontAndIcon.h"
 #include "window/MemoEdit.h"
+#include "window/NoteLine.h"
 #include "window/Verdict.h"
-#include "window/WorkProgress.h"
 
 namespace zelvar::window {
 
@@ -68,9 +68,8 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, Runner run)
   setFont(WindowFont());
   setWindowIcon(AppIcon());
   buildControls();
-  // The progress shows over the middle of the result memo, whose text the work is about to
-  // replace.
-  runner_ = new JobRunner(this, Place(new WorkProgress(this), "progress", 24, 206, 249, 20));
+  // The progress shows in the result memo's note line, over the text the work is about to replace.
+  runner_ = new JobRunner(this, resultText_->noteLine());
   connect(runner_, &JobRunner::busyChanged, this, &MainWindow::showBusy);
   setTabOrder();
   placeOnScreen();

@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QTextDocument>
 
+#include "window/NoteLine.h"
 #include "window/Text.h"
 
 namespace zelvar::window {
@@ -21,6 +22,12 @@ MemoEdit::MemoEdit(bool readOnly, QWidget* parent) : QPlainTextEdit(parent), rea
   edits_ = connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!showing_) edited_ = true;
   });
+  // Only what the window makes has notes: a read-only memo.
+  if (readOnly_) {
+    note_ = new NoteLine(this);
+    connect(note_, &NoteLine::changed, this, &MemoEdit::placeNote);
+    placeNote();
+  }
 }
 
 MemoEdit::~MemoEdit() {
@@ -56,6 +63,20 @@ void MemoEdit::show(std::uint64_t size) {
   showing_ = false;
   cut_ = shown_ < size;
   setEditable(!readOnly_ && !cut_);
+}
+
+void MemoEdit::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  if (note_ != nullptr) placeNote();
+}
+
+void MemoEdit::placeNote() {
+  const int height = note_->isHidden() ? 0 : note_->height();
+  setViewportMargins(0, 0, 0, height);
+  const QRect area = contentsRect();
+  note_->setGeometry(area.left(), area.bottom() + 1 - note_->height(), viewport()->width(),
+                     note_->height());
+  setAccessibleDescription(note_->text());
 }
 
 void MemoEdit::setEditable(bool editable) {

@@ -9,6 +9,8 @@
 
 namespace zelvar::window {
 
+class NoteLine;
+
 // MemoEdit shows text: lines wrap at its width, Enter breaks a line, Tab moves the focus on, and
 // a read-only memo can still be selected and copied with mouse and keyboard. A text too large to
 // show (see kShownLimit and kResultShownLimit) is shown cut, and can then not be edited, since an
@@ -28,8 +30,13 @@ class MemoEdit : public QPlainTextEdit {
   // setHead shows the start of a text of size bytes, head holding the whole text or more of it
   // than a memo shows; the memo keeps only the bytes it shows.
   void setHead(std::string head, std::uint64_t size);
+  // noteLine is the line over a read-only memo's bottom that says what the window says about its
+  // text (null for the other memo); while it shows, the text scrolls above it, and what it says is
+  // the memo's accessible description.
+  NoteLine* noteLine() const { return note_; }
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
 
@@ -37,6 +44,8 @@ class MemoEdit : public QPlainTextEdit {
   // show shows the text of size bytes that bytes_ starts with.
   void show(std::uint64_t size);
   void setEditable(bool editable);
+  // placeNote keeps the note line over the bottom of the text area, the text above it.
+  void placeNote();
 
   bool readOnly_;
   mutable std::string bytes_;
@@ -45,6 +54,7 @@ class MemoEdit : public QPlainTextEdit {
   std::size_t shown_ = 0;  // how many bytes of the text are shown
   bool showing_ = false;
   QMetaObject::Connection edits_;
+  NoteLine* note_ = nullptr;
 };
 
 }  // namespace zelvar::window

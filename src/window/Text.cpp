@@ -1,5 +1,7 @@
 #include "window/Text.h"
 
+#include <iterator>
+
 namespace zelvar::window {
 
 QString ToQString(std::string_view bytes) {
@@ -37,6 +39,19 @@ QString ShownText(std::string_view head, std::uint64_t size, std::size_t limit,
              "%2 bytes are shown; all of them are kept.]")
              .arg(end)
              .arg(size);
+}
+
+QString ReadableSize(std::uint64_t bytes) {
+  if (bytes < 1024) return QStringLiteral("%1 bytes").arg(bytes);
+  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  double size = static_cast<double>(bytes) / 1024;
+  std::size_t unit = 0;
+  // Rounded to one decimal, a size just short of the next unit reads as that unit.
+  while (size >= 1023.95 && unit + 1 < std::size(kUnits)) {
+    size /= 1024;
+    ++unit;
+  }
+  return QStringLiteral("%1 %2").arg(size, 0, 'f', 1).arg(QLatin1String(kUnits[unit]));
 }
 
 }  // namespace zelvar::window

@@ -19,6 +19,9 @@ QString ToQString(std::string_view bytes);
 // document uses) becoming CR LF.
 std::string FromQString(const QString& text);
 
+// ReadableSize is a count of bytes as a person reads it: "512 bytes", "1.5 KiB", "4.0 GiB".
+QString ReadableSize(std::uint64_t bytes);
+
 // kShownLimit is how many bytes of text a memo shows; past it the text is shown cut.
 inline constexpr std::size_t kShownLimit = std::size_t{4} << 20;
 

@@ -2,7 +2,9 @@
 // time whoever starts the next one, what it says as a job goes, and a job started from the end of
 // another.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -16,11 +18,11 @@
 #include "WindowFixture.h"
 #include "window/JobRunner.h"
 #include "window/JobThread.h"
-#include "window/WorkProgress.h"
+#include "window/NoteLine.h"
 
 using zelvar::window::JobRunner;
 using zelvar::window::JobThread;
-using zelvar::window::WorkProgress;
+using zelvar::window::NoteLine;
 namespace ops = zelvar::ops;
 
 namespace {
@@ -61,7 +63,7 @@ class JobRunnerAtWork : public ::testing::Test {
   void SetUp() override {
     window_testing::StartQt();
     window = std::make_unique<QWidget>();
-    progress = new WorkProgress(window.get());
+    progress = new NoteLine(window.get());
     runner = new JobRunner(window.get(), progress);
     QObject::connect(runner, &JobRunner::started, [this] { said.push_back("started"); });
     QObject::connect(runner, &JobRunner::busyChanged,
@@ -80,7 +82,8 @@ class JobRunnerAtWork : public ::testing::Test {
   }
 
   std::unique_ptr<QWidget> window;
-  WorkProgress* progress = nullptr;
+  NoteLine* progress = nullptr;
+  QProgressBar* Bar() const { return progress->findChild<QProgressBar*>("progress"); }
   JobRunner* runner = nullptr;
   std::vector<std::string> said;
 };
@@ -97,7 +100,9 @@ TEST_F(JobRunnerAtWork, StartIsRefusedWhileAJobRunsAndLeavesItAlone) {
   EXPECT_FALSE(runner->Start(false, stray.Job(), stray.Done()));
 
   EXPECT_TRUE(runner->Running());
-  EXPECT_EQ(progress->value(), 500);
+  EXPECT_EQ(Bar()->value(), 500);
+  EXPECT_TRUE(progress->text().startsWith(QStringLiteral("5 bytes of 10 bytes")));
+  EXPECT_TRUE(progress->text().endsWith(QStringLiteral("Esc cancels")));
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   hold.letGo = true;
@@ -146,6 +151,21 @@ TEST(JobThreadAtWork, StartIsRefusedWhileAJobRuns) {
   EXPECT_TRUE(thread.Start(stray.Job()));
   ASSERT_TRUE(ended.wait(20000));
   EXPECT_TRUE(stray.ran);
+}
+
+// The note line's cancel button does what Escape does: the job is asked to stop, and ends.
+TEST_F(JobRunnerAtWork, TheCancelButtonStopsTheJob) {
+  Hold hold;
+  ASSERT_TRUE(runner->Start(true, hold.Job(), Done("done")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 20000));
+  auto* cancel = progress->findChild<QAbstractButton*>("cancelWork");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->isVisible());
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  ASSERT_TRUE(AwaitEnd());
+  EXPECT_TRUE(hold.cancelled);
+  EXPECT_EQ(said, (std::vector<std::string>{"started", "busy", "idle", "ended", "done"}));
+  EXPECT_FALSE(progress->isVisible());
 }
 
 }  // namespace

@@ -54,15 +54,21 @@ class WorkingWindow : public ScriptedWindow {
   bool AwaitProgress() const {
     return QTest::qWaitFor([this] { return Progress()->isVisible(); }, 20000);
   }
-  // Layout is where every control of the window and the progress are.
+  // Layout is where every control of the window is, the note line's own parts left out: they are
+  // laid out only once it shows.
   std::vector<QRect> Layout() const {
     std::vector<QRect> places;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
       const QString name = widget->objectName();
-      if (!name.isEmpty() && !name.startsWith(QStringLiteral("qt_")))
+      if (!name.isEmpty() && !name.startsWith(QStringLiteral("qt_")) &&
+          widget->parentWidget()->objectName() != QStringLiteral("noteLine"))
         places.push_back(widget->geometry());
     }
     return places;
+  }
+  // InWindow is where widget is, in the window's coordinates.
+  QRect InWindow(const QWidget* widget) const {
+    return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
   }
   // Escape presses Escape where the keyboard's focus is.
   void Escape() const {
@@ -93,7 +99,12 @@ TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   for (const char* name : kInputs) EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
   EXPECT_EQ(Layout(), idle);
-  EXPECT_TRUE(Memo("resultText")->geometry().contains(Progress()->geometry()));
+  // The progress is one line over the bottom of the result memo, inside its frame.
+  const QRect memo = Memo("resultText")->geometry();
+  const QRect line = InWindow(Find<QWidget>("noteLine"));
+  EXPECT_TRUE(memo.contains(line)) << "the note line is not over the result memo";
+  EXPECT_LE(memo.bottom() - line.bottom(), 2) << "the note line is not at the memo's bottom";
+  EXPECT_TRUE(line.contains(InWindow(Progress())));
 
   const QImage before = window->grab().toImage();
   const int value = Progress()->value();

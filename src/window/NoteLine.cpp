@@ -1,0 +1,112 @@
+#include "window/NoteLine.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "window/Text.h"
+
+namespace zelvar::window {
+
+namespace {
+
+// kSteps is the bar's range: a thousandth of the work is the least it shows.
+constexpr int kSteps = 1000;
+
+// Seconds is a time to go, rounded up, in seconds or minutes.
+QString Seconds(double seconds) {
+  const auto whole = static_cast<std::uint64_t>(seconds + 0.999);
+  if (whole < 100) return QStringLiteral("%1 s").arg(whole);
+  return QStringLiteral("%1 min").arg((whole + 59) / 60);
+}
+
+}  // namespace
+
+NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("noteLine"));
+  setAutoFillBackground(true);
+  setFrameShape(QFrame::NoFrame);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(3, 0, 1, 0);
+  layout->setSpacing(4);
+  bar_ = new QProgressBar(this);
+  bar_->setObjectName(QStringLiteral("progress"));
+  bar_->setRange(0, kSteps);
+  bar_->setTextVisible(false);
+  bar_->setFixedSize(48, 10);
+  label_ = new QLabel(this);
+  label_->setObjectName(QStringLiteral("note"));
+  label_->setTextFormat(Qt::PlainText);
+  label_->setMinimumWidth(0);
+  label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  cancel_ = new QToolButton(this);
+  cancel_->setObjectName(QStringLiteral("cancelWork"));
+  cancel_->setText(QStringLiteral("\u2715"));
+  cancel_->setAccessibleName(QStringLiteral("cancel"));
+  cancel_->setToolTip(QStringLiteral("cancel (Esc)"));
+  cancel_->setAutoRaise(true);
+  cancel_->setFixedSize(16, 16);
+  cancel_->setFocusPolicy(Qt::NoFocus);
+  connect(cancel_, &QToolButton::clicked, this, &NoteLine::cancelRequested);
+  layout->addWidget(bar_);
+  layout->addWidget(label_, 1);
+  layout->addWidget(cancel_);
+  setFixedHeight(18);
+  refresh();
+}
+
+void NoteLine::setNote(const QString& note) {
+  note_ = note;
+  refresh();
+}
+
+QString NoteLine::text() const {
+  return working_ ? progress_ : note_;
+}
+
+void NoteLine::setWorking(bool working) {
+  working_ = working;
+  progress_ = QStringLiteral("Esc cancels");
+  bar_->setRange(0, kSteps);
+  bar_->setValue(0);
+  if (working) clock_.start();
+  refresh();
+}
+
+void NoteLine::showProgress(std::uint64_t done, std::uint64_t total) {
+  QString text;
+  if (total == 0) {
+    bar_->setRange(0, 0);
+    text = ReadableSize(done);
+  } else {
+    bar_->setRange(0, kSteps);
+    const double share = std::min(1.0, static_cast<double>(done) / static_cast<double>(total));
+    bar_->setValue(static_cast<int>(share * kSteps));
+    text = QStringLiteral("%1 of %2").arg(ReadableSize(std::min(done, total)), ReadableSize(total));
+  }
+  const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
+  if (seconds > 0.2 && done > 0) {
+    const double speed = static_cast<double>(done) / seconds;
+    text += QStringLiteral(" \u00b7 %1/s").arg(ReadableSize(static_cast<std::uint64_t>(speed)));
+    if (total > done) {
+      text +=
+          QStringLiteral(" \u00b7 %1 left").arg(Seconds(static_cast<double>(total - done) / speed));
+    }
+  }
+  progress_ = text + QStringLiteral(" \u00b7 Esc cancels");
+  refresh();
+}
+
+void NoteLine::refresh() {
+  bar_->setVisible(working_);
+  cancel_->setVisible(working_);
+  const QString says = text();
+  label_->setText(says);
+  label_->setToolTip(says);
+  setVisible(working_ || !note_.isEmpty());
+  emit changed();
+}
+
+}  // namespace zelvar::window

@@ -1,0 +1,54 @@
+#pragma once
+
+// One line over the bottom of the result memo: what the window says about the result shown, and,
+// while work goes on, how far it has come, with a button that cancels it.
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <cstdint>
+
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+namespace zelvar::window {
+
+class NoteLine : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit NoteLine(QWidget* parent);
+
+  // setNote says note about the result shown; an empty note hides the line while no work goes on.
+  void setNote(const QString& note);
+  const QString& note() const { return note_; }
+  // text is what the line says now: the progress while work goes on, else the note.
+  QString text() const;
+
+ public slots:
+  // setWorking shows the progress of work that has begun, in place of the note, or the note again.
+  void setWorking(bool working);
+  // showProgress shows that done of total bytes are done, with the speed and the time left. A
+  // total of 0 is unknown (a pipe): the bar then only shows work going on; done past total (a file
+  // that grows while it is read) shows all of it done.
+  void showProgress(std::uint64_t done, std::uint64_t total);
+
+ signals:
+  // cancelRequested tells that the cancel button was pressed.
+  void cancelRequested();
+  // changed tells that what the line says, or whether it shows, changed.
+  void changed();
+
+ private:
+  void refresh();
+
+  QProgressBar* bar_ = nullptr;
+  QLabel* label_ = nullptr;
+  QToolButton* cancel_ = nullptr;
+  QString note_;
+  QString progress_;
+  bool working_ = false;
+  QElapsedTimer clock_;
+};
+
+}  // namespace zelvar::window
