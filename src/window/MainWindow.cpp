@@ -108,7 +108,11 @@ void MainWindow::buildControls() {
   bindClick(calcButton_, &MainWindow::calc);
 
   // A verdict on the result holds only for the source it was made with.
-  auto clearVerdict = [this] { ShowVerdict(resultText_, Verdict::None); };
+  auto clearVerdict = [this] {
+    if (!resultText_->testAttribute(Qt::WA_SetPalette)) return;
+    ShowVerdict(resultText_, Verdict::None);
+    resultText_->setNote(QString());
+  };
   connect(sourceText_, &QPlainTextEdit::textChanged, this, clearVerdict);
   connect(fileName_, &QLineEdit::textChanged, this, clearVerdict);
   connect(fileCheck_, &QCheckBox::toggled, this, clearVerdict);

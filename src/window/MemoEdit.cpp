@@ -22,12 +22,9 @@ MemoEdit::MemoEdit(bool readOnly, QWidget* parent) : QPlainTextEdit(parent), rea
   edits_ = connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!showing_) edited_ = true;
   });
-  // Only what the window makes has notes: a read-only memo.
-  if (readOnly_) {
-    note_ = new NoteLine(this);
-    connect(note_, &NoteLine::changed, this, &MemoEdit::placeNote);
-    placeNote();
-  }
+  note_ = new NoteLine(this);
+  connect(note_, &NoteLine::changed, this, &MemoEdit::placeNote);
+  placeNote();
 }
 
 MemoEdit::~MemoEdit() {
@@ -62,12 +59,25 @@ void MemoEdit::show(std::uint64_t size) {
   setPlainText(ShownText(bytes_, size, readOnly_ ? kResultShownLimit : kShownLimit, &shown_));
   showing_ = false;
   cut_ = shown_ < size;
+  size_ = size;
   setEditable(!readOnly_ && !cut_);
+  showNote();
+}
+
+void MemoEdit::setNote(const QString& note) {
+  windowNote_ = note;
+  showNote();
+}
+
+void MemoEdit::showNote() {
+  if (!windowNote_.isEmpty() || !cut_) return note_->setNote(windowNote_);
+  note_->setNote(QStringLiteral("first %1 of %2 shown; all of it is kept")
+                     .arg(ReadableSize(shown_), ReadableSize(size_)));
 }
 
 void MemoEdit::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
-  if (note_ != nullptr) placeNote();
+  placeNote();
 }
 
 void MemoEdit::placeNote() {

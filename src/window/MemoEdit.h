@@ -30,10 +30,13 @@ class MemoEdit : public QPlainTextEdit {
   // setHead shows the start of a text of size bytes, head holding the whole text or more of it
   // than a memo shows; the memo keeps only the bytes it shows.
   void setHead(std::string head, std::uint64_t size);
-  // noteLine is the line over a read-only memo's bottom that says what the window says about its
-  // text (null for the other memo); while it shows, the text scrolls above it, and what it says is
-  // the memo's accessible description.
+  // noteLine is the line over the memo's bottom that says what the window says about its text;
+  // while it shows, the text scrolls above it, and what it says is the memo's accessible
+  // description.
   NoteLine* noteLine() const { return note_; }
+  // setNote has the note line say note about the text; with no note, a cut text says how much of
+  // it is shown.
+  void setNote(const QString& note);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -44,6 +47,8 @@ class MemoEdit : public QPlainTextEdit {
   // show shows the text of size bytes that bytes_ starts with.
   void show(std::uint64_t size);
   void setEditable(bool editable);
+  // showNote shows the window's note, or the memo's own.
+  void showNote();
   // placeNote keeps the note line over the bottom of the text area, the text above it.
   void placeNote();
 
@@ -51,7 +56,9 @@ class MemoEdit : public QPlainTextEdit {
   mutable std::string bytes_;
   mutable bool edited_ = false;  // typed since bytes_ was last made
   bool cut_ = false;
-  std::size_t shown_ = 0;  // how many bytes of the text are shown
+  std::size_t shown_ = 0;   // how many bytes of the text are shown
+  std::uint64_t size_ = 0;  // of how many
+  QString windowNote_;
   bool showing_ = false;
   QMetaObject::Connection edits_;
   NoteLine* note_ = nullptr;

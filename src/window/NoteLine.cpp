@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QToolButton>
 #include <algorithm>
@@ -14,6 +15,20 @@ namespace {
 
 // kSteps is the bar's range: a thousandth of the work is the least it shows.
 constexpr int kSteps = 1000;
+
+// ElidedLabel shows as much of its one line as fits, with an ellipsis where it is cut; the whole
+// of it is the tooltip.
+class ElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  }
+};
 
 // Seconds is a time to go, rounded up, in seconds or minutes.
 QString Seconds(double seconds) {
@@ -36,7 +51,7 @@ NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
   bar_->setRange(0, kSteps);
   bar_->setTextVisible(false);
   bar_->setFixedSize(48, 10);
-  label_ = new QLabel(this);
+  label_ = new ElidedLabel(this);
   label_->setObjectName(QStringLiteral("note"));
   label_->setTextFormat(Qt::PlainText);
   label_->setMinimumWidth(0);

@@ -33,12 +33,7 @@ QString ShownText(std::string_view head, std::uint64_t size, std::size_t limit,
   for (int step = 0; step < 3 && end > 0 && continuation(end); ++step) --end;
   if (end > 0 && head[end - 1] == '\r' && head[end] == '\n') --end;
   *shown = end;
-  return ToQString(head.substr(0, end)) +
-         QStringLiteral(
-             "\n\n[The text is cut here: it is too large to show. The first %1 of its "
-             "%2 bytes are shown; all of them are kept.]")
-             .arg(end)
-             .arg(size);
+  return ToQString(head.substr(0, end));
 }
 
 QString ReadableSize(std::uint64_t bytes) {

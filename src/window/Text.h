@@ -32,8 +32,8 @@ inline constexpr std::size_t kResultShownLimit = std::size_t{1} << 20;
 
 // ShownText is what a memo shows of a text of size bytes that starts with head: all of them, or,
 // when there are more than limit, the first ones up to a character boundary at most limit bytes
-// in, followed by a note saying the text was cut. head holds the whole text or more than limit
-// bytes of it. shown tells how many bytes of the text are shown: fewer than size when cut.
+// in. head holds the whole text or more than limit bytes of it. shown tells how many bytes of the
+// text are shown: fewer than size when cut.
 QString ShownText(std::string_view head, std::uint64_t size, std::size_t limit, std::size_t* shown);
 
 }  // namespace zelvar::window

@@ -95,6 +95,14 @@ void MainWindow::start(ops::Operation operation) {
   if (!source) return;
   const bool inBackground =
       source->kind == ops::Source::Kind::File || source->value.size() > kQuickText;
+  // A file name that names no file here leaves the text as the source: that is said, so that
+  // the result is not taken for the file's.
+  const bool textForFile = fileCheck_->isChecked() && !fileName_->text().isEmpty() &&
+                           source->kind == ops::Source::Kind::Text;
+  const QString fallback = textForFile
+                               ? QStringLiteral("'%1' is not a file here: the source text was used")
+                                     .arg(fileName_->text())
+                               : QString();
   auto command = std::make_shared<const Command>(Command{operation, std::move(*source)});
   auto finished = std::make_shared<Finished>();
   runJob(
@@ -102,13 +110,14 @@ void MainWindow::start(ops::Operation operation) {
       [command, finished, run = run_](const ops::Progress& progress) {
         *finished = RunCommand(*command, run, kResultShownLimit + 1, progress);
       },
-      [this, command, finished] { finish(*command, std::move(*finished)); });
+      [this, command, finished, fallback] { finish(*command, std::move(*finished), fallback); });
 }
 
-void MainWindow::finish(const Command& command, Finished finished) {
+void MainWindow::finish(const Command& command, Finished finished, const QString& fallback) {
   switch (finished.outcome.status) {
     case ops::Outcome::Status::Cancelled:
-      return;
+      // The earlier result stays, and so does what was said of it, but for the cancel.
+      return resultText_->setNote(QStringLiteral("cancelled"));
     case ops::Outcome::Status::Failed:
       return showError(FailureText(command.source, finished.outcome));
     case ops::Outcome::Status::Done:
@@ -118,8 +127,22 @@ void MainWindow::finish(const Command& command, Finished finished) {
   const bool checksFile =
       command.operation == ops::Operation::Digest && command.source.kind == ops::Source::Kind::File;
   const Verdict verdict = checksFile ? Judge(sourceText_->bytes(), finished.head) : Verdict::None;
+  const std::uint64_t size = finished.result->Size();
+  QString note = fallback;
+  if (note.isEmpty() && verdict != Verdict::None) {
+    note = verdict == Verdict::Match ? QStringLiteral("matches the digest in the source text")
+                                     : QStringLiteral("differs from the digest in the source text");
+  }
+  if (note.isEmpty() && finished.textSize < size) {
+    // Decoded bytes are a text only up to their first zero byte.
+    note = QStringLiteral(
+               "%1 bytes decoded: not text, shown up to the first zero byte; save keeps "
+               "every byte")
+               .arg(size);
+  }
   resultText_->setHead(std::move(finished.head), finished.textSize);
   ShowVerdict(resultText_, verdict);
+  resultText_->setNote(note);
   result_ = Result{std::move(finished.result), true};
 }
 
@@ -141,7 +164,9 @@ void MainWindow::saved(const std::string& name, const ops::Outcome& outcome) {
   // A failed save keeps the result, so that it can be saved elsewhere.
   if (outcome.status == ops::Outcome::Status::Failed)
     return showError(name + ": " + outcome.reason);
-  if (!outcome.ok()) return;
+  if (!outcome.ok()) return resultText_->setNote(QStringLiteral("cancelled"));
+  resultText_->setNote(
+      QStringLiteral("saved to %1").arg(QFile::decodeName(QByteArray::fromStdString(name))));
   result_ = Result{};
 }
 

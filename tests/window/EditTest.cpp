@@ -207,7 +207,10 @@ TEST_F(QtWindow, TextTooLargeToShowIsCutOnScreenOnly) {
   while (input.size() < (std::size_t{8} << 20)) input += line;
   Memo("sourceText")->setBytes(input);
   QPlainTextEdit* source = Memo("sourceText");
-  EXPECT_TRUE(source->toPlainText().contains(QStringLiteral("The text is cut here")));
+  // What is said of the cut is a note over the memo, never in its text.
+  EXPECT_EQ(source->accessibleDescription(),
+            QStringLiteral("first 4.0 MiB of 8.0 MiB shown; all of it is kept"));
+  EXPECT_FALSE(source->toPlainText().contains(QStringLiteral("shown")));
   EXPECT_TRUE(source->isReadOnly()) << "an edit of a cut text would lose the rest";
   EXPECT_EQ(SourceBytes(), input);
 
@@ -218,8 +221,9 @@ TEST_F(QtWindow, TextTooLargeToShowIsCutOnScreenOnly) {
   EXPECT_LE(ShownBytes().size(), std::size_t{1} << 20);
   EXPECT_TRUE(encoded.starts_with(ShownBytes()));
   const QString shown = Memo("resultText")->toPlainText();
-  EXPECT_TRUE(shown.contains(QStringLiteral("The text is cut here")));
-  EXPECT_LE(static_cast<std::size_t>(shown.size()), (std::size_t{1} << 20) + 200);
+  EXPECT_EQ(Memo("resultText")->accessibleDescription(),
+            QStringLiteral("first 1.0 MiB of 10.9 MiB shown; all of it is kept"));
+  EXPECT_LE(static_cast<std::size_t>(shown.size()), std::size_t{1} << 20);
   EXPECT_TRUE(shown.startsWith(QString::fromStdString(encoded.substr(0, 76)) + u'\n'));
 
   // Saving writes the whole result, not what was shown.

@@ -32,11 +32,11 @@ TEST(WindowText, BytesAndStringsConvertLineBreaksAndKeepCharacters) {
   EXPECT_EQ(ToQString("\xFF"), QString(QChar::ReplacementCharacter));
 }
 
-TEST(WindowText, LargeTextIsCutAtACharacterBoundaryWithANote) {
+TEST(WindowText, LargeTextIsCutAtACharacterBoundary) {
   struct Case {
     std::string bytes;
     std::size_t limit;
-    QString shownStart;  // what is shown before the note
+    QString shownStart;  // what is shown
   };
   const Case cases[] = {
       {"abcdefgh", 5, "abcde"},
@@ -50,17 +50,14 @@ TEST(WindowText, LargeTextIsCutAtACharacterBoundaryWithANote) {
     std::size_t shownBytes = 0;
     QString shown = ShownText(c.bytes, c.bytes.size(), c.limit, &shownBytes);
     EXPECT_EQ(shownBytes, static_cast<std::size_t>(c.shownStart.toUtf8().size()));
-    EXPECT_TRUE(shown.startsWith(c.shownStart + QStringLiteral("\n\n[The text is cut here")))
-        << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("of its %1 bytes").arg(c.bytes.size())));
+    EXPECT_EQ(shown, c.shownStart);
   }
   std::size_t shownBytes = 0;
   EXPECT_EQ(ShownText("abcde", 5, 5, &shownBytes), "abcde");
   EXPECT_EQ(shownBytes, 5u);
-  // Only the start of a longer text at hand: the note tells the whole text's size.
-  const QString start = ShownText("abcdefgh", 5000000000, 5, &shownBytes);
-  EXPECT_TRUE(start.startsWith(QStringLiteral("abcde\n\n"))) << start.toStdString();
-  EXPECT_TRUE(start.contains(QStringLiteral("The first 5 of its 5000000000 bytes")));
+  // Only the start of a longer text at hand.
+  EXPECT_EQ(ShownText("abcdefgh", 5000000000, 5, &shownBytes), "abcde");
+  EXPECT_EQ(shownBytes, 5u);
   EXPECT_EQ(kShownLimit, std::size_t{4} << 20);
 }
 

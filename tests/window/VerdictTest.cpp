@@ -32,12 +32,10 @@ class VerdictWindow : public ScriptedWindow {
     ASSERT_EQ(ShownBytes(), kAbc);
   }
 
-  // Said is the verdict the result memo says, checking that its tooltip and accessible
-  // description agree and that its tint goes with it: green for a match, red for a mismatch,
-  // none without a verdict.
+  // Said is the verdict the result memo says, checking that its tint goes with it: green for a
+  // match, red for a mismatch, none without a verdict.
   std::string Said() const {
     QWidget* memo = Memo("resultText");
-    EXPECT_EQ(memo->toolTip(), memo->accessibleDescription());
     const std::string said = memo->toolTip().toStdString();
     const QColor plain = window->palette().color(QPalette::Base);
     const QColor tint = memo->palette().color(QPalette::Base);
@@ -84,6 +82,8 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
     SCOPED_TRACE(c.what);
     CalcOnTheFile(c.text);
     EXPECT_EQ(Said(), c.said);
+    // The verdict is the note over the memo, which a screen reader reads as its description.
+    EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(), c.said);
     EXPECT_EQ(ResultBytes(), kAbc) << "the result is the digest alone";
   }
   // Only "calc" on a file is judged: not a text source, nor another command on the file.
@@ -113,10 +113,12 @@ TEST_F(VerdictWindow, VerdictGoesWithAChangeOfResultTextOrFile) {
     c.change();
     EXPECT_EQ(Said(), "");
   }
-  // Saving keeps the memo as it is, and so its verdict.
+  // Saving keeps the memo as it is, and so its verdict; the note then says where it went.
   CalcOnTheFile(kAbc);
   Save(dir.Path("saved"));
   EXPECT_EQ(Said(), kMatches);
+  EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(),
+            "saved to " + dir.Path("saved"));
 }
 
 TEST_F(VerdictWindow, TintShowsOnADarkThemeToo) {

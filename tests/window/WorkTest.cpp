@@ -49,7 +49,9 @@ class WorkingWindow : public ScriptedWindow {
     });
   }
 
-  QProgressBar* Progress() const { return Find<QProgressBar>("progress"); }
+  QProgressBar* Progress() const {
+    return Memo("resultText")->findChild<QProgressBar*>(QStringLiteral("progress"));
+  }
   // AwaitProgress waits until the window shows that it is at work.
   bool AwaitProgress() const {
     return QTest::qWaitFor([this] { return Progress()->isVisible(); }, 20000);
@@ -101,7 +103,7 @@ TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   EXPECT_EQ(Layout(), idle);
   // The progress is one line over the bottom of the result memo, inside its frame.
   const QRect memo = Memo("resultText")->geometry();
-  const QRect line = InWindow(Find<QWidget>("noteLine"));
+  const QRect line = InWindow(Memo("resultText")->findChild<QWidget*>(QStringLiteral("noteLine")));
   EXPECT_TRUE(memo.contains(line)) << "the note line is not over the result memo";
   EXPECT_LE(memo.bottom() - line.bottom(), 2) << "the note line is not at the memo's bottom";
   EXPECT_TRUE(line.contains(InWindow(Progress())));
@@ -125,7 +127,8 @@ TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   EXPECT_TRUE(Result().bytes->InFile()) << "a large result is held in a memory file";
   EXPECT_LE(ShownBytes().size(), std::size_t{1} << 20) << "the memo keeps only what it shows";
   EXPECT_TRUE(encoded.starts_with(ShownBytes()));
-  EXPECT_TRUE(Memo("resultText")->toPlainText().contains(QStringLiteral("The text is cut here")));
+  EXPECT_EQ(Memo("resultText")->accessibleDescription(),
+            QStringLiteral("first 1.0 MiB of 21.9 MiB shown; all of it is kept"));
 
   // Saving a large result is work too, and writes every byte.
   script->answers.push_back(QString::fromStdString(dir.Path("saved.b64")));
