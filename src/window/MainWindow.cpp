@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include <QScreen>
 
 #include "window/FontAndIcon.h"
+#include "window/GroupBox.h"
 #include "window/MemoEdit.h"
 #include "window/Verdict.h"
 #include "window/WorkProgress.h"
@@ -84,7 +84,7 @@ void MainWindow::buildControls() {
   MakeLabel(this, "resultLabel", QStringLiteral("transformed text"), QRect(8, 152, 85, 12));
 
   auto* base64Group =
-      Place(new QGroupBox(QStringLiteral("BASE64"), this), "base64Group", 32, 280, 121, 41);
+      Place(new GroupBox(QStringLiteral("BASE64"), this), "base64Group", 32, 280, 121, 41);
   encodeButton_ = MakeButton(base64Group, "encode", QStringLiteral("encode"), 8, 16, 49, 20);
   decodeButton_ = MakeButton(base64Group, "decode", QStringLiteral("decode"), 64, 16, 49, 20);
 
@@ -99,7 +99,7 @@ void MainWindow::buildControls() {
   browseButton_ = MakeButton(this, "browse", QStringLiteral("browse"), 240, 128, 51, 20);
   saveButton_ = MakeButton(this, "save", QStringLiteral("save"), 240, 272, 51, 20);
 
-  auto* md5Group = Place(new QGroupBox(QStringLiteral("MD5"), this), "md5Group", 160, 280, 65, 41);
+  auto* md5Group = Place(new GroupBox(QStringLiteral("MD5"), this), "md5Group", 160, 280, 65, 41);
   calcButton_ = MakeButton(md5Group, "calc", QStringLiteral("calc"), 8, 16, 49, 20);
 
   bindClick(browseButton_, &MainWindow::browse);
