@@ -7,14 +7,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
 #include "window/FontAndIcon.h"
+#include "window/GroupBox.h"
 #include "window/MemoEdit.h"
 #include "window/NoteLine.h"
 #include "window/Verdict.h"
@@ -40,12 +41,28 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect 
   return label;
 }
 
+// MakeButton makes a push button that Enter and Return press while it has the focus, as Space
+// does. The window is no dialog, so it has no default button: Enter elsewhere, in a memo say,
+// never presses one.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int left, int top,
                         int width, int height) {
   auto* button = Place(new QPushButton(text, parent), name, left, top, width, height);
-  // Enter in a memo breaks a line; it never presses a button.
-  button->setAutoDefault(false);
+  button->setAutoDefault(true);
   return button;
+}
+
+// Describe gives widget the name and the description that assistive technology reads.
+void Describe(QWidget* widget, const QString& name, const QString& description = {}) {
+  widget->setAccessibleName(name);
+  widget->setAccessibleDescription(description);
+}
+
+// DescribeButton names button after its caption and gives it description, followed by the
+// shortcut key that clicks it, if it has one.
+void DescribeButton(QPushButton* button, const QString& description) {
+  const QString key = button->shortcut().toString(QKeySequence::NativeText);
+  Describe(button, button->text(),
+           key.isEmpty() ? description : description + QStringLiteral(" (") + key + u')');
 }
 
 }  // namespace
@@ -79,11 +96,13 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, Runner run)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls() {
-  MakeLabel(this, "sourceLabel", QStringLiteral("source text"), QRect(8, 8, 58, 12));
-  MakeLabel(this, "resultLabel", QStringLiteral("transformed text"), QRect(8, 152, 85, 12));
+  QLabel* sourceLabel =
+      MakeLabel(this, "sourceLabel", QStringLiteral("source text"), QRect(8, 8, 58, 12));
+  QLabel* resultLabel =
+      MakeLabel(this, "resultLabel", QStringLiteral("transformed text"), QRect(8, 152, 85, 12));
 
   auto* base64Group =
-      Place(new QGroupBox(QStringLiteral("BASE64"), this), "base64Group", 32, 280, 121, 41);
+      Place(new GroupBox(QStringLiteral("BASE64"), this), "base64Group", 32, 280, 121, 41);
   encodeButton_ = MakeButton(base64Group, "encode", QStringLiteral("encode"), 8, 16, 49, 20);
   decodeButton_ = MakeButton(base64Group, "decode", QStringLiteral("decode"), 64, 16, 49, 20);
 
@@ -98,8 +117,29 @@ void MainWindow::buildControls() {
   browseButton_ = MakeButton(this, "browse", QStringLiteral("browse"), 240, 128, 51, 20);
   saveButton_ = MakeButton(this, "save", QStringLiteral("save"), 240, 272, 51, 20);
 
-  auto* md5Group = Place(new QGroupBox(QStringLiteral("MD5"), this), "md5Group", 160, 280, 65, 41);
+  auto* md5Group = Place(new GroupBox(QStringLiteral("MD5"), this), "md5Group", 160, 280, 65, 41);
   calcButton_ = MakeButton(md5Group, "calc", QStringLiteral("calc"), 8, 16, 49, 20);
+
+  // A button's shortcut key clicks it from anywhere in the window, as the mouse does, so that
+  // while work goes on the click is refused as a mouse click is.
+  browseButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  saveButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+
+  sourceLabel->setBuddy(sourceText_);
+  resultLabel->setBuddy(resultText_);
+  // The result memo has no description of its own: a verdict on the result is said in it.
+  Describe(sourceText_, QStringLiteral("source text"));
+  Describe(resultText_, QStringLiteral("transformed text"));
+  Describe(fileCheck_, QStringLiteral("file"),
+           QStringLiteral("work on the named source file instead of the source text"));
+  Describe(fileName_, QStringLiteral("source file name"));
+  Describe(base64Group, QStringLiteral("BASE64"));
+  Describe(md5Group, QStringLiteral("MD5"));
+  DescribeButton(browseButton_, QStringLiteral("choose the source file"));
+  DescribeButton(saveButton_, QStringLiteral("save the transformed text to a file"));
+  DescribeButton(encodeButton_, QStringLiteral("encode the source in Base64"));
+  DescribeButton(decodeButton_, QStringLiteral("decode the source from Base64"));
+  DescribeButton(calcButton_, QStringLiteral("calculate the MD5 digest of the source"));
 
   bindClick(browseButton_, &MainWindow::browse);
   bindClick(saveButton_, &MainWindow::save);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 
 #include "WindowFixture.h"
@@ -137,6 +138,62 @@ TEST_F(QtWindow, TabMovesThroughTheControlsInOrderAndSkipsTheDisabledFileName) {
   EXPECT_EQ(FocusRound(window.get(), source),
             (std::vector<std::string>{"sourceText", "fileCheck", "fileName", "browse", "resultText",
                                       "save", "encode", "decode", "calc"}));
+}
+
+// A group box's caption stands in its frame's top line, which it interrupts, and the buttons stand
+// inside the frame, under the caption, crossed by no line. Found in the window's picture, from
+// where the buttons are.
+TEST_F(QtWindow, GroupBoxFramesItsButtonsUnderTheCaption) {
+  const QImage shot = window->grab().toImage();
+  ASSERT_EQ(shot.devicePixelRatio(), 1.0);
+  const QRgb background = window->palette().color(QPalette::Window).rgb();
+  for (const char* name : {"base64Group", "md5Group"}) {
+    SCOPED_TRACE(name);
+    auto* box = Find<QGroupBox>(name);
+    const QImage picture = shot.copy(box->geometry());
+    auto drawn = [&](int x, int y) { return picture.pixel(x, y) != background; };
+    const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    int left = picture.width(), top = picture.height(), bottom = 0;
+    for (QPushButton* button : buttons) {
+      left = std::min(left, button->x());
+      top = std::min(top, button->y());
+      bottom = std::max(bottom, button->geometry().bottom());
+    }
+
+    // The frame's lines, as they cross the strip between its left side and the buttons.
+    std::vector<int> lines;
+    for (int y = 0; y < picture.height(); ++y) {
+      bool line = true;
+      for (int x = 3; x <= left - 3; ++x) line = line && drawn(x, y);
+      if (line) lines.push_back(y);
+    }
+    ASSERT_FALSE(lines.empty()) << "no frame";
+    for (int y : lines) EXPECT_TRUE(y < top || y > bottom) << "a frame line crosses the buttons";
+    EXPECT_GT(lines.back(), bottom) << "no frame line under the buttons";
+    ASSERT_LT(lines.front(), top) << "no frame line over the buttons";
+    const int lineTop = lines.front();
+    int lineBottom = lineTop;
+    while (std::find(lines.begin(), lines.end(), lineBottom + 1) != lines.end()) ++lineBottom;
+
+    // The caption: what is drawn over the buttons, off the top line's rows and off the frame's
+    // sides.
+    QRect caption;
+    for (int y = 0; y < top; ++y) {
+      if (y >= lineTop && y <= lineBottom) continue;
+      for (int x = left - 2; x < picture.width() - 2; ++x)
+        if (drawn(x, y)) caption |= QRect(x, y, 1, 1);
+    }
+    ASSERT_FALSE(caption.isEmpty()) << "no caption";
+    EXPECT_LT(caption.top(), lineTop) << "the caption stands under the top line";
+    EXPECT_GT(caption.bottom(), lineBottom) << "the caption stands over the top line";
+    // The line stops short of the caption and goes on after it.
+    EXPECT_FALSE(drawn(caption.left() - 1, lineTop)) << "the top line runs into the caption";
+    bool goesOn = false;
+    for (int x = caption.right() + 1; x < picture.width() - 2; ++x)
+      goesOn = goesOn || drawn(x, lineTop);
+    EXPECT_TRUE(goesOn) << "the top line stops at the caption";
+  }
 }
 
 TEST_F(QtWindow, ScreenshotShowsTheWindow) {

@@ -1,0 +1,237 @@
+// The window from the keyboard and to assistive technology: Enter on a button, the shortcut keys,
+// and the names and labels of the controls.
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "WindowFixture.h"
+#include "support/Run.h"
+#include "support/TempDir.h"
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using window_testing::ScriptedWindow;
+namespace ops = zelvar::ops;
+
+namespace {
+
+const char* const kButtons[] = {"browse", "save", "encode", "decode", "calc"};
+
+// Key presses key where the keyboard's focus is, as the user would.
+void Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus != nullptr ? focus : window, key, modifiers);
+}
+
+// Return, and Enter as the keypad sends it.
+struct EnterKey {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+const EnterKey kEnterKeys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                               {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+
+TEST_F(ScriptedWindow, EnterAndReturnPressTheFocusedButton) {
+  TempDir dir;
+  struct Case {
+    const char* button;
+    std::function<void(const std::string& file)> before;  // file: a name no case has used
+    std::function<void(const std::string& file)> check;
+  };
+  const Case cases[] = {
+      {"encode", [&](auto&) { Type("abc"); }, [&](auto&) { EXPECT_EQ(ShownBytes(), "YWJj"); }},
+      {"decode", [&](auto&) { Type("YWJj"); }, [&](auto&) { EXPECT_EQ(ShownBytes(), "abc"); }},
+      {"calc", [&](auto&) { Type("abc"); },
+       [&](auto&) { EXPECT_EQ(ShownBytes(), "900150983cd24fb0d6963f7d28e17f72"); }},
+      {"browse", [&](auto& file) { script->answers.push_back(QString::fromStdString(file)); },
+       [&](auto& file) {
+         EXPECT_EQ(Find<QLineEdit>("fileName")->text(), QString::fromStdString(file));
+       }},
+      {"save",
+       [&](auto& file) {
+         Type("abc");
+         Click("encode");
+         script->answers.push_back(QString::fromStdString(file));
+       },
+       [&](auto& file) { EXPECT_EQ(ReadFile(file), "YWJj"); }},
+  };
+  int files = 0;
+  for (const EnterKey& key : kEnterKeys) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(key.name) + " on " + c.button);
+      const std::string file = dir.Path(std::to_string(++files));
+      SetFile(false, "");
+      Memo("resultText")->setBytes("earlier");
+      c.before(file);
+      Find<QPushButton>(c.button)->setFocus(Qt::TabFocusReason);
+      Key(window.get(), key.key, key.modifiers);
+      EXPECT_TRUE(AwaitIdle());
+      c.check(file);
+    }
+  }
+  EXPECT_TRUE(script->answers.empty());
+  EXPECT_TRUE(script->boxes.empty());
+}
+
+TEST_F(ScriptedWindow, EnterElsewherePressesNoButton) {
+  std::vector<std::unique_ptr<QSignalSpy>> clicks;
+  for (const char* name : kButtons)
+    clicks.push_back(std::make_unique<QSignalSpy>(Find<QPushButton>(name), &QPushButton::clicked));
+  Type("abc");
+  Memo("sourceText")->moveCursor(QTextCursor::End);
+  Memo("resultText")->setBytes("earlier");
+  SetFile(true, "");
+  for (const char* name : {"sourceText", "resultText", "fileName", "fileCheck"}) {
+    for (const EnterKey& key : kEnterKeys) {
+      SCOPED_TRACE(std::string(key.name) + " in " + name);
+      // Straight from a button, which Enter would have pressed while it had the focus.
+      Find<QPushButton>("encode")->setFocus(Qt::TabFocusReason);
+      Find<QWidget>(name)->setFocus(Qt::TabFocusReason);
+      Key(window.get(), key.key, key.modifiers);
+    }
+  }
+  for (std::size_t i = 0; i < clicks.size(); ++i) EXPECT_EQ(clicks[i]->count(), 0) << kButtons[i];
+  EXPECT_EQ(SourceBytes(), "abc\r\n\r\n") << "Enter in the source memo breaks a line";
+  EXPECT_EQ(ShownBytes(), "earlier");
+  EXPECT_TRUE(script->dialogs.empty());
+}
+
+// The shortcut keys click their button after a moment, as the mouse would, from wherever the
+// focus is.
+TEST_F(ScriptedWindow, CtrlOBrowsesAndCtrlSSavesFromAnyControl) {
+  TempDir dir;
+  auto* fileName = Find<QLineEdit>("fileName");
+  for (const char* focus : {"sourceText", "resultText", "fileName", "calc"}) {
+    SCOPED_TRACE(focus);
+    SetFile(true, "");
+    Type("abc");
+    Click("encode");
+    Find<QWidget>(focus)->setFocus(Qt::TabFocusReason);
+
+    const std::string chosen = dir.Path(std::string("chosen-") + focus);
+    script->answers.push_back(QString::fromStdString(chosen));
+    Key(window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileName->text().toStdString() == chosen; }));
+
+    const std::string saved = dir.Path(std::string("saved-") + focus);
+    script->answers.push_back(QString::fromStdString(saved));
+    Key(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(saved); }));
+    EXPECT_TRUE(AwaitIdle());
+    EXPECT_EQ(ReadFile(saved), "YWJj");
+  }
+  EXPECT_TRUE(script->answers.empty());
+  EXPECT_TRUE(script->boxes.empty());
+}
+
+// HeldWindow holds the work on a source file until the test lets it go or it is cancelled; work
+// on a text, which runs on the window's thread, goes at once.
+class HeldWindow : public ScriptedWindow {
+ protected:
+  void SetUp() override {
+    ShowScripted([this](ops::Operation operation, const ops::Source& source, ops::Sink& sink,
+                        const ops::Progress& progress) {
+      while (source.kind == ops::Source::Kind::File && !letGo &&
+             !(progress.cancel != nullptr && progress.cancel->load()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return ops::Run(operation, source, sink, progress);
+    });
+  }
+
+  std::atomic<bool> letGo{false};
+};
+
+TEST_F(HeldWindow, ShortcutsAreRefusedWhileWorkGoesOn) {
+  TempDir dir;
+  Type("abc");
+  Click("encode");
+  SetFile(true, dir.Write("in", "file bytes"));
+  Press("encode");
+  ASSERT_TRUE(window->working());
+
+  // Pressed at once, before the window shows that it works, the keys click, and the clicks are
+  // refused.
+  QSignalSpy browseClicks(Find<QPushButton>("browse"), &QPushButton::clicked);
+  QSignalSpy saveClicks(Find<QPushButton>("save"), &QPushButton::clicked);
+  Key(window.get(), Qt::Key_O, Qt::ControlModifier);
+  Key(window.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return browseClicks.count() == 1 && saveClicks.count() == 1; }));
+  EXPECT_TRUE(script->dialogs.empty());
+
+  // Once it shows it, with the buttons disabled, the keys click nothing.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Find<QPushButton>("browse")->isEnabled(); }));
+  Key(window.get(), Qt::Key_O, Qt::ControlModifier);
+  Key(window.get(), Qt::Key_S, Qt::ControlModifier);
+  QTest::qWait(300);
+  EXPECT_EQ(browseClicks.count(), 1);
+  EXPECT_EQ(saveClicks.count(), 1);
+  EXPECT_TRUE(script->dialogs.empty());
+
+  // The work goes on to its end, and then the keys work again.
+  letGo = true;
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(ShownBytes(), "ZmlsZSBieXRlcw==");
+  script->answers.push_back(QString::fromStdString(dir.Path("out")));
+  Key(window.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !script->dialogs.empty(); }));
+  EXPECT_TRUE(AwaitIdle());
+  EXPECT_EQ(ReadFile(dir.Path("out")), "ZmlsZSBieXRlcw==");
+  EXPECT_TRUE(script->boxes.empty());
+}
+
+// What assistive technology reads for each control: its name, its description, and what labels
+// it on screen: a label whose buddy it is, or the group box it stands in.
+TEST_F(ScriptedWindow, ControlsHaveNamesDescriptionsAndLabels) {
+  struct Case {
+    const char* widget;
+    const char* name;
+    const char* description;
+    const char* label;  // null: nothing
+  };
+  const Case cases[] = {
+      {"sourceText", "source text", "", "sourceLabel"},
+      {"resultText", "transformed text", "", "resultLabel"},
+      {"fileCheck", "file", "work on the named source file instead of the source text", nullptr},
+      {"fileName", "source file name", "", nullptr},
+      {"browse", "browse", "choose the source file (Ctrl+O)", nullptr},
+      {"save", "save", "save the transformed text to a file (Ctrl+S)", nullptr},
+      {"base64Group", "BASE64", "", nullptr},
+      {"encode", "encode", "encode the source in Base64", "base64Group"},
+      {"decode", "decode", "decode the source from Base64", "base64Group"},
+      {"md5Group", "MD5", "", nullptr},
+      {"calc", "calc", "calculate the MD5 digest of the source", "md5Group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widget);
+    QWidget* widget = Find<QWidget>(c.widget);
+    ASSERT_NE(widget, nullptr);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), QString::fromUtf8(c.name));
+    EXPECT_EQ(read->text(QAccessible::Description), QString::fromUtf8(c.description));
+    QList<QAccessibleInterface*> labels;
+    for (const auto& [other, relation] : read->relations(QAccessible::Label))
+      labels.push_back(other);
+    if (c.label == nullptr) {
+      EXPECT_TRUE(labels.isEmpty());
+      continue;
+    }
+    QWidget* label = Find<QWidget>(c.label);
+    if (auto* text = qobject_cast<QLabel*>(label)) {
+      EXPECT_EQ(text->buddy(), widget);
+    }
+    EXPECT_EQ(labels, QList<QAccessibleInterface*>{QAccessible::queryAccessibleInterface(label)});
+  }
+}
+
+}  // namespace
