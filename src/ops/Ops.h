@@ -49,6 +49,9 @@ class StringSink : public Sink {
 struct Progress {
   std::function<void(std::uint64_t done, std::uint64_t total)> report;
   const std::atomic<bool>* cancel = nullptr;
+
+  // Cancelled tells whether the operation has been asked to stop.
+  bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
 };
 
 // Outcome tells how an operation ended. A failure names what failed and why: the source file,
@@ -64,6 +67,9 @@ struct Outcome {
   bool ok() const { return status == Status::Done; }
   static Outcome Failed(Where where, std::string reason) {
     return {Status::Failed, where, std::move(reason)};
+  }
+  static Outcome Failed(Where where, const std::error_code& error) {
+    return Failed(where, error.message());
   }
   static Outcome Cancelled() { return {Status::Cancelled, Where::Source, {}}; }
 };
