@@ -15,22 +15,22 @@
 
 namespace zelvar::ops {
 
-// PrepareInLane prepares the bytes read at offset at into piece, which it may change; last tells
+// PreparePiece prepares the bytes read at offset at into piece, which it may change; last tells
 // the file's last piece. The two lanes prepare at the same time, each its own pieces.
-using PrepareInLane =
+using PreparePiece =
     std::function<void(int lane, std::span<char> piece, std::uint64_t at, bool last)>;
 
-// FinishInTurn finishes the piece that lane prepared last, in the pieces' order, and returns a
+// FinishPiece finishes the piece that lane prepared last, in the pieces' order, and returns a
 // sink error.
-using FinishInTurn = std::function<std::error_code(int lane)>;
+using FinishPiece = std::function<std::error_code(int lane)>;
 
-// InTwoLanes works through file on two threads, lanes: each lane reads a piece at the piece's
-// offset and prepares it, the one lane taking the even pieces and the other the odd, and then
-// finishes it in the pieces' order, in turns. Reading, the bulk of the cost, is shared between
-// the cores, and each piece stays on the core that read it. The file ends at its first short
-// piece, as it would for one thread reading on. Gives nothing, having read nothing, when no
-// second thread can be had.
+// InTwoLanes works through file, a regular file not yet read, on two threads, lanes: each lane
+// reads a piece at the piece's offset and prepares it, the one lane taking the even pieces and the
+// other the odd, and then finishes it in the pieces' order, in turns. Reading, the bulk of the
+// cost, is shared between the cores, and each piece stays on the core that read it. The file ends
+// at its first short piece, as it would for one thread reading on. Progress is reported from the
+// calling thread alone. Gives nothing, having read nothing, when no second thread can be had.
 std::optional<Outcome> InTwoLanes(io::InputFile& file, std::size_t piece, const Progress& progress,
-                                  const PrepareInLane& prepare, const FinishInTurn& finish);
+                                  const PreparePiece& prepare, const FinishPiece& finish);
 
 }  // namespace zelvar::ops
