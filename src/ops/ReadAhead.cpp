@@ -8,48 +8,49 @@ ReadAhead::ReadAhead(io::InputFile& file, std::size_t piece) : file_(file), piec
 }
 
 ReadAhead::~ReadAhead() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  freed_.notify_one();
+  released_.store(kStop);
+  released_.notify_one();
   thread_.join();
 }
 
 std::span<char> ReadAhead::Next(std::error_code& error) {
-  std::unique_lock lock(mutex_);
   if (taken_ != 0) {
-    ++released_;
-    if (read_ - released_ == kRing - kHalf) freed_.notify_one();
+    released_.store(taken_);
+    if (Count(read_.load()) - taken_ <= kRing - kHalf) released_.notify_one();
   }
-  if (read_ == taken_) {
-    filled_.wait(lock, [&] { return read_ - taken_ >= kHalf || (read_ != taken_ && last_); });
-  }
+  WaitForPieces();
   Slot& slot = ring_[taken_++ % kRing];
   error = slot.error;
   return {slot.data.get(), slot.n};
 }
 
+void ReadAhead::WaitForPieces() {
+  std::uint64_t read = read_.load();
+  if (Count(read) != taken_) return;
+  while (Count(read) - taken_ < kHalf && !(Count(read) != taken_ && (read & kLastRead))) {
+    read_.wait(read);
+    read = read_.load();
+  }
+}
+
+bool ReadAhead::WaitForRoom(std::uint64_t next) {
+  std::uint64_t released = released_.load();
+  if (released != kStop && next - released == kRing) {
+    do {
+      released_.wait(released);
+      released = released_.load();
+    } while (released != kStop && next - released > kRing - kHalf);
+  }
+  return released != kStop;
+}
+
 void ReadAhead::ReadAll() {
-  for (std::uint64_t next = 0;; ++next) {
-    {
-      std::unique_lock lock(mutex_);
-      if (next - released_ == kRing) {
-        freed_.wait(lock, [&] { return stop_ || next - released_ <= kRing - kHalf; });
-      }
-      if (stop_) return;
-    }
+  for (std::uint64_t next = 0; WaitForRoom(next); ++next) {
     Slot& slot = ring_[next % kRing];
     slot.n = file_.Read(slot.data.get(), piece_, slot.error);
     const bool last = slot.error || slot.n < piece_;
-    bool wake;
-    {
-      std::lock_guard lock(mutex_);
-      read_ = next + 1;
-      last_ = last;
-      wake = last || read_ - taken_ == kHalf;
-    }
-    if (wake) filled_.notify_one();
+    read_.store((next + 1) | (last ? kLastRead : 0));
+    if (last || next + 1 - released_.load() >= kHalf) read_.notify_one();
     if (last) return;
   }
 }

@@ -2,11 +2,10 @@
 
 // A file read ahead on a thread of its own, for work that is slower than reading.
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -36,6 +35,10 @@ class ReadAhead {
   // a sleep and a wake cost tens of microseconds.
   static constexpr std::uint64_t kRing = 8;
   static constexpr std::uint64_t kHalf = kRing / 2;
+  // kLastRead, in read_, says that the last piece is among those read; kStop, as released_,
+  // tells the reader to stop.
+  static constexpr std::uint64_t kLastRead = std::uint64_t{1} << 63;
+  static constexpr std::uint64_t kStop = ~std::uint64_t{0};
 
   // Slot is one read of the file: its bytes and the error that ended it, if any.
   struct Slot {
@@ -44,15 +47,24 @@ class ReadAhead {
     std::error_code error;
   };
 
+  static std::uint64_t Count(std::uint64_t read) { return read & ~kLastRead; }
+
+  // ReadAll is the reader's thread: it reads every piece into the ring as room comes free.
   void ReadAll();
+  // WaitForRoom waits until the reader may read piece next; false when it must stop instead.
+  bool WaitForRoom(std::uint64_t next);
+  // WaitForPieces waits, when no piece is ready, until half the ring is or the last one is.
+  void WaitForPieces();
 
   io::InputFile& file_;
   const std::size_t piece_;
   Slot ring_[kRing];
-  std::mutex mutex_;
-  std::condition_variable filled_, freed_;
-  std::uint64_t read_ = 0, taken_ = 0, released_ = 0;  // pieces read, handed out, given back
-  bool last_ = false, stop_ = false;
+  // Each side waits on the other's count, and wakes the other once a wait it may be in is over:
+  // both are stored and then the other's count is loaded, in one order for both threads, so a
+  // side that is about to wait is always seen.
+  std::atomic<std::uint64_t> read_{0};      // pieces read, and kLastRead: the reader's
+  std::atomic<std::uint64_t> released_{0};  // pieces given back, or kStop: the caller's
+  std::uint64_t taken_ = 0;                 // pieces handed out: the caller's alone
   std::thread thread_;
 };
 
