@@ -134,24 +134,30 @@ TEST(Ops, LargeFilesAgreeWithOpenSsl) {
   }
 }
 
+// A pipe, of no known size, in small writes: read once to its end, by the encoder between its
+// pieces and ahead of the digest on a second thread.
 TEST(Ops, AFifoIsReadOnce) {
-  TempDir dir;
-  const std::string fifo = dir.Path("fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string bytes = RandomBytes(1 << 20, 9);
-  std::thread writer([&] {
-    int fd = ::open(fifo.c_str(), O_WRONLY);
-    for (std::size_t at = 0; at < bytes.size();) {
-      ssize_t put = ::write(fd, bytes.data() + at, std::min<std::size_t>(4093, bytes.size() - at));
-      if (put <= 0) break;
-      at += static_cast<std::size_t>(put);
-    }
-    ::close(fd);
-  });
-  Result result = RunOn(Operation::Encode, Source::File(fifo));
-  writer.join();
-  EXPECT_TRUE(result.outcome.ok());
-  EXPECT_TRUE(result.bytes == OpenSslBase64(bytes));
+  for (auto [operation, expected] : {std::pair{Operation::Encode, OpenSslBase64(bytes)},
+                                     {Operation::Digest, OpenSslMd5(bytes)}}) {
+    TempDir dir;
+    const std::string fifo = dir.Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+      int fd = ::open(fifo.c_str(), O_WRONLY);
+      for (std::size_t at = 0; at < bytes.size();) {
+        ssize_t put =
+            ::write(fd, bytes.data() + at, std::min<std::size_t>(4093, bytes.size() - at));
+        if (put <= 0) break;
+        at += static_cast<std::size_t>(put);
+      }
+      ::close(fd);
+    });
+    Result result = RunOn(operation, Source::File(fifo));
+    writer.join();
+    EXPECT_TRUE(result.outcome.ok());
+    EXPECT_TRUE(result.bytes == expected);
+  }
 }
 
 // Progress rises to the source's size, reported from the thread that runs the operation alone,
