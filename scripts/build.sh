@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds the release tree in build/ (the executable lands at build/zelvar).
+# Configures and builds the release tree in build/, the CMake preset "release" (the executable
+# lands at build/zelvar); the arguments go to the configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --preset release "$@" >/dev/null
+cmake --build --preset release -j"$(nproc)"

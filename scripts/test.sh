@@ -1,47 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the release build's suite (with the
-# files past 4 GiB and the runs under valgrind), the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzz target for a minute. Every stage runs even when an
-# earlier one failed; the closing line counts the tests of both suites, and the exit status says
-# whether everything passed.
+# Installs what is missing, builds, and runs every test, one CMake workflow preset a stage (see
+# CMakePresets.json): the release build's suite (with the files past 4 GiB and the runs under
+# valgrind), the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the tests
+# of the threaded code under ThreadSanitizer, then each fuzz target for a minute. Every stage runs
+# even when an earlier one failed; the closing line counts the tests of every stage, and the exit
+# status says whether everything passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
 
+# Every build and every test run uses all the cores.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+
+# Each stage: its workflow preset and its build tree.
+stages=(release:build sanitize:build-sanitize tsan:build-tsan fuzz:build-fuzz)
 status=0
 
-# RunSuite runs one build tree's tests and keeps CTest's report for the summary at the end.
-RunSuite() {
-  if ! (cd "$1" && ctest --output-on-failure -j"$(nproc)") | tee "$1/ctest-summary.log"; then
+for stage in "${stages[@]}"; do
+  preset=${stage%%:*} tree=${stage#*:}
+  mkdir -p "$tree"
+  if ! cmake --workflow --preset "$preset" | tee "$tree/workflow.log"; then
+    echo "test: the $preset stage failed" >&2
     status=1
   fi
-}
-
-if bash scripts/build.sh -DZELVAR_TESTS=ON; then
-  RunSuite build
-else
-  echo "test: the release build failed" >&2
-  status=1
-fi
-
-if cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAR_SANITIZE=ON >/dev/null &&
-  cmake --build build-sanitize -j"$(nproc)"; then
-  RunSuite build-sanitize
-else
-  echo "test: the sanitizer build failed" >&2
-  status=1
-fi
-
-if ! bash fuzz/run.sh 60; then
-  echo "test: a fuzz target found a fault" >&2
-  status=1
-fi
-
-# One closing line for both suites; a suite whose build failed counts as one failure.
-for tree in build build-sanitize; do
-  [ -f "$tree/ctest-summary.log" ] || echo "1 tests failed out of 1" >"$tree/ctest-summary.log"
 done
-grep -h -oE '[0-9]+ tests failed out of [0-9]+' build/ctest-summary.log \
-  build-sanitize/ctest-summary.log |
-  awk '{failed += $1; total += $6} END {printf "%d passed, %d failed\n", total - failed, failed}'
+
+# One closing line for every stage; a stage whose build failed, and so ran no test, counts as one
+# failure.
+for stage in "${stages[@]}"; do
+  tree=${stage#*:}
+  grep -h -oE '[0-9]+ tests failed out of [0-9]+' "$tree/workflow.log" ||
+    echo "1 tests failed out of 1"
+done | awk '{failed += $1; total += $6} END {printf "%d passed, %d failed\n", total - failed, failed}'
 exit "$status"

@@ -25,7 +25,9 @@ struct Source {
   static Source File(std::string name) { return {Kind::File, std::move(name)}; }
 };
 
-// Sink takes a result's bytes in order.
+// Sink takes a result's bytes in order. Its calls come one at a time, each ordered after the one
+// before, but not all from the thread that runs the operation: a large file's pieces are written
+// by whichever of two threads prepared them.
 class Sink {
  public:
   virtual ~Sink() = default;
@@ -44,11 +46,15 @@ class StringSink : public Sink {
 };
 
 // Progress is how an operation reports how far it is and learns that it should stop. report,
-// when set, is called now and then from the operation's thread with the source bytes done and
-// their total (0 when unknown, as for a pipe). cancel, when set, is polled between blocks.
+// when set, is called now and then with the source bytes done and their total (0 when unknown,
+// as for a pipe), only ever from the thread that called Run or Save, whatever threads the
+// operation starts. cancel, when set, is polled between pieces, from any of them.
 struct Progress {
   std::function<void(std::uint64_t done, std::uint64_t total)> report;
   const std::atomic<bool>* cancel = nullptr;
+
+  // Cancelled tells whether the operation has been asked to stop.
+  bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
 };
 
 // Outcome tells how an operation ended. A failure names what failed and why: the source file,
@@ -64,6 +70,9 @@ struct Outcome {
   bool ok() const { return status == Status::Done; }
   static Outcome Failed(Where where, std::string reason) {
     return {Status::Failed, where, std::move(reason)};
+  }
+  static Outcome Failed(Where where, const std::error_code& error) {
+    return Failed(where, error.message());
   }
   static Outcome Cancelled() { return {Status::Cancelled, Where::Source, {}}; }
 };

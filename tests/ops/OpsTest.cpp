@@ -134,41 +134,59 @@ TEST(Ops, LargeFilesAgreeWithOpenSsl) {
   }
 }
 
+// A pipe, of no known size, in small writes: read once to its end, by the encoder between its
+// pieces and ahead of the digest on a second thread.
 TEST(Ops, AFifoIsReadOnce) {
-  TempDir dir;
-  const std::string fifo = dir.Path("fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string bytes = RandomBytes(1 << 20, 9);
-  std::thread writer([&] {
-    int fd = ::open(fifo.c_str(), O_WRONLY);
-    for (std::size_t at = 0; at < bytes.size();) {
-      ssize_t put = ::write(fd, bytes.data() + at, std::min<std::size_t>(4093, bytes.size() - at));
-      if (put <= 0) break;
-      at += static_cast<std::size_t>(put);
-    }
-    ::close(fd);
-  });
-  Result result = RunOn(Operation::Encode, Source::File(fifo));
-  writer.join();
-  EXPECT_TRUE(result.outcome.ok());
-  EXPECT_TRUE(result.bytes == OpenSslBase64(bytes));
+  for (auto [operation, expected] : {std::pair{Operation::Encode, OpenSslBase64(bytes)},
+                                     {Operation::Digest, OpenSslMd5(bytes)}}) {
+    TempDir dir;
+    const std::string fifo = dir.Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+      int fd = ::open(fifo.c_str(), O_WRONLY);
+      for (std::size_t at = 0; at < bytes.size();) {
+        ssize_t put =
+            ::write(fd, bytes.data() + at, std::min<std::size_t>(4093, bytes.size() - at));
+        if (put <= 0) break;
+        at += static_cast<std::size_t>(put);
+      }
+      ::close(fd);
+    });
+    Result result = RunOn(operation, Source::File(fifo));
+    writer.join();
+    EXPECT_TRUE(result.outcome.ok());
+    EXPECT_TRUE(result.bytes == expected);
+  }
 }
 
+// Progress rises to the source's size, reported from the thread that runs the operation alone,
+// even where a second thread reads ahead or works on every other piece.
 TEST(Ops, ProgressCountsTheSourceAndCancelStops) {
   TempDir dir;
   const std::string bytes = RandomBytes(3 << 20, 4);
   dir.Write("in", bytes);
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
-  zelvar::ops::Progress progress;
-  progress.report = [&](std::uint64_t done, std::uint64_t total) {
-    reports.emplace_back(done, total);
-  };
-  ASSERT_TRUE(RunOn(Operation::Digest, Source::File(dir.Path("in")), progress).outcome.ok());
-  ASSERT_GT(reports.size(), 2u);
-  for (std::size_t i = 1; i < reports.size(); ++i)
-    EXPECT_GT(reports[i].first, reports[i - 1].first);
-  EXPECT_EQ(reports.back(),
-            std::make_pair(std::uint64_t{bytes.size()}, std::uint64_t{bytes.size()}));
+  dir.Write("in.b64", OpenSslBase64(bytes));
+  for (auto [operation, name] : {std::pair{Operation::Encode, "in"},
+                                 {Operation::Decode, "in.b64"},
+                                 {Operation::Digest, "in"}}) {
+    SCOPED_TRACE(name);
+    const std::uint64_t size = ReadFile(dir.Path(name)).size();
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    bool elsewhere = false;
+    zelvar::ops::Progress progress;
+    progress.report = [&, caller = std::this_thread::get_id()](std::uint64_t done,
+                                                               std::uint64_t total) {
+      elsewhere |= std::this_thread::get_id() != caller;
+      reports.emplace_back(done, total);
+    };
+    ASSERT_TRUE(RunOn(operation, Source::File(dir.Path(name)), progress).outcome.ok());
+    EXPECT_FALSE(elsewhere);
+    ASSERT_GT(reports.size(), 2u);
+    for (std::size_t i = 1; i < reports.size(); ++i)
+      EXPECT_GT(reports[i].first, reports[i - 1].first);
+    EXPECT_EQ(reports.back(), std::make_pair(size, size));
+  }
 
   // Cancelled after the first piece: the operation stops there.
   std::atomic<bool> cancel{false};

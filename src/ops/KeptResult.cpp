@@ -1,10 +1,10 @@
-#include "ops/Held.h"
+#include "ops/KeptResult.h"
 
 namespace zelvar::ops {
 
-Outcome Save(const Held& held, const std::string& name, const Progress& progress) {
+Outcome Save(const KeptResult& kept, const std::string& name, const Progress& progress) {
   std::error_code error;
-  std::string_view bytes = held.View(error);
+  std::string_view bytes = kept.View(error);
   if (error) return Outcome::Failed(Outcome::Where::Source, error.message());
   return Save(bytes, name, progress);
 }

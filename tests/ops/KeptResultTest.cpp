@@ -1,11 +1,11 @@
-// A held result: in memory while small, in a memory file past its limit, the same bytes either
+// A kept result: in memory while small, in a memory file past its limit, the same bytes either
 // way, and saved whole.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "ops/Held.h"
+#include "ops/KeptResult.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::TempDir;
 
-TEST(Held, KeepsEveryByteInMemoryOrPastItsLimitInAFile) {
+TEST(KeptResult, KeepsEveryByteInMemoryOrPastItsLimitInAFile) {
   struct Case {
     const char* what;
     std::vector<std::string> writes;
@@ -28,29 +28,29 @@ TEST(Held, KeepsEveryByteInMemoryOrPastItsLimitInAFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    zelvar::ops::Held held(8);
+    zelvar::ops::KeptResult kept(8);
     std::string all;
     for (const std::string& piece : c.writes) {
-      ASSERT_FALSE(held.Write(piece.data(), piece.size()));
+      ASSERT_FALSE(kept.Write(piece.data(), piece.size()));
       all += piece;
     }
-    EXPECT_EQ(held.Size(), all.size());
-    EXPECT_EQ(held.InFile(), c.inFile);
+    EXPECT_EQ(kept.Size(), all.size());
+    EXPECT_EQ(kept.InFile(), c.inFile);
     std::error_code error;
-    EXPECT_TRUE(held.View(error) == all);
+    EXPECT_TRUE(kept.View(error) == all);
     EXPECT_FALSE(error);
 
     TempDir dir;
     dir.Write("out", "an older and longer content than some results");
-    EXPECT_TRUE(zelvar::ops::Save(held, dir.Path("out")).ok());
+    EXPECT_TRUE(zelvar::ops::Save(kept, dir.Path("out")).ok());
     EXPECT_TRUE(ReadFile(dir.Path("out")) == all);
   }
 }
 
-TEST(Held, SaveFailureNamesTheReason) {
-  zelvar::ops::Held held(4);
-  ASSERT_FALSE(held.Write("0123456789", 10));
-  const zelvar::ops::Outcome outcome = zelvar::ops::Save(held, "/dev/full");
+TEST(KeptResult, SaveFailureNamesTheReason) {
+  zelvar::ops::KeptResult kept(4);
+  ASSERT_FALSE(kept.Write("0123456789", 10));
+  const zelvar::ops::Outcome outcome = zelvar::ops::Save(kept, "/dev/full");
   EXPECT_EQ(outcome.status, zelvar::ops::Outcome::Status::Failed);
   EXPECT_EQ(outcome.where, zelvar::ops::Outcome::Where::Sink);
   EXPECT_EQ(outcome.reason, "No space left on device");

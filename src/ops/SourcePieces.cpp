@@ -1,0 +1,67 @@
+#include "ops/SourcePieces.h"
+
+#include <sched.h>
+
+namespace zelvar::ops {
+
+namespace {
+
+// Cores is how many processors this process may run on.
+int Cores() {
+  cpu_set_t set;
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+}  // namespace
+
+Outcome SourcePieces::Open() {
+  if (source_.kind == Source::Kind::Text) {
+    text_.emplace(source_.value, piece_);
+    total_ = source_.value.size();
+    return {};
+  }
+  if (std::error_code error = file_.Open(source_.value))
+    return Outcome::Failed(Outcome::Where::Source, error);
+  total_ = file_.Size();
+  if (reading_ == FileReading::AheadOnSecondCore && (total_ == 0 || total_ > 2 * piece_) &&
+      Cores() > 1) {
+    try {
+      ahead_ = std::make_unique<ReadAhead>(file_, piece_);
+      return {};
+    } catch (const std::system_error&) {
+      // No thread to be had: the file is read between the pieces' work instead.
+    }
+  }
+  buffer_.emplace(file_, piece_);
+  return {};
+}
+
+bool SourcePieces::Next(std::span<char>& piece, std::error_code& error) {
+  if (ended_) return false;
+  piece = text_ ? text_->Next() : ahead_ ? ahead_->Next(error) : buffer_->Next(error);
+  if (error) return false;
+  done_ += piece.size();
+  ended_ = piece.size() < piece_;
+  return !piece.empty() || !ended_;
+}
+
+Outcome SourcePieces::Stream(const Progress& progress,
+                             const std::function<std::error_code(std::span<char>)>& work) {
+  std::span<char> piece;
+  std::error_code error;
+  while (Next(piece, error)) {
+    if (progress.Cancelled()) return Outcome::Cancelled();
+    if (std::error_code failed = work(piece)) return Outcome::Failed(Outcome::Where::Sink, failed);
+    if (progress.report) progress.report(done_, total_);
+  }
+  if (error) return Outcome::Failed(Outcome::Where::Source, error);
+  if (progress.Cancelled()) return Outcome::Cancelled();
+  return {};
+}
+
+io::InputFile* SourcePieces::ForLanes() {
+  const bool fresh = source_.kind == Source::Kind::File && file_.Regular() && done_ == 0;
+  return fresh && file_.Size() > 2 * piece_ && Cores() > 1 ? &file_ : nullptr;
+}
+
+}  // namespace zelvar::ops

@@ -1,0 +1,153 @@
+#include "ops/TwoLanes.h"
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
+
+namespace zelvar::ops {
+
+namespace {
+
+// TurnOrder hands the sink from one lane to the other in the order of the pieces. A lane that
+// comes early mostly waits only for the other's write to end: std::atomic's wait spins a moment
+// before it sleeps, and sleeps at once when the other lane's write is slow (a pipe to a slower
+// reader), so that waiting never takes the core from the reader.
+class TurnOrder {
+ public:
+  // WaitFor waits until it is piece's turn; false when the run ended first.
+  bool WaitFor(std::uint64_t piece) {
+    std::uint64_t next = next_.load(std::memory_order_acquire);
+    while (next != piece && next != kOver) {
+      next_.wait(next, std::memory_order_acquire);
+      next = next_.load(std::memory_order_acquire);
+    }
+    return next == piece;
+  }
+
+  // PassAfter gives the turn to the piece after piece; End ends the run for both lanes.
+  void PassAfter(std::uint64_t piece) { Set(piece + 1); }
+  void End() { Set(kOver); }
+
+ private:
+  static constexpr std::uint64_t kOver = ~std::uint64_t{0};
+
+  void Set(std::uint64_t next) {
+    next_.store(next, std::memory_order_release);
+    next_.notify_one();
+  }
+
+  std::atomic<std::uint64_t> next_{0};
+};
+
+// LanePiece is one piece of a lane between its read and its turn.
+struct LanePiece {
+  std::uint64_t at = 0;       // the piece's offset in the file
+  std::size_t n = 0;          // the bytes read
+  std::error_code error;      // the read's failure
+  std::exception_ptr thrown;  // what reading or preparing threw
+};
+
+// TwoLanes is one run of InTwoLanes. The lane on the caller's thread is lane 0; the one on the
+// thread it starts is lane 1.
+class TwoLanes {
+ public:
+  TwoLanes(io::InputFile& file, std::size_t size, const Progress& progress,
+           const PreparePiece& prepare, const FinishPiece& finish)
+      : file_(file), size_(size), progress_(progress), prepare_(prepare), finish_(finish) {}
+
+  std::optional<Outcome> Run() {
+    std::thread other;
+    try {
+      other = std::thread([this] { RunLane(1); });
+    } catch (const std::system_error&) {
+      return std::nullopt;  // no second thread to be had
+    }
+    RunLane(0);
+    other.join();
+    if (thrown_) std::rethrow_exception(thrown_);
+    // The last piece finished may be the other lane's: its progress is reported from here.
+    if (outcome_.ok() && finished_ != reported_) Report();
+    return outcome_;
+  }
+
+ private:
+  // RunLane reads and prepares every other piece from lane on, finishing each in its turn, until
+  // the file or the run ends.
+  void RunLane(int lane) {
+    std::unique_ptr<char[]> buffer;
+    for (std::uint64_t index = lane;; index += 2) {
+      const LanePiece piece = ReadAndPrepare(lane, index, buffer);
+      if (!turns_.WaitFor(index)) return;
+      FinishInTurn(lane, piece);
+      if (Last(piece) || thrown_ || !outcome_.ok()) return turns_.End();
+      turns_.PassAfter(index);
+    }
+  }
+
+  // ReadAndPrepare reads piece index into buffer, made on first use, and prepares it; a failure
+  // is kept in the piece, to be told in its turn.
+  LanePiece ReadAndPrepare(int lane, std::uint64_t index, std::unique_ptr<char[]>& buffer) {
+    LanePiece piece;
+    piece.at = index * size_;
+    try {
+      if (!buffer) buffer.reset(new char[size_]);
+      piece.n = file_.ReadAt(buffer.get(), size_, piece.at, piece.error);
+      if (!piece.error) prepare_(lane, {buffer.get(), piece.n}, piece.at, piece.n < size_);
+    } catch (...) {
+      piece.thrown = std::current_exception();
+    }
+    return piece;
+  }
+
+  // FinishInTurn, called in piece's turn, ends the run as the piece failed or the caller asked,
+  // or finishes the piece; lane 0 reports the progress.
+  void FinishInTurn(int lane, const LanePiece& piece) {
+    try {
+      if (piece.thrown) {
+        thrown_ = piece.thrown;
+      } else if (progress_.Cancelled()) {
+        outcome_ = Outcome::Cancelled();
+      } else if (piece.error) {
+        outcome_ = Outcome::Failed(Outcome::Where::Source, piece.error);
+      } else if (std::error_code error = finish_(lane)) {
+        outcome_ = Outcome::Failed(Outcome::Where::Sink, error);
+      } else {
+        finished_ = piece.at + piece.n;
+        if (lane == 0) Report();
+      }
+    } catch (...) {
+      thrown_ = std::current_exception();
+    }
+  }
+
+  // Last tells whether piece is the last the run reads: the file's end or a failure.
+  bool Last(const LanePiece& piece) const { return piece.error || piece.thrown || piece.n < size_; }
+
+  // Report reports the bytes finished; only the caller's thread calls it.
+  void Report() {
+    reported_ = finished_;
+    if (progress_.report) progress_.report(finished_, file_.Size());
+  }
+
+  io::InputFile& file_;
+  const std::size_t size_;
+  const Progress& progress_;
+  const PreparePiece& prepare_;
+  const FinishPiece& finish_;
+  TurnOrder turns_;
+  // Set only by the lane whose turn it is, each turn ordered after the one before it.
+  Outcome outcome_;
+  std::exception_ptr thrown_;  // what prepare, finish or the progress threw
+  std::uint64_t finished_ = 0;
+  std::uint64_t reported_ = 0;  // the caller's thread's alone
+};
+
+}  // namespace
+
+std::optional<Outcome> InTwoLanes(io::InputFile& file, std::size_t piece, const Progress& progress,
+                                  const PreparePiece& prepare, const FinishPiece& finish) {
+  return TwoLanes(file, piece, progress, prepare, finish).Run();
+}
+
+}  // namespace zelvar::ops
