@@ -5,7 +5,6 @@
 
 #include "cli/Cli.h"
 #include "io/Descriptors.h"
-#include "io/OutputFile.h"
 #include "io/SpillBuffer.h"
 #include "io/Writer.h"
 #include "ops/Ops.h"
@@ -14,17 +13,10 @@ namespace zelvar::cli {
 
 namespace {
 
-// Output is where a batch run's result goes; Commit finishes it once the result is whole.
-class Output : public ops::Sink {
- public:
-  virtual std::string Name() const = 0;
-  virtual std::error_code Commit() = 0;
-};
-
 // TextOutput writes the result to standard output as text: the bytes up to the first zero
 // byte, then a line end. Held, it keeps them back until Commit, so that a decode that is
 // refused at its end writes nothing.
-class TextOutput : public Output {
+class TextOutput : public ops::Sink {
  public:
   TextOutput(bool open, bool held) : open_(open), held_(held) {}
   std::string Name() const override {
@@ -44,7 +36,8 @@ class TextOutput : public Output {
     return error;
   }
 
-  std::error_code Commit() override {
+  // Commit writes what was held back and the line end.
+  std::error_code Commit() {
     if (!open_) return std::make_error_code(std::errc::bad_file_descriptor);
     io::Writer& out = io::StandardOutput();
     std::error_code error =
@@ -57,38 +50,6 @@ class TextOutput : public Output {
  private:
   bool open_, held_, stopped_ = false, holdFailed_ = false;
   io::SpillBuffer hold_;
-};
-
-// FileOutput writes exactly the result's bytes to a file, which is opened at the first byte
-// (or at Commit), so that a failure of the input is reported before the output's and touches
-// nothing.
-class FileOutput : public Output {
- public:
-  FileOutput(std::string name, io::OutputFile::Reach reach)
-      : name_(std::move(name)), reach_(reach) {}
-  std::string Name() const override {
-    return file_ && file_->HoldFailed() ? "cannot hold the result back" : name_;
-  }
-
-  std::error_code Write(const char* data, std::size_t n) override {
-    if (std::error_code error = Opened()) return error;
-    return file_->Write(data, n);
-  }
-
-  std::error_code Commit() override {
-    if (std::error_code error = Opened()) return error;
-    return file_->Commit();
-  }
-
- private:
-  std::error_code Opened() {
-    std::error_code error;
-    if (!file_) file_ = io::OutputFile::Open(name_, reach_, error);
-    return error;
-  }
-  std::string name_;
-  io::OutputFile::Reach reach_;
-  std::unique_ptr<io::OutputFile> file_;
 };
 
 int Fail(const std::string& name, const std::string& reason) {
@@ -110,31 +71,25 @@ ops::Operation ToOperation(Operation operation) {
 
 // Carry carries out a scanned request and returns the exit status.
 int Carry(const Request& request, bool stdoutOpen) {
-  std::unique_ptr<Output> output;
-  if (request.outputName.empty()) {
-    output = std::make_unique<TextOutput>(stdoutOpen, request.operation == Operation::Decode);
-  } else {
-    // A decode may be refused at its end: until then, nothing of it may reach a pipe or device.
-    output =
-        std::make_unique<FileOutput>(request.outputName, request.operation == Operation::Decode
-                                                             ? io::OutputFile::Reach::WhenWhole
-                                                             : io::OutputFile::Reach::AsItComes);
-  }
+  ops::Outcome outcome;
+  const ops::Source source =
+      request.inputIsFile ? ops::Source::File(request.input) : ops::Source::Text(request.input);
+  const ops::Operation operation = ToOperation(request.operation);
   if (request.operation == Operation::None) {
     io::StandardOutput().Write(kNoOperation.data(), kNoOperation.size());
-  } else {
-    const ops::Source source =
-        request.inputIsFile ? ops::Source::File(request.input) : ops::Source::Text(request.input);
-    const ops::Outcome outcome = ops::Run(ToOperation(request.operation), source, *output);
-    if (!outcome.ok()) {
-      const bool inSource = outcome.where == ops::Outcome::Where::Source;
-      return Fail(!inSource             ? output->Name()
-                  : request.inputIsFile ? request.input
-                                        : "input",
-                  outcome.reason);
-    }
   }
-  if (std::error_code error = output->Commit()) return Fail(output->Name(), error.message());
+  if (!request.outputName.empty()) {
+    // Without an operation, the output file is made empty.
+    outcome = request.operation == Operation::None
+                  ? ops::Save({}, request.outputName)
+                  : ops::RunToFile(operation, source, request.outputName);
+    return outcome.ok() ? 0 : Fail(outcome.subject, outcome.reason);
+  }
+  // A decode may be refused at its end: until then, nothing of it reaches standard output.
+  TextOutput output(stdoutOpen, request.operation == Operation::Decode);
+  if (request.operation != Operation::None) outcome = ops::Run(operation, source, output);
+  if (!outcome.ok()) return Fail(outcome.subject, outcome.reason);
+  if (std::error_code error = output.Commit()) return Fail(output.Name(), error.message());
   return 0;
 }
 

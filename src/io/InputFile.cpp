@@ -11,32 +11,22 @@
 
 namespace zelvar::io {
 
-InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::error_code InputFile::Open(const std::string& name) {
   if (name.find('\0') != std::string::npos)
     return std::make_error_code(std::errc::invalid_argument);
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return LastError();
+  Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return LastError();
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    std::error_code error = LastError();
-    ::close(fd);
-    return error;
-  }
-  if (S_ISDIR(st.st_mode) || IsClosedStreamFile(st)) {
-    ::close(fd);
-    // A closed standard stream's stand-in reads as the closed stream would.
-    return std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
-                                                    : std::errc::bad_file_descriptor);
-  }
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
+  if (::fstat(fd.Get(), &st) != 0) return LastError();
+  // A closed standard stream's stand-in reads as the closed stream would.
+  if (S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  if (IsClosedStreamFile(st)) return std::make_error_code(std::errc::bad_file_descriptor);
+  fd_ = std::move(fd);
   regular_ = S_ISREG(st.st_mode);
   size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
-  if (regular_) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+               static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  if (regular_) ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   return {};
 }
 
@@ -66,14 +56,14 @@ std::size_t Fill(char* out, std::size_t n, std::error_code& error, ReadOnce read
 
 std::size_t InputFile::Read(void* buffer, std::size_t n, std::error_code& error) {
   return Fill(static_cast<char*>(buffer), n, error,
-              [&](char* to, std::size_t most, std::size_t) { return ::read(fd_, to, most); });
+              [&](char* to, std::size_t most, std::size_t) { return ::read(fd_.Get(), to, most); });
 }
 
 std::size_t InputFile::ReadAt(void* buffer, std::size_t n, std::uint64_t at,
                               std::error_code& error) {
   return Fill(static_cast<char*>(buffer), n, error,
               [&](char* to, std::size_t most, std::size_t done) {
-                return ::pread(fd_, to, most, static_cast<off_t>(at + done));
+                return ::pread(fd_.Get(), to, most, static_cast<off_t>(at + done));
               });
 }
 

@@ -7,7 +7,17 @@
 #include <string>
 #include <system_error>
 
+#include "io/Fd.h"
+
 namespace zelvar::io {
+
+// FileIdentity tells one state of a file from another: the file (its device and inode) and its
+// size and time of last change, to the nanosecond.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t seconds = 0, nanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 
 // InputFile is a file opened for reading its bytes as stored. A directory, which Linux lets
 // open() succeed on, is refused at open time so that callers never mistake it for an empty file.
@@ -16,7 +26,6 @@ class InputFile {
   InputFile() = default;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
-  ~InputFile();
 
   // Open opens name for reading; the error names why it cannot be read (EISDIR for a directory,
   // EINVAL for a name holding a zero byte, which no file system name can). "/dev/stdin" and the
@@ -25,6 +34,9 @@ class InputFile {
 
   // Size is the file's size at open time when it is a regular file, else 0 (unknown).
   std::uint64_t Size() const { return size_; }
+
+  // Identity is the file's identity at open time.
+  const FileIdentity& Identity() const { return identity_; }
 
   // Regular tells whether the file is a regular file, which can be read at any offset.
   bool Regular() const { return regular_; }
@@ -38,8 +50,9 @@ class InputFile {
   std::size_t ReadAt(void* buffer, std::size_t n, std::uint64_t at, std::error_code& error);
 
  private:
-  int fd_ = -1;
+  Fd fd_;
   std::uint64_t size_ = 0;
+  FileIdentity identity_;
   bool regular_ = false;
 };
 

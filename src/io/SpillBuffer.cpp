@@ -18,15 +18,13 @@ namespace {
 
 // Places lists, in order, the folders a held result may spill to; an empty name stands for a
 // memory file.
-std::vector<std::string> Places(SpillBuffer::Spill spill) {
+std::vector<std::string> Places() {
   std::vector<std::string> places;
-  if (spill == SpillBuffer::Spill::TemporaryFolder) {
-    const char* dir = std::getenv("TMPDIR");
-    if (dir != nullptr && *dir != '\0') places.emplace_back(dir);
-    for (const char* folder : {"/var/tmp", "/tmp"}) {
-      if (std::find(places.begin(), places.end(), folder) == places.end())
-        places.emplace_back(folder);
-    }
+  const char* dir = std::getenv("TMPDIR");
+  if (dir != nullptr && *dir != '\0') places.emplace_back(dir);
+  for (const char* folder : {"/var/tmp", "/tmp"}) {
+    if (std::find(places.begin(), places.end(), folder) == places.end())
+      places.emplace_back(folder);
   }
   places.emplace_back();
   return places;
@@ -51,12 +49,8 @@ bool Full(const std::error_code& error) {
 
 }  // namespace
 
-SpillBuffer::~SpillBuffer() {
-  if (map_ != nullptr) ::munmap(map_, size_);
-}
-
 std::error_code SpillBuffer::SpillTo(std::size_t place) {
-  const std::vector<std::string> places = Places(spill_);
+  const std::vector<std::string> places = Places();
   std::error_code error;
   for (; place < places.size(); ++place) {
     Fd next = UnnamedFile(places[place]);
@@ -118,19 +112,6 @@ std::error_code SpillBuffer::Replay(
     at += static_cast<std::uint64_t>(got);
   }
   return {};
-}
-
-std::string_view SpillBuffer::View(std::error_code& error) const {
-  if (!file_.Valid() || size_ == 0) return memory_;
-  if (map_ == nullptr) {
-    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, file_.Get(), 0);
-    if (map == MAP_FAILED) {
-      error = LastError();
-      return {};
-    }
-    map_ = map;
-  }
-  return {static_cast<const char*>(map_), static_cast<std::size_t>(size_)};
 }
 
 }  // namespace zelvar::io

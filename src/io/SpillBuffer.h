@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <system_error>
 
 #include "io/Fd.h"
@@ -16,18 +15,10 @@ namespace zelvar::io {
 
 class SpillBuffer {
  public:
-  // Where the bytes past the memory limit go: a file in the temporary folder (on disk, for
-  // output held back only until a verdict), or a memory file, whose pages cost far less to fill
-  // than fresh heap memory (for a result that is kept and shown).
-  enum class Spill { TemporaryFolder, MemoryFile };
-
-  // SpillBuffer keeps up to memoryLimit bytes in memory before it spills. The temporary folder is
-  // $TMPDIR, or /var/tmp or /tmp where it is unset, missing or full; a memory file where none of
-  // them can take the bytes.
-  explicit SpillBuffer(std::size_t memoryLimit = std::size_t{4} << 20,
-                       Spill spill = Spill::TemporaryFolder)
-      : limit_(memoryLimit), spill_(spill) {}
-  ~SpillBuffer();
+  // SpillBuffer keeps up to memoryLimit bytes in memory before it spills to a file without a name
+  // in the temporary folder: $TMPDIR, or /var/tmp or /tmp where it is unset, missing or full; a
+  // memory file where none of them can take the bytes.
+  explicit SpillBuffer(std::size_t memoryLimit = std::size_t{4} << 20) : limit_(memoryLimit) {}
   SpillBuffer(const SpillBuffer&) = delete;
   SpillBuffer& operator=(const SpillBuffer&) = delete;
 
@@ -42,21 +33,15 @@ class SpillBuffer {
   std::error_code Replay(
       const std::function<std::error_code(const char*, std::size_t)>& write) const;
 
-  // View gives every byte held at once, mapping the file when there is one; the view lasts as
-  // long as the buffer and no byte is appended. error tells why the file cannot be mapped.
-  std::string_view View(std::error_code& error) const;
-
  private:
   // SpillTo moves the held bytes to the next place that takes them, from place on.
   std::error_code SpillTo(std::size_t place);
 
   std::size_t limit_;
-  Spill spill_;
   std::string memory_;
   Fd file_;                // the spill file, once there is one
   std::size_t place_ = 0;  // which of the places it is in
   std::uint64_t size_ = 0;
-  mutable void* map_ = nullptr;
 };
 
 }  // namespace zelvar::io

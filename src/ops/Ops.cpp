@@ -23,6 +23,53 @@ Outcome SinkFailed(const std::error_code& error) {
   return Outcome::Failed(Outcome::Where::Sink, error);
 }
 
+// Read is outcome, told the state of the file that pieces read when it is done.
+Outcome Read(Outcome outcome, const SourcePieces& pieces) {
+  if (outcome.ok()) outcome.read = pieces.Identity();
+  return outcome;
+}
+
+// FileSink writes a result to the file of a name, opened at the first byte (or at Commit), so that
+// a failure of the source is told first and touches nothing.
+class FileSink : public Sink {
+ public:
+  FileSink(std::string name, io::OutputFile::Reach reach) : name_(std::move(name)), reach_(reach) {}
+
+  std::error_code Write(const char* data, std::size_t n) override {
+    if (std::error_code error = Opened()) return error;
+    return file_->Write(data, n);
+  }
+  std::string Name() const override {
+    return file_ && file_->HoldFailed() ? "cannot hold the result back" : name_;
+  }
+  // Commit puts the whole result in the file's place.
+  std::error_code Commit() {
+    if (std::error_code error = Opened()) return error;
+    return file_->Commit();
+  }
+
+ private:
+  std::error_code Opened() {
+    std::error_code error;
+    if (!file_) file_ = io::OutputFile::Open(name_, reach_, error);
+    return error;
+  }
+
+  std::string name_;
+  io::OutputFile::Reach reach_;
+  std::unique_ptr<io::OutputFile> file_;
+};
+
+// Committed is outcome once sink has put the result in place, or the failure to.
+Outcome Committed(Outcome outcome, FileSink& sink) {
+  if (!outcome.ok()) return outcome;
+  if (std::error_code error = sink.Commit()) {
+    outcome = SinkFailed(error);
+    outcome.subject = sink.Name();
+  }
+  return outcome;
+}
+
 Outcome Encode(const Source& source, Sink& sink, const Progress& progress) {
   SourcePieces pieces(source, kEncodePiece, FileReading::BetweenPieces);
   if (Outcome opened = pieces.Open(); !opened.ok()) return opened;
@@ -38,7 +85,8 @@ Outcome Encode(const Source& source, Sink& sink, const Progress& progress) {
       if (last) lengths[lane] += encoder.Finish(texts[lane].get() + lengths[lane]);
     };
     auto finish = [&](int lane) { return sink.Write(texts[lane].get(), lengths[lane]); };
-    if (auto outcome = InTwoLanes(*file, kEncodePiece, progress, prepare, finish)) return *outcome;
+    if (auto outcome = InTwoLanes(*file, kEncodePiece, progress, prepare, finish))
+      return Read(*outcome, pieces);
   }
   base64::Encoder encoder;
   std::unique_ptr<char[]> text(new char[most]);
@@ -48,7 +96,7 @@ Outcome Encode(const Source& source, Sink& sink, const Progress& progress) {
   if (!outcome.ok()) return outcome;
   if (std::error_code error = sink.Write(text.get(), encoder.Finish(text.get())))
     return SinkFailed(error);
-  return outcome;
+  return Read(outcome, pieces);
 }
 
 Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
@@ -87,7 +135,7 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
   if (!ok) return Outcome::Failed(Outcome::Where::Source, std::string(base64::kRefusal));
   if (std::error_code error = sink.Write(reinterpret_cast<const char*>(bytes.get()), last))
     return SinkFailed(error);
-  return *outcome;
+  return Read(*outcome, pieces);
 }
 
 Outcome Digest(const Source& source, Sink& sink, const Progress& progress) {
@@ -101,36 +149,50 @@ Outcome Digest(const Source& source, Sink& sink, const Progress& progress) {
   if (!outcome.ok()) return outcome;
   const std::string text = md5::Hex(digest.Final());
   if (std::error_code error = sink.Write(text.data(), text.size())) return SinkFailed(error);
-  return outcome;
+  return Read(outcome, pieces);
 }
 
 }  // namespace
 
 Outcome Run(Operation operation, const Source& source, Sink& sink, const Progress& progress) {
+  Outcome outcome;
   switch (operation) {
     case Operation::Encode:
-      return Encode(source, sink, progress);
+      outcome = Encode(source, sink, progress);
+      break;
     case Operation::Decode:
-      return Decode(source, sink, progress);
+      outcome = Decode(source, sink, progress);
+      break;
     case Operation::Digest:
-      return Digest(source, sink, progress);
+      outcome = Digest(source, sink, progress);
+      break;
   }
-  return {};
+  // What failed is named here, once for every way an operation can fail.
+  if (outcome.status == Outcome::Status::Failed && outcome.subject.empty())
+    outcome.subject = outcome.where == Outcome::Where::Source ? source.Subject() : sink.Name();
+  return outcome;
+}
+
+Outcome RunToFile(Operation operation, const Source& source, const std::string& name,
+                  const Progress& progress) {
+  FileSink sink(name, operation == Operation::Decode ? io::OutputFile::Reach::WhenWhole
+                                                     : io::OutputFile::Reach::AsItComes);
+  return Committed(Run(operation, source, sink, progress), sink);
 }
 
 Outcome Save(std::string_view bytes, const std::string& name, const Progress& progress) {
-  std::error_code error;
-  std::unique_ptr<io::OutputFile> file =
-      io::OutputFile::Open(name, io::OutputFile::Reach::AsItComes, error);
-  if (error) return SinkFailed(error);
-  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+  FileSink sink(name, io::OutputFile::Reach::AsItComes);
+  Outcome outcome;
+  for (std::size_t at = 0; at < bytes.size() && outcome.ok(); at += kPiece) {
     if (progress.Cancelled()) return Outcome::Cancelled();
     std::size_t n = std::min(kPiece, bytes.size() - at);
-    if ((error = file->Write(bytes.data() + at, n))) return SinkFailed(error);
+    if (std::error_code error = sink.Write(bytes.data() + at, n)) {
+      outcome = SinkFailed(error);
+      outcome.subject = sink.Name();
+    }
     if (progress.report) progress.report(at + n, bytes.size());
   }
-  if ((error = file->Commit())) return SinkFailed(error);
-  return {};
+  return Committed(outcome, sink);
 }
 
 }  // namespace zelvar::ops

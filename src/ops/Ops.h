@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "io/InputFile.h"
 
 namespace zelvar::ops {
 
@@ -20,10 +23,24 @@ struct Source {
   enum class Kind { Text, File };
   Kind kind = Kind::Text;
   std::string value;  // the text's bytes, or the file's name
+  // label is what a failure calls a text ("input" in the batch mode); identity, when set, is the
+  // state the file must still be in, or the operation fails without reading it.
+  std::string label = "input";
+  std::optional<io::FileIdentity> identity = std::nullopt;
 
-  static Source Text(std::string bytes) { return {Kind::Text, std::move(bytes)}; }
-  static Source File(std::string name) { return {Kind::File, std::move(name)}; }
+  static Source Text(std::string bytes, std::string label = "input") {
+    return {Kind::Text, std::move(bytes), std::move(label)};
+  }
+  static Source File(std::string name, std::optional<io::FileIdentity> identity = std::nullopt) {
+    return {Kind::File, std::move(name), "input", identity};
+  }
+  // Subject is what a failure of this source is told of: the file's name, or the text's label.
+  const std::string& Subject() const { return kind == Kind::File ? value : label; }
 };
+
+// kChanged is the reason an operation on a file refuses it when it is no longer in the state its
+// source asked for.
+inline constexpr std::string_view kChanged = "has changed since the result was made";
 
 // Sink takes a result's bytes in order. Its calls come one at a time, each ordered after the one
 // before, but not all from the thread that runs the operation: a large file's pieces are written
@@ -33,16 +50,8 @@ class Sink {
   virtual ~Sink() = default;
   // Write takes n more bytes; an error stops the operation.
   virtual std::error_code Write(const char* data, std::size_t n) = 0;
-};
-
-// StringSink keeps the bytes in a string.
-class StringSink : public Sink {
- public:
-  std::error_code Write(const char* data, std::size_t n) override {
-    bytes.append(data, n);
-    return {};
-  }
-  std::string bytes;
+  // Name is what a failure of the sink is told of.
+  virtual std::string Name() const { return "output"; }
 };
 
 // Progress is how an operation reports how far it is and learns that it should stop. report,
@@ -57,17 +66,22 @@ struct Progress {
   bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
 };
 
-// Outcome tells how an operation ended. A failure names what failed and why: the source file,
-// the source text (name empty), or the sink; the bytes a failed or cancelled operation wrote are
-// not a result, and the caller discards them.
+// Outcome tells how an operation ended. A failure names what failed, its subject (the source
+// file's name, the source text's label, or the sink's name), and why; the bytes a failed or
+// cancelled operation wrote are not a result, and the caller discards them. A done operation on
+// a file tells the state of the file it read.
 struct Outcome {
   enum class Status { Done, Failed, Cancelled };
   enum class Where { Source, Sink };
   Status status = Status::Done;
   Where where = Where::Source;
-  std::string reason;  // the error's text, or base64::kRefusal
+  std::string reason;   // the error's text, or base64::kRefusal
+  std::string subject;  // set by Run and RunToFile
+  std::optional<io::FileIdentity> read = std::nullopt;
 
   bool ok() const { return status == Status::Done; }
+  // Message is the failure as both front ends tell it: "subject: reason".
+  std::string Message() const { return subject + ": " + reason; }
   static Outcome Failed(Where where, std::string reason) {
     return {Status::Failed, where, std::move(reason)};
   }
@@ -82,8 +96,15 @@ struct Outcome {
 // digest text, Decode the decoded bytes (a file's white space dropped, a text's CR and LF).
 Outcome Run(Operation operation, const Source& source, Sink& sink, const Progress& progress = {});
 
-// Save writes bytes to the file name as the batch mode writes its output file: the file takes
-// its new content whole or keeps its old one. A failure's Where is Sink.
+// RunToFile carries out operation on source into the file name, as the shell's ">" would write
+// it (see io::OutputFile): the file is opened once, when the result's first bytes are ready, and
+// takes the result whole once it is made; a failure or a cancel leaves it as it was. A decode,
+// which may be refused at its end, reaches a pipe or device only once it is accepted. A failure
+// to write names the file, or "cannot hold the result back" when holding it back failed.
+Outcome RunToFile(Operation operation, const Source& source, const std::string& name,
+                  const Progress& progress = {});
+
+// Save writes bytes to the file name as RunToFile writes a result.
 Outcome Save(std::string_view bytes, const std::string& name, const Progress& progress = {});
 
 }  // namespace zelvar::ops

@@ -38,6 +38,12 @@ class SourcePieces {
   // Open opens a file source; the outcome is a failure when it cannot be read.
   Outcome Open();
 
+  // Identity is the state of the opened file, for a file source.
+  std::optional<io::FileIdentity> Identity() const {
+    if (source_.kind != Source::Kind::File) return std::nullopt;
+    return file_.Identity();
+  }
+
   // ForLanes gives the opened file when two lanes may work through it: a regular file not yet
   // read, of more than two pieces, with a second core to run on. Else null.
   io::InputFile* ForLanes();

@@ -9,8 +9,8 @@ namespace zelvar::window {
 
 namespace {
 
-// Collector holds a result as it streams and keeps the start of its text on the side. Decoded
-// bytes are a text only up to their first zero byte, as a text ends there.
+// Collector keeps the start of a result as it streams, and counts it. Decoded bytes are a text
+// only up to their first zero byte, as a text ends there.
 class Collector : public ops::Sink {
  public:
   Collector(bool endsAtZero, std::size_t headLimit)
@@ -24,22 +24,22 @@ class Collector : public ops::Sink {
         textEnded_ = true;
       }
       textSize_ += text;
-      head_.append(data, std::min(text, headLimit_ - head_.size()));
     }
-    return held_->Write(data, n);
+    head_.append(data, std::min(n, headLimit_ - head_.size()));
+    size_ += n;
+    return {};
   }
 
   Finished Take(ops::Outcome outcome) {
-    if (!outcome.ok()) return {std::move(outcome), nullptr, {}, 0};
-    return {std::move(outcome), std::move(held_), std::move(head_), textSize_};
+    if (!outcome.ok()) return {std::move(outcome), {}, 0, 0};
+    return {std::move(outcome), std::move(head_), size_, textSize_};
   }
 
  private:
   bool endsAtZero_;
   std::size_t headLimit_;
-  std::shared_ptr<ops::Held> held_ = std::make_shared<ops::Held>();
   std::string head_;
-  std::uint64_t textSize_ = 0;
+  std::uint64_t size_ = 0, textSize_ = 0;
   bool textEnded_ = false;
 };
 
@@ -55,13 +55,11 @@ std::optional<ops::Source> ChooseSource(bool fileChecked, const std::string& fil
 Finished RunCommand(const Command& command, const Runner& run, std::size_t headLimit,
                     const ops::Progress& progress) {
   Collector collector(command.operation == ops::Operation::Decode, headLimit);
-  return collector.Take(run(command.operation, command.source, collector, progress));
-}
-
-std::string FailureText(const ops::Source& source, const ops::Outcome& outcome) {
-  if (outcome.where == ops::Outcome::Where::Sink) return outcome.reason;
-  if (source.kind == ops::Source::Kind::Text) return "the text is " + outcome.reason;
-  return source.value + ": " + outcome.reason;
+  ops::Outcome outcome = run(command.operation, command.source, collector, progress);
+  // A runner of the tests' may fail a run itself, without naming what failed.
+  if (outcome.status == ops::Outcome::Status::Failed && outcome.subject.empty())
+    outcome.subject = command.source.Subject();
+  return collector.Take(std::move(outcome));
 }
 
 }  // namespace zelvar::window

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "ops/Held.h"
 #include "ops/Ops.h"
 
 namespace zelvar::window {
@@ -31,22 +30,19 @@ struct Command {
 using Runner = std::function<ops::Outcome(ops::Operation, const ops::Source&, ops::Sink&,
                                           const ops::Progress&)>;
 
-// Finished is how a command ended and, when it is done, what it made: every byte, held once, and
-// the start of its text, which is all the result memo shows.
+// Finished is how a command ended and, when it is done, what it made: the result's first bytes,
+// which are all the result memo shows, and how many there are in all. The result itself is not
+// kept: it is made again from its recipe when it is saved or copied whole.
 struct Finished {
   ops::Outcome outcome;
-  std::shared_ptr<const ops::Held> result;
-  std::string head;            // the text's first bytes, at most headLimit of them
-  std::uint64_t textSize = 0;  // the text's length: a decode's text ends at its first zero byte
+  std::string head;            // the result's first bytes, at most headLimit of them
+  std::uint64_t size = 0;      // all its bytes
+  std::uint64_t textSize = 0;  // its text's length: a decode's text ends at its first zero byte
 };
 
 // RunCommand carries out command with run, reporting to progress and keeping at most headLimit
-// bytes of the text apart from the result; a failed or cancelled run keeps nothing.
+// bytes of the result; a failed or cancelled run keeps nothing.
 Finished RunCommand(const Command& command, const Runner& run, std::size_t headLimit,
                     const ops::Progress& progress = {});
-
-// FailureText is the text of the box that shows a failure of work on source: the file's name and
-// the reason, or, for a text, what the text is.
-std::string FailureText(const ops::Source& source, const ops::Outcome& outcome);
 
 }  // namespace zelvar::window

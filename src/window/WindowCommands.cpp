@@ -103,12 +103,14 @@ void MainWindow::start(ops::Operation operation) {
                                ? QStringLiteral("'%1' is not a file here: the source text was used")
                                      .arg(fileName_->text())
                                : QString();
+  // A failure of the text is told of as the source text.
+  if (source->kind == ops::Source::Kind::Text) source->label = "source text";
   auto command = std::make_shared<const Command>(Command{operation, std::move(*source)});
   auto finished = std::make_shared<Finished>();
   runJob(
       inBackground,
       [command, finished, run = run_](const ops::Progress& progress) {
-        *finished = RunCommand(*command, run, kResultShownLimit + 1, progress);
+        *finished = RunCommand(*command, run, kKeptWhole + 1, progress);
       },
       [this, command, finished, fallback] { finish(*command, std::move(*finished), fallback); });
 }
@@ -119,7 +121,7 @@ void MainWindow::finish(const Command& command, Finished finished, const QString
       // The earlier result stays, and so does what was said of it, but for the cancel.
       return resultText_->setNote(QStringLiteral("cancelled"));
     case ops::Outcome::Status::Failed:
-      return showError(FailureText(command.source, finished.outcome));
+      return showError(finished.outcome.Message());
     case ops::Outcome::Status::Done:
       break;
   }
@@ -127,7 +129,7 @@ void MainWindow::finish(const Command& command, Finished finished, const QString
   const bool checksFile =
       command.operation == ops::Operation::Digest && command.source.kind == ops::Source::Kind::File;
   const Verdict verdict = checksFile ? Judge(sourceText_->bytes(), finished.head) : Verdict::None;
-  const std::uint64_t size = finished.result->Size();
+  const std::uint64_t size = finished.size;
   QString note = fallback;
   if (note.isEmpty() && verdict != Verdict::None) {
     note = verdict == Verdict::Match ? QStringLiteral("matches the digest in the source text")
@@ -140,10 +142,14 @@ void MainWindow::finish(const Command& command, Finished finished, const QString
                "every byte")
                .arg(size);
   }
+  // The result is kept as its recipe: the text as it was, or the file in the state it was read in.
+  Result result{command.operation, command.source, {}, size <= kKeptWhole, size, true};
+  if (result.source.kind == ops::Source::Kind::File) result.source.identity = finished.outcome.read;
+  if (result.whole) result.bytes = finished.head;
   resultText_->setHead(std::move(finished.head), finished.textSize);
   ShowVerdict(resultText_, verdict);
   resultText_->setNote(note);
-  result_ = Result{std::move(finished.result), true};
+  result_ = std::move(result);
 }
 
 void MainWindow::save() {
@@ -152,18 +158,27 @@ void MainWindow::save() {
   if (!chosen) return;
   const std::string name = FileSystemName(*chosen);
   auto outcome = std::make_shared<ops::Outcome>();
+  // A result kept whole is written at once; any other is made again from its recipe, straight
+  // into the file, as the batch mode writes one. A file that has changed since fails the save
+  // before a byte is written.
+  auto result = std::make_shared<const Result>(result_);
   runJob(
-      result_.bytes->InFile(),
-      [held = result_.bytes, name, outcome](const ops::Progress& progress) {
-        *outcome = ops::Save(*held, name, progress);
+      !result->whole,
+      [result, name, outcome](const ops::Progress& progress) {
+        *outcome = result->whole
+                       ? ops::Save(result->bytes, name, progress)
+                       : ops::RunToFile(result->operation, result->source, name, progress);
       },
       [this, name, outcome] { saved(name, *outcome); });
 }
 
 void MainWindow::saved(const std::string& name, const ops::Outcome& outcome) {
   // A failed save keeps the result, so that it can be saved elsewhere.
-  if (outcome.status == ops::Outcome::Status::Failed)
-    return showError(name + ": " + outcome.reason);
+  if (outcome.status == ops::Outcome::Status::Failed) {
+    if (outcome.reason == ops::kChanged)
+      return showError(outcome.Message() + ": nothing was saved, and the result is kept");
+    return showError(outcome.Message());
+  }
   if (!outcome.ok()) return resultText_->setNote(QStringLiteral("cancelled"));
   resultText_->setNote(
       QStringLiteral("saved to %1").arg(QFile::decodeName(QByteArray::fromStdString(name))));

@@ -3,13 +3,12 @@
 // mode, link count) and the folder's listing expected afterwards.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-
-#include <grp.h>
 
 #include <cstring>
 #include <filesystem>
@@ -66,10 +65,10 @@ struct TargetCase {
   const char* what;
   // make prepares the folder and gives the name to write to.
   std::function<std::string(const TempDir&)> make;
-  bool asNobody = false;      // written as another user (needs root to arrange)
-  bool sameInode = false;     // written in place: the file keeps its inode
+  bool asNobody = false;   // written as another user (needs root to arrange)
+  bool sameInode = false;  // written in place: the file keeps its inode
   std::string content = "new";
-  std::string checked = "";   // the file whose content and identity are checked; "" the name
+  std::string checked = "";  // the file whose content and identity are checked; "" the name
   std::set<std::string> listing = {};
   int error = 0;
 };
@@ -79,17 +78,30 @@ const std::string k255(255, 'n');
 const TargetCase kTargets[] = {
     {"absent", [](const TempDir& d) { return d.Path("out"); }, false, false, "new", "", {"out"}},
     {"regular",
-     [](const TempDir& d) { return d.Write("out", "a much longer old content"); }, false, false,
-     "new", "", {"out"}},
-    {"a 255-byte name", [](const TempDir& d) { return d.Write(k255, "old"); }, false, false, "new",
-     "", {k255}},
+     [](const TempDir& d) { return d.Write("out", "a much longer old content"); },
+     false,
+     false,
+     "new",
+     "",
+     {"out"}},
+    {"a 255-byte name",
+     [](const TempDir& d) { return d.Write(k255, "old"); },
+     false,
+     false,
+     "new",
+     "",
+     {k255}},
     {"hard-linked: both names see the new content",
      [](const TempDir& d) {
        std::string name = d.Write("out", "old");
        ::link(name.c_str(), d.Path("other").c_str());
        return name;
      },
-     false, true, "new", "other", {"out", "other"}},
+     false,
+     true,
+     "new",
+     "other",
+     {"out", "other"}},
     {"another owner's file, written by root",
      [](const TempDir& d) {
        std::string name = d.Write("out", "old");
@@ -97,7 +109,11 @@ const TargetCase kTargets[] = {
        ::chmod(name.c_str(), 0664);
        return name;
      },
-     false, false, "new", "", {"out"}},
+     false,
+     false,
+     "new",
+     "",
+     {"out"}},
     {"a writable file in a sticky world-writable folder",
      [](const TempDir& d) {
        ::mkdir(d.Path("sticky").c_str(), 01777);
@@ -106,7 +122,11 @@ const TargetCase kTargets[] = {
        ::chmod(name.c_str(), 0666);
        return name;
      },
-     true, true, "new", "", {"sticky"}},
+     true,
+     true,
+     "new",
+     "",
+     {"sticky"}},
     {"a writable file in a read-only folder",
      [](const TempDir& d) {
        ::mkdir(d.Path("locked").c_str(), 0755);
@@ -115,33 +135,55 @@ const TargetCase kTargets[] = {
        ::chmod(d.Path("locked").c_str(), 0555);
        return name;
      },
-     true, true, "new", "", {"locked"}},
+     true,
+     true,
+     "new",
+     "",
+     {"locked"}},
     {"a symbolic link is written through, into the file it names",
      [](const TempDir& d) {
        d.Write("target", "old");
        ::symlink("target", d.Path("link").c_str());
        return d.Path("link");
      },
-     false, true, "new", "target", {"link", "target"}},
+     false,
+     true,
+     "new",
+     "target",
+     {"link", "target"}},
     {"a dangling link creates its target",
      [](const TempDir& d) {
        ::symlink("made", d.Path("link").c_str());
        return d.Path("link");
      },
-     false, false, "new", "made", {"link", "made"}},
+     false,
+     false,
+     "new",
+     "made",
+     {"link", "made"}},
     {"a link into a missing folder",
      [](const TempDir& d) {
        ::symlink("missing/made", d.Path("link").c_str());
        return d.Path("link");
      },
-     false, false, "", "", {"link"}, ENOENT},
+     false,
+     false,
+     "",
+     "",
+     {"link"},
+     ENOENT},
     {"a loop of links",
      [](const TempDir& d) {
        ::symlink("b", d.Path("a").c_str());
        ::symlink("a", d.Path("b").c_str());
        return d.Path("a");
      },
-     false, false, "", "", {"a", "b"}, ELOOP},
+     false,
+     false,
+     "",
+     "",
+     {"a", "b"},
+     ELOOP},
     {"a folder", [](const TempDir& d) { return d.path() + "/"; }, false, false, "", "", {}, EISDIR},
 };
 

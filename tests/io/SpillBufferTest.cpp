@@ -17,23 +17,17 @@ std::string Replayed(const zelvar::io::SpillBuffer& buffer) {
 }
 
 TEST(SpillBuffer, GivesBackWhatWasAppendedInMemoryAndSpilled) {
-  using Spill = zelvar::io::SpillBuffer::Spill;
   const std::string bytes = testing_support::RandomBytes(3 << 20, 3);
-  for (Spill spill : {Spill::TemporaryFolder, Spill::MemoryFile}) {
-    for (std::size_t limit : {std::size_t{0}, std::size_t{1000}, std::size_t{4} << 20}) {
-      SCOPED_TRACE(limit);
-      zelvar::io::SpillBuffer buffer(limit, spill);
-      for (std::size_t at = 0; at < bytes.size(); at += 100003) {
-        ASSERT_FALSE(
-            buffer.Append(bytes.data() + at, std::min<std::size_t>(100003, bytes.size() - at)));
-      }
-      EXPECT_EQ(buffer.Spilled(), limit < bytes.size());
-      EXPECT_EQ(buffer.Size(), bytes.size());
-      EXPECT_TRUE(Replayed(buffer) == bytes);
-      std::error_code error;
-      EXPECT_TRUE(buffer.View(error) == bytes);
-      EXPECT_FALSE(error);
+  for (std::size_t limit : {std::size_t{0}, std::size_t{1000}, std::size_t{4} << 20}) {
+    SCOPED_TRACE(limit);
+    zelvar::io::SpillBuffer buffer(limit);
+    for (std::size_t at = 0; at < bytes.size(); at += 100003) {
+      ASSERT_FALSE(
+          buffer.Append(bytes.data() + at, std::min<std::size_t>(100003, bytes.size() - at)));
     }
+    EXPECT_EQ(buffer.Spilled(), limit < bytes.size());
+    EXPECT_EQ(buffer.Size(), bytes.size());
+    EXPECT_TRUE(Replayed(buffer) == bytes);
   }
   zelvar::io::SpillBuffer empty;
   EXPECT_EQ(Replayed(empty), "");

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,45 +10,22 @@
 #include <thread>
 
 #include "ops/Ops.h"
+#include "support/OpenSsl.h"
+#include "support/StringSink.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
+using testing_support::StringSink;
 using testing_support::TempDir;
 using zelvar::ops::Operation;
 using zelvar::ops::Outcome;
 using zelvar::ops::Source;
-using zelvar::ops::StringSink;
 
 const std::string kRefusal =
     "not valid Base64 (its length without line breaks is not a multiple of 4)";
-
-std::string OpenSslBase64(const std::string& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()),
-                          static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  // Lines of 76 characters with CR LF between them.
-  std::string lines;
-  for (std::size_t at = 0; at < out.size(); at += 76) {
-    if (at != 0) lines += "\r\n";
-    lines += out.substr(at, 76);
-  }
-  return lines;
-}
-
-std::string OpenSslMd5(const std::string& bytes) {
-  unsigned char digest[16];
-  unsigned int n = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_md5(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char b : digest) hex += {kHex[b >> 4], kHex[b & 15]};
-  return hex;
-}
 
 struct Result {
   Outcome outcome;
@@ -123,12 +99,13 @@ TEST(Ops, LargeFilesAgreeWithOpenSsl) {
         std::size_t{262144} * 3 + 2, std::size_t{3} << 20, (std::size_t{5} << 20) + 1}) {
     SCOPED_TRACE(n);
     const std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n));
-    const std::string encoded = OpenSslBase64(bytes);
+    const std::string encoded = testing_support::OpenSslMime(bytes);
     dir.Write("in", bytes);
     dir.Write("in.b64", encoded);
     EXPECT_TRUE(RunOn(Operation::Encode, Source::File(dir.Path("in"))).bytes == encoded);
     EXPECT_TRUE(RunOn(Operation::Encode, Source::Text(bytes)).bytes == encoded);
-    EXPECT_EQ(RunOn(Operation::Digest, Source::File(dir.Path("in"))).bytes, OpenSslMd5(bytes));
+    EXPECT_EQ(RunOn(Operation::Digest, Source::File(dir.Path("in"))).bytes,
+              testing_support::OpenSslMd5Hex(bytes));
     EXPECT_TRUE(RunOn(Operation::Decode, Source::File(dir.Path("in.b64"))).bytes == bytes);
     EXPECT_TRUE(RunOn(Operation::Decode, Source::Text(encoded)).bytes == bytes);
   }
@@ -138,8 +115,9 @@ TEST(Ops, LargeFilesAgreeWithOpenSsl) {
 // pieces and ahead of the digest on a second thread.
 TEST(Ops, AFifoIsReadOnce) {
   const std::string bytes = RandomBytes(1 << 20, 9);
-  for (auto [operation, expected] : {std::pair{Operation::Encode, OpenSslBase64(bytes)},
-                                     {Operation::Digest, OpenSslMd5(bytes)}}) {
+  for (auto [operation, expected] :
+       {std::pair{Operation::Encode, testing_support::OpenSslMime(bytes)},
+        {Operation::Digest, testing_support::OpenSslMd5Hex(bytes)}}) {
     TempDir dir;
     const std::string fifo = dir.Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -166,7 +144,7 @@ TEST(Ops, ProgressCountsTheSourceAndCancelStops) {
   TempDir dir;
   const std::string bytes = RandomBytes(3 << 20, 4);
   dir.Write("in", bytes);
-  dir.Write("in.b64", OpenSslBase64(bytes));
+  dir.Write("in.b64", testing_support::OpenSslMime(bytes));
   for (auto [operation, name] : {std::pair{Operation::Encode, "in"},
                                  {Operation::Decode, "in.b64"},
                                  {Operation::Digest, "in"}}) {
@@ -231,7 +209,7 @@ TEST(Ops, ASinkFailingMidFileStopsTheRun) {
   TempDir dir;
   const std::string bytes = RandomBytes(3 << 20, 6);
   dir.Write("in", bytes);
-  dir.Write("in.b64", OpenSslBase64(bytes));
+  dir.Write("in.b64", testing_support::OpenSslMime(bytes));
   for (Operation operation : {Operation::Encode, Operation::Decode}) {
     const Source source = Source::File(dir.Path(operation == Operation::Encode ? "in" : "in.b64"));
     for (int nth : {1, 2, 5}) {

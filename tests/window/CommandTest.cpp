@@ -207,7 +207,7 @@ TEST_F(ScriptedWindow, FailuresShowAnErrorAndKeepEverything) {
          Type("YWJ");
          Click("decode");
        },
-       "the text is not valid Base64 (its length without line breaks is not a multiple of 4)"},
+       "source text: not valid Base64 (its length without line breaks is not a multiple of 4)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

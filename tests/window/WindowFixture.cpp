@@ -6,6 +6,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "support/StringSink.h"
 #include "window/Application.h"
 
 namespace window_testing {
@@ -67,11 +68,12 @@ bool WindowTest::AwaitIdle() const {
 }
 
 std::string WindowTest::ResultBytes() const {
-  if (Result().bytes == nullptr) return {};
-  std::error_code error;
-  std::string bytes(Result().bytes->View(error));
-  EXPECT_FALSE(error) << error.message();
-  return bytes;
+  const zelvar::window::Result& result = Result();
+  if (!result.ready || result.whole) return result.bytes;
+  // The result made again from its recipe, as a save makes it.
+  testing_support::StringSink sink;
+  EXPECT_TRUE(zelvar::ops::Run(result.operation, result.source, sink).ok());
+  return sink.bytes;
 }
 
 void WindowTest::Type(const QString& text) const {

@@ -38,7 +38,7 @@ class WorkingWindow : public ScriptedWindow {
       slowed.cancel = &stop;
       slowed.report = [&](std::uint64_t done, std::uint64_t total) {
         if (progress.report) progress.report(done, total);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         fault = failHalfway && done * 2 >= total;
         if (fault || (progress.cancel != nullptr && progress.cancel->load())) stop = true;
       };
@@ -124,7 +124,8 @@ TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   ASSERT_EQ(batch.status, 0) << batch.err;
   const std::string encoded = ReadFile(dir.Path("batch.b64"));
   EXPECT_TRUE(ResultBytes() == encoded);
-  EXPECT_TRUE(Result().bytes->InFile()) << "a large result is held in a memory file";
+  EXPECT_FALSE(Result().whole) << "a large result is kept as its recipe alone";
+  EXPECT_EQ(Result().size, encoded.size());
   EXPECT_LE(ShownBytes().size(), std::size_t{1} << 20) << "the memo keeps only what it shows";
   EXPECT_TRUE(encoded.starts_with(ShownBytes()));
   EXPECT_EQ(Memo("resultText")->accessibleDescription(),
@@ -151,7 +152,7 @@ TEST_F(WorkingWindow, SmallTextIsDoneAtOnce) {
   Press("encode");
   EXPECT_FALSE(window->working());
   EXPECT_EQ(ShownBytes(), "YWJj");
-  EXPECT_FALSE(Result().bytes->InFile());
+  EXPECT_TRUE(Result().whole);
 }
 
 // Escape, or closing the window, stops a command, which then changes nothing.
@@ -213,7 +214,7 @@ TEST_F(WorkingWindow, FaultMidWorkShowsTheErrorAndChangesNothing) {
   failHalfway = false;
   Click("encode");
   const std::string shown = ShownBytes();
-  const std::uint64_t size = Result().bytes->Size();
+  const std::uint64_t size = Result().size;
   script->boxes.clear();
   Save("/dev/full");
   ASSERT_EQ(script->boxes.size(), 1u);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "ops/Ops.h"
+
+namespace testing_support {
+
+// StringSink keeps the bytes of a result in a string.
+class StringSink : public zelvar::ops::Sink {
+ public:
+  std::error_code Write(const char* data, std::size_t n) override {
+    bytes.append(data, n);
+    return {};
+  }
+  std::string bytes;
+};
+
+}  // namespace testing_support
