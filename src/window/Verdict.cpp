@@ -3,33 +3,10 @@
 #include <QColor>
 #include <QPalette>
 #include <QWidget>
-#include <cctype>
 
 namespace zelvar::window {
 
 namespace {
-
-constexpr std::size_t kDigestDigits = 32;
-
-// WordByte tells whether c belongs to a word: ASCII letters, digits and the underscore, and every
-// byte of a character outside ASCII.
-bool WordByte(unsigned char c) {
-  return std::isalnum(c) != 0 || c == '_' || c >= 0x80;
-}
-
-bool SameDigest(std::string_view word, std::string_view digest) {
-  for (std::size_t i = 0; i < kDigestDigits; ++i) {
-    if (std::tolower(static_cast<unsigned char>(word[i])) != digest[i]) return false;
-  }
-  return true;
-}
-
-bool HexWord(std::string_view word) {
-  for (char c : word) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
 
 // Tint mixes a strong colour into base: enough of it that the tint is plain to see in light and
 // dark themes alike, little enough that the text stays readable.
@@ -43,22 +20,7 @@ QColor Tint(const QColor& base, const QColor& strong) {
 }  // namespace
 
 Verdict Judge(std::string_view text, std::string_view digest) {
-  Verdict verdict = Verdict::None;
-  for (std::size_t at = 0; at < text.size();) {
-    if (!WordByte(static_cast<unsigned char>(text[at]))) {
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < text.size() && WordByte(static_cast<unsigned char>(text[end]))) ++end;
-    const std::string_view word = text.substr(at, end - at);
-    if (word.size() == kDigestDigits && HexWord(word)) {
-      if (SameDigest(word, digest)) return Verdict::Match;
-      verdict = Verdict::Mismatch;
-    }
-    at = end;
-  }
-  return verdict;
+  return DigestCheck(text, {}).Judge({{Algorithm::Md5, std::string(digest)}}).verdict;
 }
 
 void ShowVerdict(QWidget* memo, Verdict verdict) {

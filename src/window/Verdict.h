@@ -3,19 +3,16 @@
 // Checking a file against a published digest: a digest pasted in the source text, compared with
 // the one "calc" gives for the source file, and the verdict shown on the result memo.
 
-#include <string>
 #include <string_view>
+
+#include "window/DigestCheck.h"
 
 class QWidget;
 
 namespace zelvar::window {
 
-enum class Verdict { None, Match, Mismatch };
-
-// Judge compares digest, 32 lower-case hexadecimal digits, with the MD5 digests text holds: runs
-// of exactly 32 hexadecimal digits in either case that stand as words of their own (as in a bare
-// digest, an md5sum line or a BSD-style line). None when text holds none; a match when any of
-// them is digest.
+// Judge compares digest, 32 lower-case hexadecimal digits, with the MD5 digests text holds as
+// FindDigests reads them: None when it holds none; a match when any of them is digest.
 Verdict Judge(std::string_view text, std::string_view digest);
 
 // ShowVerdict tints memo's background from its palette, green for a match and red for a
