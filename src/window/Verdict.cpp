@@ -1,68 +1,77 @@
 #include "window/Verdict.h"
 
-#include <QColor>
 #include <QPalette>
 #include <QWidget>
-#include <cctype>
+#include <algorithm>
+#include <cmath>
 
 namespace zelvar::window {
 
 namespace {
 
-constexpr std::size_t kDigestDigits = 32;
+// kReadable is the least contrast a tint keeps with the text: WCAG's for body text. kMargin keeps
+// the tints that far (in L*) inside it, since whole sRGB steps round them by a fraction of one.
+constexpr double kReadable = 4.5;
+constexpr double kMargin = 1;
+// kMismatchStep is how far, in L*, the mismatch tint moves from the background where the text
+// allows; the match tint moves a quarter as far, enough to show a tint.
+constexpr double kMismatchStep = 34;
+constexpr double kMatchShare = 0.25;
+// The hues (as QColor's HSL takes them, 0 to 1) and the saturation of the tints.
+constexpr float kGreen = 120.0F / 360;
+constexpr float kRed = 0;
+constexpr float kSaturation = 0.7F;
 
-// WordByte tells whether c belongs to a word: ASCII letters, digits and the underscore, and every
-// byte of a character outside ASCII.
-bool WordByte(unsigned char c) {
-  return std::isalnum(c) != 0 || c == '_' || c >= 0x80;
+// Luminance is the relative luminance Y of an sRGB colour, 0 for black to 1 for white.
+double Luminance(const QColor& colour) {
+  auto linear = [](double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+         0.0722 * linear(colour.blueF());
 }
 
-bool SameDigest(std::string_view word, std::string_view digest) {
-  for (std::size_t i = 0; i < kDigestDigits; ++i) {
-    if (std::tolower(static_cast<unsigned char>(word[i])) != digest[i]) return false;
+// Lightness is the CIE L* of luminance y, 0 to 100.
+double Lightness(double y) {
+  constexpr double kEpsilon = 216.0 / 24389;
+  return y > kEpsilon ? 116 * std::cbrt(y) - 16 : y * 24389 / 27;
+}
+
+// WithLightness is the colour of hue at kSaturation whose L* is lightness, in whole sRGB steps.
+QColor WithLightness(float hue, double lightness) {
+  // L* grows with HSL lightness at a fixed hue and saturation, so halving finds it.
+  float low = 0, high = 1;
+  for (int i = 0; i < 24; ++i) {
+    const float mid = (low + high) / 2;
+    (Lightness(Luminance(QColor::fromHslF(hue, kSaturation, mid))) < lightness ? low : high) = mid;
   }
-  return true;
-}
-
-bool HexWord(std::string_view word) {
-  for (char c : word) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
-// Tint mixes a strong colour into base: enough of it that the tint is plain to see in light and
-// dark themes alike, little enough that the text stays readable.
-QColor Tint(const QColor& base, const QColor& strong) {
-  constexpr double kShare = 0.35;
-  auto mix = [](int from, int to) { return static_cast<int>(from + (to - from) * kShare + 0.5); };
-  return QColor(mix(base.red(), strong.red()), mix(base.green(), strong.green()),
-                mix(base.blue(), strong.blue()));
+  const QColor found = QColor::fromHslF(hue, kSaturation, (low + high) / 2);
+  return QColor(found.red(), found.green(), found.blue());
 }
 
 }  // namespace
 
 Verdict Judge(std::string_view text, std::string_view digest) {
-  Verdict verdict = Verdict::None;
-  for (std::size_t at = 0; at < text.size();) {
-    if (!WordByte(static_cast<unsigned char>(text[at]))) {
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < text.size() && WordByte(static_cast<unsigned char>(text[end]))) ++end;
-    const std::string_view word = text.substr(at, end - at);
-    if (word.size() == kDigestDigits && HexWord(word)) {
-      if (SameDigest(word, digest)) return Verdict::Match;
-      verdict = Verdict::Mismatch;
-    }
-    at = end;
-  }
-  return verdict;
+  return DigestCheck(text, {}).Judge({{Algorithm::Md5, std::string(digest)}}).verdict;
 }
 
-void ShowVerdict(QWidget* memo, Verdict verdict) {
-  if (verdict == Verdict::None) {
+VerdictTints TintsFor(const QColor& base, const QColor& text) {
+  const double from = Lightness(Luminance(base));
+  const double textY = Luminance(text);
+  const double toward = Lightness(textY) > from ? 1 : -1;
+  // The luminance past which a background would fall below kReadable against the text.
+  const double limitY =
+      toward > 0 ? (textY + 0.05) / kReadable - 0.05 : kReadable * (textY + 0.05) - 0.05;
+  // How far the background may move toward the text's lightness: nowhere when the palette's own
+  // contrast is below kReadable.
+  const double room =
+      std::max(0.0, toward * (Lightness(std::clamp(limitY, 0.0, 1.0)) - from) - kMargin);
+  const double step = toward * std::min(kMismatchStep, room);
+  return {WithLightness(kGreen, from + kMatchShare * step), WithLightness(kRed, from + step)};
+}
+
+void ShowVerdict(QWidget* memo, const Judgement& judgement) {
+  if (judgement.verdict == Verdict::None) {
     // Nothing to put back unless a verdict is shown; every key typed comes here.
     if (!memo->testAttribute(Qt::WA_SetPalette)) return;
     // An empty palette resolves no role of its own: the memo takes its parent's colours again.
@@ -71,15 +80,20 @@ void ShowVerdict(QWidget* memo, Verdict verdict) {
     memo->setAccessibleDescription(QString());
     return;
   }
-  const bool match = verdict == Verdict::Match;
-  const QString says = match ? QStringLiteral("matches the digest in the source text")
-                             : QStringLiteral("differs from the digest in the source text");
   QPalette colours = memo->parentWidget()->palette();
-  colours.setColor(QPalette::Base, Tint(colours.color(QPalette::Base),
-                                        match ? QColor(0, 170, 0) : QColor(220, 0, 0)));
+  const VerdictTints tints = TintsFor(colours.color(QPalette::Base), colours.color(QPalette::Text));
+  colours.setColor(QPalette::Base,
+                   judgement.verdict == Verdict::Match ? tints.match : tints.mismatch);
   memo->setPalette(colours);
+  const QString says = QString::fromStdString(judgement.sentence);
   memo->setToolTip(says);
   memo->setAccessibleDescription(says);
+}
+
+void ShowVerdict(QWidget* memo, Verdict verdict) {
+  ShowVerdict(memo,
+              {verdict, verdict == Verdict::Match ? "matches the digest in the source text"
+                                                  : "differs from the digest in the source text"});
 }
 
 }  // namespace zelvar::window

@@ -1,26 +1,41 @@
 #pragma once
 
-// Checking a file against a published digest: a digest pasted in the source text, compared with
-// the one "calc" gives for the source file, and the verdict shown on the result memo.
+// Checking a file against a published digest: the verdict on the result memo, in a tint and in
+// words.
 
-#include <string>
+#include <QColor>
 #include <string_view>
+
+#include "window/DigestCheck.h"
 
 class QWidget;
 
 namespace zelvar::window {
 
-enum class Verdict { None, Match, Mismatch };
-
-// Judge compares digest, 32 lower-case hexadecimal digits, with the MD5 digests text holds: runs
-// of exactly 32 hexadecimal digits in either case that stand as words of their own (as in a bare
-// digest, an md5sum line or a BSD-style line). None when text holds none; a match when any of
-// them is digest.
+// Judge compares digest, 32 lower-case hexadecimal digits, with the MD5 digests text holds as
+// FindDigests reads them: None when it holds none; a match when any of them is digest.
 Verdict Judge(std::string_view text, std::string_view digest);
 
-// ShowVerdict tints memo's background from its palette, green for a match and red for a
-// mismatch, and says the verdict in its tooltip and accessible description; None puts the memo
-// back as it was.
+// VerdictTints are a memo's backgrounds for a verdict: green for a match, red for a mismatch.
+struct VerdictTints {
+  QColor match;
+  QColor mismatch;
+};
+
+// TintsFor gives the tints of a memo whose background is base and whose text is text. Both
+// move from base's CIE lightness (L*) toward the text's, the mismatch 34 L* and the match a
+// quarter as far, so that the two differ by over 20 L* in common light and dark palettes, and not
+// in hue alone, which many people cannot see; neither goes past a contrast of 4.5:1 with the
+// text, which shortens both steps where base and text are closer.
+VerdictTints TintsFor(const QColor& base, const QColor& text);
+
+// ShowVerdict tints memo's background for judgement's verdict, from its parent's palette, and
+// says its sentence in the memo's tooltip and accessible description; None puts the memo back as
+// it was.
+void ShowVerdict(QWidget* memo, const Judgement& judgement);
+
+// ShowVerdict(memo, verdict) shows verdict with a sentence that says only whether the file
+// matches the digest in the source text.
 void ShowVerdict(QWidget* memo, Verdict verdict);
 
 }  // namespace zelvar::window

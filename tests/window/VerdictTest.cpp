@@ -1,14 +1,20 @@
 // "calc" on a file checked against a digest pasted in the source text: the verdict on the result
-// memo, in its colour, tooltip and accessible description, and when it goes away.
+// memo, in its colour, tooltip and accessible description, and when it goes away; and the two
+// tints, told apart by their lightness as well as their hue.
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <algorithm>
+#include <cmath>
 
 #include "WindowFixture.h"
 #include "support/TempDir.h"
+#include "window/Verdict.h"
 
 using testing_support::TempDir;
 using window_testing::ScriptedWindow;
+using zelvar::window::TintsFor;
+using zelvar::window::VerdictTints;
 
 namespace {
 
@@ -42,7 +48,7 @@ class VerdictWindow : public ScriptedWindow {
     if (said.empty()) {
       EXPECT_EQ(tint, plain);
     } else {
-      // A quarter of a strong colour mixed in moves its channel well away from the base's.
+      // The verdict's hue shows in its channel's lead over the other two.
       const bool match = said == kMatches;
       const int strong = match ? tint.green() : tint.red();
       const int weak = match ? tint.red() : tint.green();
@@ -130,6 +136,67 @@ TEST_F(VerdictWindow, TintShowsOnADarkThemeToo) {
     CalcOnTheFile(text);
     EXPECT_EQ(Said(), said);
     EXPECT_EQ(Memo("resultText")->palette().color(QPalette::Text), QColor(230, 230, 230));
+  }
+}
+
+// Luminance is the relative luminance Y of an sRGB colour: each channel back to linear light,
+// weighed as the eye weighs it.
+double Luminance(const QColor& colour) {
+  double y = 0;
+  for (auto [channel, weight] : {std::pair{colour.red(), 0.2126}, std::pair{colour.green(), 0.7152},
+                                 std::pair{colour.blue(), 0.0722}}) {
+    const double c = channel / 255.0;
+    y += weight * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return y;
+}
+
+// LStar is the CIE lightness L* of an sRGB colour, 0 for black to 100 for white.
+double LStar(const QColor& colour) {
+  const double y = Luminance(colour);
+  return y > std::pow(6.0 / 29, 3) ? 116 * std::cbrt(y) - 16 : y * std::pow(29.0 / 3, 3);
+}
+
+// Contrast is WCAG's contrast ratio of two colours, 1 to 21.
+double Contrast(const QColor& a, const QColor& b) {
+  const double ya = Luminance(a), yb = Luminance(b);
+  return (std::max(ya, yb) + 0.05) / (std::min(ya, yb) + 0.05);
+}
+
+TEST(VerdictTints, DifferInLightnessAndKeepTheTextReadable) {
+  // WithBase is Qt's palette for a window of colour window, with the memo's colours given.
+  auto withBase = [](QColor window, QColor base, QColor text) {
+    QPalette palette(window);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    return palette;
+  };
+  const struct {
+    const char* what;
+    QPalette palette;
+  } palettes[] = {
+      {"Qt's palette for a light window", QPalette(QColor(239, 239, 239))},
+      {"Qt's palette for a dark window", QPalette(QColor(42, 42, 42))},
+      {"a dark desktop's", withBase(QColor(50, 50, 50), QColor(42, 42, 42), QColor(240, 240, 240))},
+      {"a dimmer dark one",
+       withBase(QColor(50, 50, 50), QColor(30, 30, 30), QColor(230, 230, 230))},
+  };
+  for (const auto& [what, palette] : palettes) {
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    const VerdictTints tints = TintsFor(base, text);
+    SCOPED_TRACE(testing::Message()
+                 << what << ": match " << tints.match.name().toStdString() << " L* "
+                 << LStar(tints.match) << ", mismatch " << tints.mismatch.name().toStdString()
+                 << " L* " << LStar(tints.mismatch) << ", base L* " << LStar(base));
+    // Told apart without telling green from red.
+    EXPECT_GE(std::abs(LStar(tints.match) - LStar(tints.mismatch)), 20);
+    for (const QColor& tint : {tints.match, tints.mismatch}) {
+      EXPECT_GE(Contrast(tint, text), 4.5) << "the text stays readable";
+      EXPECT_GE(std::abs(LStar(tint) - LStar(base)), 5) << "a tint shows on the plain memo";
+    }
+    EXPECT_GT(tints.match.green(), std::max(tints.match.red(), tints.match.blue()) + 20);
+    EXPECT_GT(tints.mismatch.red(), std::max(tints.mismatch.green(), tints.mismatch.blue()) + 20);
   }
 }
 
