@@ -40,6 +40,23 @@ struct Finished {
   std::uint64_t textSize = 0;  // its text's length: a decode's text ends at its first zero byte
 };
 
+// Result is the window's last result, kept as its recipe: the operation and its source, a text as
+// it was or a file with the state it was in, from which the result is made again when it is saved
+// or copied whole; and its bytes themselves when they are few (whole). The result memo shows only
+// its start. ready tells that it has not been saved yet; saving drops it.
+struct Result {
+  ops::Operation operation = ops::Operation::Digest;
+  ops::Source source;
+  std::string bytes;  // every byte, when whole
+  bool whole = false;
+  std::uint64_t size = 0;
+  bool ready = false;
+};
+
+// kKeptWhole is the most bytes of a result that are kept themselves, not only as a recipe: what
+// the result memo shows.
+inline constexpr std::size_t kKeptWhole = std::size_t{1} << 20;
+
 // RunCommand carries out command with run, reporting to progress and keeping at most headLimit
 // bytes of the result; a failed or cancelled run keeps nothing.
 Finished RunCommand(const Command& command, const Runner& run, std::size_t headLimit,

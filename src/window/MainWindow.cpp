@@ -18,6 +18,8 @@
 #include "window/GroupBox.h"
 #include "window/MemoEdit.h"
 #include "window/NoteLine.h"
+#include "window/ResultCopy.h"
+#include "window/Text.h"
 #include "window/Verdict.h"
 
 namespace zelvar::window {
@@ -85,6 +87,18 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, Runner run)
   setFont(WindowFont());
   setWindowIcon(AppIcon());
   buildControls();
+  // The whole of a cut result is made for the clipboard from its recipe, up to a limit.
+  resultText_->setWholeCopy([this]() -> QMimeData* {
+    if (result_.size > kClipboardLimit) {
+      prompts_->Message(
+          QStringLiteral("The result (%1) is too large for the clipboard, which takes "
+                         "%2 at most: \"save\" writes it to a file.")
+              .arg(ReadableSize(result_.size), ReadableSize(kClipboardLimit)),
+          QStringLiteral("zelvar"));
+      return nullptr;
+    }
+    return new ResultCopy(result_);
+  });
   // The progress shows in the result memo's note line, over the text the work is about to replace.
   runner_ = new JobRunner(this, resultText_->noteLine());
   connect(runner_, &JobRunner::busyChanged, this, &MainWindow::showBusy);

@@ -23,23 +23,6 @@ namespace zelvar::window {
 
 class MemoEdit;
 
-// Result is the window's last result, kept as its recipe: the operation and its source, a text as
-// it was or a file with the state it was in, from which the result is made again when it is saved
-// or copied whole; and its bytes themselves when they are few (whole). The result memo shows only
-// its start. ready tells that it has not been saved yet; saving drops it.
-struct Result {
-  ops::Operation operation = ops::Operation::Digest;
-  ops::Source source;
-  std::string bytes;  // every byte, when whole
-  bool whole = false;
-  std::uint64_t size = 0;
-  bool ready = false;
-};
-
-// kKeptWhole is the most bytes of a result that are kept themselves, not only as a recipe: what
-// the result memo shows.
-inline constexpr std::size_t kKeptWhole = std::size_t{1} << 20;
-
 class MainWindow : public QWidget {
   Q_OBJECT
 

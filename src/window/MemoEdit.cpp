@@ -105,9 +105,20 @@ void MemoEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 QMimeData* MemoEdit::createMimeDataFromSelection() const {
-  // The selection as it is: Qt's plain text would turn no-break spaces into spaces.
+  const QTextCursor selection = textCursor();
+  const bool all = selection.selectionStart() == 0 &&
+                   selection.selectionEnd() >= document()->characterCount() - 1;
+  // Copying gives data, whole or not at all: the whole of a cut text is made for the clipboard,
+  // and all of a text shown whole is its bytes as they are (CR LF line breaks included).
+  if (all && cut_) return wholeCopy_ ? wholeCopy_() : nullptr;
   auto* data = new QMimeData;
-  data->setText(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+  if (all && !edited_) {
+    data->setText(QString::fromUtf8(bytes_.data(), static_cast<qsizetype>(bytes_.size())));
+    return data;
+  }
+  // The selection as it is: Qt's plain text would turn no-break spaces into spaces.
+  const QString text = selection.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+  data->setText(readOnly_ ? QString::fromUtf8(FromQString(text)) : text);
   return data;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zelvar::window {
@@ -37,6 +38,10 @@ class MemoEdit : public QPlainTextEdit {
   // setNote has the note line say note about the text; with no note, a cut text says how much of
   // it is shown.
   void setNote(const QString& note);
+  // WholeCopy makes what the clipboard gets when the whole of a cut text is copied: all of the
+  // text, or null when it cannot be had, and then nothing is copied.
+  using WholeCopy = std::function<QMimeData*()>;
+  void setWholeCopy(WholeCopy wholeCopy) { wholeCopy_ = std::move(wholeCopy); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +64,7 @@ class MemoEdit : public QPlainTextEdit {
   std::size_t shown_ = 0;   // how many bytes of the text are shown
   std::uint64_t size_ = 0;  // of how many
   QString windowNote_;
+  WholeCopy wholeCopy_;
   bool showing_ = false;
   QMetaObject::Connection edits_;
   NoteLine* note_ = nullptr;

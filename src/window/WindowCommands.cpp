@@ -182,7 +182,8 @@ void MainWindow::saved(const std::string& name, const ops::Outcome& outcome) {
   if (!outcome.ok()) return resultText_->setNote(QStringLiteral("cancelled"));
   resultText_->setNote(
       QStringLiteral("saved to %1").arg(QFile::decodeName(QByteArray::fromStdString(name))));
-  result_ = Result{};
+  // The result is saved once; its recipe stays for copying what the memo shows.
+  result_.ready = false;
 }
 
 void MainWindow::setSourceFile(const QString& name) {

@@ -1,0 +1,78 @@
+// Copying from the result memo gives data, whole or not at all: the result's own bytes, never a
+// note, and the whole of a cut result, made from its recipe, up to what a clipboard should take.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+#include <fstream>
+#include <string>
+
+#include "support/Run.h"
+#include "support/TempDir.h"
+#include "window/MemoEdit.h"
+#include "window/WindowFixture.h"
+
+namespace {
+
+using testing_support::TempDir;
+using window_testing::ScriptedWindow;
+
+class CopyingWindow : public ScriptedWindow {
+ protected:
+  // CopyAll selects all of the result memo and copies it, as a user does, and gives the
+  // clipboard's text as bytes.
+  std::string CopyAll() {
+    QGuiApplication::clipboard()->clear();
+    auto* memo = Memo("resultText");
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text().toStdString();
+  }
+  // Batch is what the batch mode makes of the file in with option.
+  std::string Batch(const char* option, const std::string& in) {
+    const std::string out = dir.Path("batch");
+    auto run = testing_support::RunProgram(ZELVAR_EXE, {option, "-i", "-f", in, "-o", "-f", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return testing_support::ReadFile(out);
+  }
+  TempDir dir;
+};
+
+TEST_F(CopyingWindow, CopyGivesTheWholeResultOrNothing) {
+  struct Case {
+    const char* what;
+    std::size_t size;  // of the source file
+  };
+  // A result shown whole, and one cut at 1 MiB: 3 MiB of source make 4 MiB of text.
+  for (const Case& c : {Case{"shown whole", 1000}, Case{"cut", std::size_t{3} << 20}}) {
+    SCOPED_TRACE(c.what);
+    const std::string in = dir.Write("in", testing_support::RandomBytes(c.size, 9));
+    SetFile(true, in);
+    Press("encode");
+    ASSERT_TRUE(AwaitIdle());
+    const std::string copied = CopyAll();
+    EXPECT_TRUE(copied == Batch("-e", in)) << "copied " << copied.size() << " bytes";
+    EXPECT_EQ(copied.find("shown"), std::string::npos) << "a note is never copied";
+  }
+  EXPECT_TRUE(script->boxes.empty());
+}
+
+TEST_F(CopyingWindow, AResultTooLargeForTheClipboardIsNotCopiedAndSaySo) {
+  const std::string in = dir.Path("large");
+  std::ofstream(in).close();
+  ASSERT_EQ(::truncate(in.c_str(), std::int64_t{50} << 20), 0);
+  SetFile(true, in);
+  Press("encode");
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(CopyAll(), "");
+  ASSERT_EQ(script->boxes.size(), 1u);
+  EXPECT_EQ(script->boxes[0].text,
+            "The result (68.4 MiB) is too large for the clipboard, which takes 64.0 MiB at most: "
+            "\"save\" writes it to a file.");
+}
+
+}  // namespace
