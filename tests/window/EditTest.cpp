@@ -146,11 +146,11 @@ TEST_F(QtWindow, NonAsciiTextSurvivesEncodeThenDecode) {
   EXPECT_EQ(Shown(Memo("resultText")), text);
   EXPECT_EQ(ShownBytes(), bytes);
 
-  // A copy of it takes every character too.
+  // A copy of it takes every character too, and the result's own CR LF.
   Memo("resultText")->setFocus();
   QTest::keySequence(Memo("resultText"), QKeySequence::SelectAll);
   QTest::keySequence(Memo("resultText"), QKeySequence::Copy);
-  EXPECT_EQ(QApplication::clipboard()->text(), text);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), bytes);
 }
 
 TEST_F(QtWindow, BytesThatAreNotUtf8AreKeptThoughNotShown) {
@@ -180,7 +180,8 @@ TEST_F(QtWindow, ResultMemoIsReadOnlyButCanBeSelectedAndCopied) {
   EXPECT_EQ(memo->toPlainText(), shown);
   QTest::keySequence(memo, QKeySequence::SelectAll);
   QTest::keySequence(memo, QKeySequence::Copy);
-  EXPECT_EQ(QApplication::clipboard()->text(), shown);
+  // The copy is the result's bytes, its lines parted by CR LF as saved.
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), MimeBase64(std::string(100, 'z')));
   EXPECT_EQ(ShownBytes(), MimeBase64(std::string(100, 'z')));
 }
 
