@@ -99,22 +99,22 @@ void ForgetTemp(int folder, const std::string& name) {
   }
 }
 
-Fd CreateNamedTemp(int folder, std::string& name, std::error_code& error) {
+std::error_code CreateNamedTemp(int folder, std::string& name, Fd& file) {
+  file = Fd();
   for (int tries = 0; tries < 100; ++tries) {
     name = NewTempName();
     // The name is made known before the file exists, so that no moment leaves it behind.
     RemoveOnSignal(folder, name);
     Fd fd(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.Valid()) return fd;
+    if (fd.Valid()) {
+      file = std::move(fd);
+      return {};
+    }
     int why = errno;
     ForgetTemp(folder, name);
-    if (why != EEXIST) {
-      error = {why, std::generic_category()};
-      return Fd();
-    }
+    if (why != EEXIST) return {why, std::generic_category()};
   }
-  error = std::make_error_code(std::errc::file_exists);
-  return Fd();
+  return std::make_error_code(std::errc::file_exists);
 }
 
 SignalsHeld::SignalsHeld() {
