@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <random>
 
@@ -64,12 +67,26 @@ void InstallHandlers() {
   });
 }
 
+// Seed seeds a thread's names. std::random_device throws where it finds no entropy to give; a
+// name need only be unlikely to be taken, as each is created exclusively, so the clock and the
+// thread stand in then.
+std::uint32_t Seed() {
+  try {
+    return std::random_device{}();
+  } catch (const std::exception&) {
+    const auto now =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto thread = static_cast<std::uint64_t>(::gettid());
+    return static_cast<std::uint32_t>(now ^ (now >> 32) ^ (thread << 16) ^ ::getpid());
+  }
+}
+
 }  // namespace
 
 std::string NewTempName() {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937 random(std::random_device{}());
+  thread_local std::mt19937 random(Seed());
   std::string name = ".zv";
   while (name.size() < kTempNameLength) name += kLetters[random() % (sizeof kLetters - 1)];
   return name;
