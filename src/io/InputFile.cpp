@@ -33,10 +33,10 @@ std::error_code InputFile::Open(const std::string& name) {
 namespace {
 
 // Fill fills up to n bytes with read, a read() or a pread() at the bytes' offset, retrying short
-// reads and interrupted calls.
+// reads and interrupted calls; done is the bytes read, those before a failure among them.
 template <class ReadOnce>
-std::size_t Fill(char* out, std::size_t n, std::error_code& error, ReadOnce read) {
-  std::size_t done = 0;
+std::error_code Fill(char* out, std::size_t n, std::size_t& done, ReadOnce read) {
+  done = 0;
   while (done < n) {
     // Linux moves at most about 2 GiB in one read(); larger requests just loop.
     ssize_t got = read(out + done, n - done, done);
@@ -45,23 +45,21 @@ std::size_t Fill(char* out, std::size_t n, std::error_code& error, ReadOnce read
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
-      error = LastError();
-      break;
+      return LastError();
     }
   }
-  return done;
+  return {};
 }
 
 }  // namespace
 
-std::size_t InputFile::Read(void* buffer, std::size_t n, std::error_code& error) {
-  return Fill(static_cast<char*>(buffer), n, error,
+std::error_code InputFile::Read(void* buffer, std::size_t n, std::size_t& got) {
+  return Fill(static_cast<char*>(buffer), n, got,
               [&](char* to, std::size_t most, std::size_t) { return ::read(fd_.Get(), to, most); });
 }
 
-std::size_t InputFile::ReadAt(void* buffer, std::size_t n, std::uint64_t at,
-                              std::error_code& error) {
-  return Fill(static_cast<char*>(buffer), n, error,
+std::error_code InputFile::ReadAt(void* buffer, std::size_t n, std::uint64_t at, std::size_t& got) {
+  return Fill(static_cast<char*>(buffer), n, got,
               [&](char* to, std::size_t most, std::size_t done) {
                 return ::pread(fd_.Get(), to, most, static_cast<off_t>(at + done));
               });

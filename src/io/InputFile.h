@@ -41,13 +41,14 @@ class InputFile {
   // Regular tells whether the file is a regular file, which can be read at any offset.
   bool Regular() const { return regular_; }
 
-  // Read fills up to n bytes, retrying short reads and interrupted calls; a count below n means
-  // the end of the file was reached, unless error is set, in which case the read failed.
-  std::size_t Read(void* buffer, std::size_t n, std::error_code& error);
+  // Read fills up to n bytes, retrying short reads and interrupted calls, and sets got to the
+  // bytes read: fewer than n only at the end of the file, unless the read failed, in which case
+  // got is what was read before the failure.
+  std::error_code Read(void* buffer, std::size_t n, std::size_t& got);
 
   // ReadAt is Read from offset at of a regular file, leaving the file's own offset alone; two
   // threads may read one file this way at once.
-  std::size_t ReadAt(void* buffer, std::size_t n, std::uint64_t at, std::error_code& error);
+  std::error_code ReadAt(void* buffer, std::size_t n, std::uint64_t at, std::size_t& got);
 
  private:
   Fd fd_;

@@ -58,24 +58,24 @@ mode_t WrittenMode(mode_t mode, gid_t group) {
 
 // CarryOver gives staged what file (whose status is st) keeps when it is written: its owner,
 // group and mode and its extended attributes, ACLs among them, but for the file capabilities
-// that any write drops; false when any of them cannot be given.
-bool CarryOver(int file, const struct stat& st, int staged) {
-  if (::fchown(staged, st.st_uid, st.st_gid) != 0) return false;
-  if (::fchmod(staged, WrittenMode(st.st_mode & 07777, st.st_gid)) != 0) return false;
+// that any write drops; it fails when any of them cannot be given.
+std::error_code CarryOver(int file, const struct stat& st, int staged) {
+  if (::fchown(staged, st.st_uid, st.st_gid) != 0) return LastError();
+  if (::fchmod(staged, WrittenMode(st.st_mode & 07777, st.st_gid)) != 0) return LastError();
   ssize_t size = ::flistxattr(file, nullptr, 0);
-  if (size < 0) return errno == ENOTSUP;
+  if (size < 0) return errno == ENOTSUP ? std::error_code() : LastError();
   std::vector<char> names(static_cast<std::size_t>(size));
   size = ::flistxattr(file, names.data(), names.size());
-  if (size < 0) return false;
+  if (size < 0) return LastError();
   for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
     if (std::strcmp(name, "security.capability") == 0) continue;
     ssize_t length = ::fgetxattr(file, name, nullptr, 0);
-    if (length < 0) return false;
+    if (length < 0) return LastError();
     std::vector<char> value(static_cast<std::size_t>(length));
     length = ::fgetxattr(file, name, value.data(), value.size());
-    if (length < 0 || ::fsetxattr(staged, name, value.data(), length, 0) != 0) return false;
+    if (length < 0 || ::fsetxattr(staged, name, value.data(), length, 0) != 0) return LastError();
   }
-  return true;
+  return {};
 }
 
 // CopyAll copies size bytes of from, from its start, into to from to's start; the kernel copies
@@ -132,31 +132,32 @@ OutputFile::~OutputFile() {
   }
 }
 
-std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, Reach reach,
-                                             std::error_code& error) {
+std::error_code OutputFile::Open(const std::string& name, Reach reach,
+                                 std::unique_ptr<OutputFile>& file) {
   IgnoreFileSizeSignal();
-  std::unique_ptr<OutputFile> file(new OutputFile);
-  file->reach_ = reach;
+  std::unique_ptr<OutputFile> made(new OutputFile);
+  std::error_code error;
+  made->reach_ = reach;
   if (int fd = DescriptorOfName(name); fd >= 0) {
     // These names the shell takes as the descriptors themselves, and so does this.
-    error = file->UseDescriptor(fd);
-  } else if (!(error = file->Bind(name))) {
-    const struct stat& st = file->opened_;
+    error = made->UseDescriptor(fd);
+  } else if (!(error = made->Bind(name))) {
+    const struct stat& st = made->opened_;
     if (IsClosedStreamFile(st)) {
       error = std::make_error_code(std::errc::bad_file_descriptor);
     } else if (int inherited = InheritedDescriptorOf(st); inherited >= 0) {
-      file->file_ = Fd();
-      error = file->UseDescriptor(inherited);
+      made->file_ = Fd();
+      error = made->UseDescriptor(inherited);
     } else if (S_ISREG(st.st_mode)) {
-      error = file->UseRegular(st);
+      error = made->UseRegular(st);
     } else if (reach == Reach::WhenWhole) {
-      file->held_ = std::make_unique<SpillBuffer>();
+      made->held_ = std::make_unique<SpillBuffer>();
     } else {
-      file->WriteAsItComes(file->file_.Get());
+      made->WriteAsItComes(made->file_.Get());
     }
   }
-  if (error) return nullptr;
-  return file;
+  file = error ? nullptr : std::move(made);
+  return error;
 }
 
 std::error_code OutputFile::Bind(const std::string& name) {
@@ -217,9 +218,7 @@ std::error_code OutputFile::UseRegular(const struct stat& st) {
       Same(named, st)) {
     staged_ = Fd(::openat(folder_.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (!staged_.Valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      std::error_code error;
-      staged_ = CreateNamedTemp(folder_.Get(), stagedName_, error);
-      if (error) stagedName_.clear();
+      if (CreateNamedTemp(folder_.Get(), stagedName_, staged_)) stagedName_.clear();
     }
     if (staged_.Valid()) {
       own_ = std::make_unique<Writer>(staged_.Get());
@@ -260,7 +259,7 @@ std::error_code OutputFile::Replace() {
   if (::fstat(file_.Get(), &now) != 0 ||
       ::fstatat(folder_.Get(), base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
       !Same(now, named) || !S_ISREG(now.st_mode) || now.st_nlink != 1 ||
-      !CarryOver(file_.Get(), now, staged_.Get())) {
+      CarryOver(file_.Get(), now, staged_.Get())) {
     return cannot;
   }
   const int folder = folder_.Get();

@@ -36,9 +36,10 @@ class OutputFile {
   // pipe): as they come, or only once the result is whole (for a result that may yet be refused).
   enum class Reach { AsItComes, WhenWhole };
 
-  // Open opens name for writing, or fails with the reason it cannot be written.
-  static std::unique_ptr<OutputFile> Open(const std::string& name, Reach reach,
-                                          std::error_code& error);
+  // Open opens name for writing into file, or fails with the reason it cannot be written and
+  // leaves file empty.
+  static std::error_code Open(const std::string& name, Reach reach,
+                              std::unique_ptr<OutputFile>& file);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

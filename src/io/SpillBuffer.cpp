@@ -30,16 +30,20 @@ std::vector<std::string> Places() {
   return places;
 }
 
-// UnnamedFile opens a file without a name in folder, or a memory file for an empty folder.
-Fd UnnamedFile(const std::string& folder) {
-  if (folder.empty()) return Fd(::memfd_create("zelvar-held", MFD_CLOEXEC));
-  Fd fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-  if (fd.Valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  // A file system without unnamed files: a name that goes at once.
-  std::string name = folder + "/.zelvar-XXXXXX";
-  fd = Fd(::mkostemp(name.data(), O_CLOEXEC));
-  if (fd.Valid()) ::unlink(name.c_str());
-  return fd;
+// UnnamedFile opens file, a file without a name in folder, or a memory file for an empty folder.
+std::error_code UnnamedFile(const std::string& folder, Fd& file) {
+  Fd fd(folder.empty() ? ::memfd_create("zelvar-held", MFD_CLOEXEC)
+                       : ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!fd.Valid() && !folder.empty() &&
+      (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a name that goes at once.
+    std::string name = folder + "/.zelvar-XXXXXX";
+    fd = Fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd.Valid()) ::unlink(name.c_str());
+  }
+  if (!fd.Valid()) return LastError();
+  file = std::move(fd);
+  return {};
 }
 
 // Full tells whether a write failed for want of room where it went, which another place may have.
@@ -53,11 +57,8 @@ std::error_code SpillBuffer::SpillTo(std::size_t place) {
   const std::vector<std::string> places = Places();
   std::error_code error;
   for (; place < places.size(); ++place) {
-    Fd next = UnnamedFile(places[place]);
-    if (!next.Valid()) {
-      error = LastError();
-      continue;
-    }
+    Fd next;
+    if ((error = UnnamedFile(places[place], next))) continue;
     if (file_.Valid()) {
       error =
           Replay([&](const char* data, std::size_t n) { return WriteAll(next.Get(), data, n); });

@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <random>
 
@@ -64,12 +67,26 @@ void InstallHandlers() {
   });
 }
 
+// Seed seeds a thread's names. std::random_device throws where it finds no entropy to give; a
+// name need only be unlikely to be taken, as each is created exclusively, so the clock and the
+// thread stand in then.
+std::uint32_t Seed() {
+  try {
+    return std::random_device{}();
+  } catch (const std::exception&) {
+    const auto now =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto thread = static_cast<std::uint64_t>(::gettid());
+    return static_cast<std::uint32_t>(now ^ (now >> 32) ^ (thread << 16) ^ ::getpid());
+  }
+}
+
 }  // namespace
 
 std::string NewTempName() {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937 random(std::random_device{}());
+  thread_local std::mt19937 random(Seed());
   std::string name = ".zv";
   while (name.size() < kTempNameLength) name += kLetters[random() % (sizeof kLetters - 1)];
   return name;
@@ -99,22 +116,22 @@ void ForgetTemp(int folder, const std::string& name) {
   }
 }
 
-Fd CreateNamedTemp(int folder, std::string& name, std::error_code& error) {
+std::error_code CreateNamedTemp(int folder, std::string& name, Fd& file) {
+  file = Fd();
   for (int tries = 0; tries < 100; ++tries) {
     name = NewTempName();
     // The name is made known before the file exists, so that no moment leaves it behind.
     RemoveOnSignal(folder, name);
     Fd fd(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.Valid()) return fd;
+    if (fd.Valid()) {
+      file = std::move(fd);
+      return {};
+    }
     int why = errno;
     ForgetTemp(folder, name);
-    if (why != EEXIST) {
-      error = {why, std::generic_category()};
-      return Fd();
-    }
+    if (why != EEXIST) return {why, std::generic_category()};
   }
-  error = std::make_error_code(std::errc::file_exists);
-  return Fd();
+  return std::make_error_code(std::errc::file_exists);
 }
 
 SignalsHeld::SignalsHeld() {

@@ -20,10 +20,10 @@ inline constexpr std::size_t kTempNameLength = 9;
 // NewTempName is a fresh random name for a temporary file (".zv" and six letters or digits).
 std::string NewTempName();
 
-// CreateNamedTemp creates a new empty file of a fresh temporary name in folder, opened for
-// writing, and gives its name; it is removed if SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the
-// process before ForgetTemp.
-Fd CreateNamedTemp(int folder, std::string& name, std::error_code& error);
+// CreateNamedTemp creates a new empty file of a fresh temporary name in folder and gives its name
+// and the file, opened for writing (an empty Fd on failure); it is removed if SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT ends the process before ForgetTemp.
+std::error_code CreateNamedTemp(int folder, std::string& name, Fd& file);
 
 // RemoveOnSignal has the file name in folder removed if SIGINT, SIGTERM, SIGHUP or SIGQUIT ends
 // the process before ForgetTemp; ForgetTemp ends that (the file was renamed or removed). With an

@@ -3,7 +3,9 @@
 namespace zelvar::ops {
 
 std::span<char> OneBuffer::Next(std::error_code& error) {
-  return {buffer_.get(), file_.Read(buffer_.get(), piece_, error)};
+  std::size_t got = 0;
+  error = file_.Read(buffer_.get(), piece_, got);
+  return {buffer_.get(), got};
 }
 
 }  // namespace zelvar::ops

@@ -50,9 +50,7 @@ class FileSink : public Sink {
 
  private:
   std::error_code Opened() {
-    std::error_code error;
-    if (!file_) file_ = io::OutputFile::Open(name_, reach_, error);
-    return error;
+    return file_ ? std::error_code() : io::OutputFile::Open(name_, reach_, file_);
   }
 
   std::string name_;

@@ -47,7 +47,7 @@ bool ReadAhead::WaitForRoom(std::uint64_t next) {
 void ReadAhead::ReadAll() {
   for (std::uint64_t next = 0; WaitForRoom(next); ++next) {
     Slot& slot = ring_[next % kRing];
-    slot.n = file_.Read(slot.data.get(), piece_, slot.error);
+    slot.error = file_.Read(slot.data.get(), piece_, slot.n);
     const bool last = slot.error || slot.n < piece_;
     read_.store((next + 1) | (last ? kLastRead : 0));
     if (last || next + 1 - released_.load() >= kHalf) read_.notify_one();

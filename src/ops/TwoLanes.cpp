@@ -92,7 +92,7 @@ class TwoLanes {
     piece.at = index * size_;
     try {
       if (!buffer) buffer.reset(new char[size_]);
-      piece.n = file_.ReadAt(buffer.get(), size_, piece.at, piece.error);
+      piece.error = file_.ReadAt(buffer.get(), size_, piece.at, piece.n);
       if (!piece.error) prepare_(lane, {buffer.get(), piece.n}, piece.at, piece.n < size_);
     } catch (...) {
       piece.thrown = std::current_exception();

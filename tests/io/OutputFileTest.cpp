@@ -36,10 +36,10 @@ std::set<std::string> Listing(const std::string& folder) {
 }
 
 std::error_code WriteWhole(const std::string& name, const std::string& bytes) {
-  std::error_code error;
-  auto file = OutputFile::Open(name, OutputFile::Reach::AsItComes, error);
-  if (error) return error;
-  if ((error = file->Write(bytes.data(), bytes.size()))) return error;
+  std::unique_ptr<OutputFile> file;
+  if (std::error_code error = OutputFile::Open(name, OutputFile::Reach::AsItComes, file))
+    return error;
+  if (std::error_code error = file->Write(bytes.data(), bytes.size())) return error;
   return file->Commit();
 }
 
@@ -272,9 +272,8 @@ TEST(OutputFile, AbandonedLeavesTheOldContentAndNothingBeside) {
   TempDir dir;
   const std::string name = dir.Write("out", "keep");
   {
-    std::error_code error;
-    auto file = OutputFile::Open(name, OutputFile::Reach::AsItComes, error);
-    ASSERT_FALSE(error);
+    std::unique_ptr<OutputFile> file;
+    ASSERT_FALSE(OutputFile::Open(name, OutputFile::Reach::AsItComes, file));
     ASSERT_FALSE(file->Write("partial", 7));
     EXPECT_EQ(ReadFile(name), "keep");
   }

@@ -1,0 +1,105 @@
+// Reads fill whole pieces however the kernel hands the bytes over, and tell what came before a
+// failure as well as the failure.
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "io/InputFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using zelvar::io::InputFile;
+
+TEST(InputFile, ReadsToTheEndAndAtOffsets) {
+  testing_support::TempDir dir;
+  InputFile file;
+  ASSERT_FALSE(file.Open(dir.Write("in", "0123456789")));
+  char buffer[16] = {};
+  std::size_t got = 99;
+  ASSERT_FALSE(file.ReadAt(buffer, 4, 6, got));
+  EXPECT_EQ(std::string(buffer, got), "6789");
+  ASSERT_FALSE(file.ReadAt(buffer, 16, 8, got));
+  EXPECT_EQ(std::string(buffer, got), "89");
+  // ReadAt left the file's own offset at the start.
+  ASSERT_FALSE(file.Read(buffer, 4, got));
+  EXPECT_EQ(std::string(buffer, got), "0123");
+  ASSERT_FALSE(file.Read(buffer, 16, got));
+  EXPECT_EQ(std::string(buffer, got), "456789");
+  got = 99;
+  ASSERT_FALSE(file.Read(buffer, 16, got));
+  EXPECT_EQ(got, 0u);
+}
+
+void Interrupted(int) {}
+
+TEST(InputFile, ReadRetriesShortAndInterruptedReads) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  struct sigaction action {
+  }, old{};
+  action.sa_handler = Interrupted;  // without SA_RESTART, so that a blocked read fails with EINTR
+  ::sigemptyset(&action.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &old), 0);
+  InputFile file;
+  ASSERT_FALSE(file.Open("/dev/fd/" + std::to_string(ends[0])));
+  const pthread_t reader = ::pthread_self();
+  std::thread writer([&] {
+    EXPECT_EQ(::write(ends[1], "abc", 3), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::pthread_kill(reader, SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(::write(ends[1], "defg", 4), 4);
+    ::close(ends[1]);
+  });
+  char buffer[16] = {};
+  std::size_t got = 0;
+  const std::error_code error = file.Read(buffer, sizeof buffer, got);
+  writer.join();
+  ::sigaction(SIGUSR1, &old, nullptr);
+  ::close(ends[0]);
+  EXPECT_FALSE(error) << error.message();
+  EXPECT_EQ(std::string(buffer, got), "abcdefg");
+}
+
+TEST(InputFile, AFailureAfterSomeBytesGivesThemToo) {
+  // In this process's own memory, a page followed by a hole reads as the page, then fails.
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  void* pages =
+      ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(::munmap(static_cast<char*>(pages) + page, page), 0);
+  std::memset(pages, 'z', page);
+  InputFile file;
+  if (file.Open("/proc/self/mem")) {
+    ::munmap(pages, page);
+    GTEST_SKIP() << "no /proc/self/mem";
+  }
+  std::string buffer(2 * page, '\0');
+  std::size_t got = 0;
+  const std::error_code error =
+      file.ReadAt(buffer.data(), buffer.size(), reinterpret_cast<std::uintptr_t>(pages), got);
+  ::munmap(pages, page);
+  EXPECT_EQ(error, std::errc::io_error);
+  EXPECT_EQ(got, page);
+  EXPECT_EQ(buffer.substr(0, got), std::string(page, 'z'));
+}
+
+TEST(InputFile, RefusesWhatIsNoFile) {
+  testing_support::TempDir dir;
+  InputFile file;
+  EXPECT_EQ(file.Open(dir.path()), std::errc::is_a_directory);
+  EXPECT_EQ(file.Open(dir.Path("missing")), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(file.Open(std::string("in\0side", 7)), std::errc::invalid_argument);
+}
+
+}  // namespace
