@@ -83,12 +83,20 @@ struct Outcome {
   // Message is the failure as both front ends tell it: "subject: reason".
   std::string Message() const { return subject + ": " + reason; }
   static Outcome Failed(Where where, std::string reason) {
-    return {Status::Failed, where, std::move(reason)};
+    Outcome outcome;
+    outcome.status = Status::Failed;
+    outcome.where = where;
+    outcome.reason = std::move(reason);
+    return outcome;
   }
   static Outcome Failed(Where where, const std::error_code& error) {
     return Failed(where, error.message());
   }
-  static Outcome Cancelled() { return {Status::Cancelled, Where::Source, {}}; }
+  static Outcome Cancelled() {
+    Outcome outcome;
+    outcome.status = Status::Cancelled;
+    return outcome;
+  }
 };
 
 // Run carries out operation on source into sink. A file is read in large blocks in one pass and
