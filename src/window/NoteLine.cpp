@@ -99,7 +99,12 @@ void NoteLine::showProgress(std::uint64_t done, std::uint64_t total) {
     bar_->setRange(0, kSteps);
     const double share = std::min(1.0, static_cast<double>(done) / static_cast<double>(total));
     bar_->setValue(static_cast<int>(share * kSteps));
-    text = QStringLiteral("%1 of %2").arg(ReadableSize(std::min(done, total)), ReadableSize(total));
+    // "12.2 of 16.0 MiB": a unit both sizes share is said once.
+    const QString part = ReadableSize(std::min(done, total)), whole = ReadableSize(total);
+    const QString unit = whole.section(u' ', 1);
+    text = part.section(u' ', 1) == unit
+               ? QStringLiteral("%1 of %2").arg(part.section(u' ', 0, 0), whole)
+               : QStringLiteral("%1 of %2").arg(part, whole);
   }
   const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
   if (seconds > 0.2 && done > 0) {

@@ -101,7 +101,7 @@ TEST_F(JobRunnerAtWork, StartIsRefusedWhileAJobRunsAndLeavesItAlone) {
 
   EXPECT_TRUE(runner->Running());
   EXPECT_EQ(Bar()->value(), 500);
-  EXPECT_TRUE(progress->text().startsWith(QStringLiteral("5 bytes of 10 bytes")));
+  EXPECT_TRUE(progress->text().startsWith(QStringLiteral("5 of 10 bytes")));
   EXPECT_TRUE(progress->text().endsWith(QStringLiteral("Esc cancels")));
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);

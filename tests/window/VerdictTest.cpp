@@ -88,6 +88,8 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
     SCOPED_TRACE(c.what);
     CalcOnTheFile(c.text);
     EXPECT_EQ(Said(), c.said);
+    if (c.text == kAbc) Shoot("verdict-match.png");
+    if (c.text == kEmpty) Shoot("verdict-mismatch.png");
     // The verdict is the note over the memo, which a screen reader reads as its description.
     EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(), c.said);
     EXPECT_EQ(ResultBytes(), kAbc) << "the result is the digest alone";

@@ -76,6 +76,13 @@ std::string WindowTest::ResultBytes() const {
   return sink.bytes;
 }
 
+void WindowTest::Shoot(const char* name) const {
+  if (const char* folder = std::getenv("ZELVAR_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(window->grab().toImage().save(QString::fromLocal8Bit(folder) + u'/' +
+                                              QString::fromLatin1(name)));
+  }
+}
+
 void WindowTest::Type(const QString& text) const {
   Memo("sourceText")->setPlainText(text);
 }

@@ -90,6 +90,9 @@ class WindowTest : public ::testing::Test {
   const zelvar::window::Result& Result() const { return window->result(); }
   // ResultBytes is every byte of the window's result; empty when there is none.
   std::string ResultBytes() const;
+  // Shoot saves what the window looks like now as name in the folder ZELVAR_SCREENSHOT_DIR names,
+  // when it is set: that is how the README's pictures are renewed.
+  void Shoot(const char* name) const;
 
   std::unique_ptr<zelvar::window::MainWindow> window;
   std::vector<std::string> strayModals;  // modals that nobody awaited, closed by the fixture

@@ -108,6 +108,8 @@ TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   EXPECT_LE(memo.bottom() - line.bottom(), 2) << "the note line is not at the memo's bottom";
   EXPECT_TRUE(line.contains(InWindow(Progress())));
 
+  QTest::qWait(400);  // the speed and the time left need a moment to measure
+  Shoot("working.png");
   const QImage before = window->grab().toImage();
   const int value = Progress()->value();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Progress()->value() > value + 50; }, 20000));
