@@ -137,7 +137,7 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
 }
 
 Outcome Digest(const Source& source, Sink& sink, const Progress& progress) {
-  SourcePieces pieces(source, kPiece, FileReading::AheadOnSecondCore);
+  SourcePieces pieces(source, kPiece, FileReading::AheadOnSecondCore, progress.read);
   if (Outcome opened = pieces.Open(); !opened.ok()) return opened;
   md5::Digest digest;
   Outcome outcome = pieces.Stream(progress, [&](std::span<char> piece) {

@@ -61,6 +61,10 @@ class Sink {
 struct Progress {
   std::function<void(std::uint64_t done, std::uint64_t total)> report;
   const std::atomic<bool>* cancel = nullptr;
+  // read, when set, is given every byte a digest reads from its source, once, in order and in
+  // pieces, as they are read: on the thread that reads ahead, when there is one, so that other
+  // digests of the same bytes take the second core and no second read.
+  std::function<void(const char* data, std::size_t n)> read;
 
   // Cancelled tells whether the operation has been asked to stop.
   bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }

@@ -2,7 +2,8 @@
 
 namespace zelvar::ops {
 
-ReadAhead::ReadAhead(io::InputFile& file, std::size_t piece) : file_(file), piece_(piece) {
+ReadAhead::ReadAhead(io::InputFile& file, std::size_t piece, Tap tap)
+    : file_(file), piece_(piece), tap_(std::move(tap)) {
   for (Slot& slot : ring_) slot.data.reset(new char[piece]);
   thread_ = std::thread([this] { ReadAll(); });
 }
@@ -48,6 +49,7 @@ void ReadAhead::ReadAll() {
   for (std::uint64_t next = 0; WaitForRoom(next); ++next) {
     Slot& slot = ring_[next % kRing];
     slot.error = file_.Read(slot.data.get(), piece_, slot.n);
+    if (tap_ && !slot.error) tap_(slot.data.get(), slot.n);
     const bool last = slot.error || slot.n < piece_;
     read_.store((next + 1) | (last ? kLastRead : 0));
     if (last || next + 1 - released_.load() >= kHalf) read_.notify_one();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <system_error>
@@ -19,8 +20,10 @@ namespace zelvar::ops {
 // so the pieces, their sizes and a failing read come out alike.
 class ReadAhead {
  public:
-  // ReadAhead starts the reader; std::system_error when no thread can be had.
-  ReadAhead(io::InputFile& file, std::size_t piece);
+  // ReadAhead starts the reader, which hands each piece it reads to tap, when set, before the
+  // caller gets it; std::system_error when no thread can be had.
+  using Tap = std::function<void(const char* data, std::size_t n)>;
+  ReadAhead(io::InputFile& file, std::size_t piece, Tap tap = nullptr);
   ~ReadAhead();
 
   // Next gives the next piece, which the caller may change in place until it asks for the next
@@ -58,6 +61,7 @@ class ReadAhead {
 
   io::InputFile& file_;
   const std::size_t piece_;
+  const Tap tap_;
   Slot ring_[kRing];
   // Each side waits on the other's count, and wakes the other once a wait it may be in is over:
   // both are stored and then the other's count is loaded, in one order for both threads, so a

@@ -28,7 +28,7 @@ Outcome SourcePieces::Open() {
   if (reading_ == FileReading::AheadOnSecondCore && (total_ == 0 || total_ > 2 * piece_) &&
       Cores() > 1) {
     try {
-      ahead_ = std::make_unique<ReadAhead>(file_, piece_);
+      ahead_ = std::make_unique<ReadAhead>(file_, piece_, tap_);
       return {};
     } catch (const std::system_error&) {
       // No thread to be had: the file is read between the pieces' work instead.
@@ -53,6 +53,8 @@ Outcome SourcePieces::Stream(const Progress& progress,
   std::error_code error;
   while (Next(piece, error)) {
     if (progress.Cancelled()) return Outcome::Cancelled();
+    // The reader ahead hands its pieces to the tap itself.
+    if (tap_ && !ahead_) tap_(piece.data(), piece.size());
     if (std::error_code failed = work(piece)) return Outcome::Failed(Outcome::Where::Sink, failed);
     if (progress.report) progress.report(done_, total_);
   }

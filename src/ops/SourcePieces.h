@@ -32,8 +32,10 @@ enum class FileReading { BetweenPieces, AheadOnSecondCore };
 // pieces' work.
 class SourcePieces {
  public:
-  SourcePieces(const Source& source, std::size_t piece, FileReading reading)
-      : source_(source), piece_(piece), reading_(reading) {}
+  // tap, when set, is given every piece as it is read (see Progress::read).
+  SourcePieces(const Source& source, std::size_t piece, FileReading reading,
+               ReadAhead::Tap tap = nullptr)
+      : source_(source), piece_(piece), reading_(reading), tap_(std::move(tap)) {}
 
   // Open opens a file source; the outcome is a failure when it cannot be read.
   Outcome Open();
@@ -60,6 +62,7 @@ class SourcePieces {
   const Source& source_;
   const std::size_t piece_;
   const FileReading reading_;
+  const ReadAhead::Tap tap_;
   io::InputFile file_;
   // One of these reads the source; the file's readers are declared after the file, so that they
   // stop before it closes.

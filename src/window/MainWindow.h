@@ -12,6 +12,7 @@
 
 #include "ops/Ops.h"
 #include "window/Command.h"
+#include "window/DigestCheck.h"
 #include "window/JobRunner.h"
 #include "window/Prompts.h"
 
@@ -74,7 +75,8 @@ class MainWindow : public QWidget {
   void start(ops::Operation operation);
   // finish applies a command's outcome: its result shown and kept, with what is to be said of it
   // (fallback when the text stood in for a file name), or its failure shown.
-  void finish(const Command& command, Finished finished, const QString& fallback);
+  void finish(const Command& command, Finished finished, const QString& fallback,
+              const Judgement& judgement);
   // saved applies the outcome of saving the result to the file name.
   void saved(const std::string& name, const ops::Outcome& outcome);
   // runJob runs job with the runner (see JobRunner::Start), then done, guarded.

@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "window/Command.h"
+#include "window/DigestCheck.h"
+#include "window/FileDigests.h"
 #include "window/MainWindow.h"
 #include "window/MemoEdit.h"
 #include "window/Text.h"
@@ -106,16 +108,38 @@ void MainWindow::start(ops::Operation operation) {
   // A failure of the text is told of as the source text.
   if (source->kind == ops::Source::Kind::Text) source->label = "source text";
   auto command = std::make_shared<const Command>(Command{operation, std::move(*source)});
+  // "calc" on a file checks it against the digests the otherwise unused source text gives, as
+  // the text is now; the other digests they call for are made from the same read, on the thread
+  // that reads ahead.
+  std::shared_ptr<const DigestCheck> check;
+  std::shared_ptr<FileDigests> others;
+  if (operation == ops::Operation::Digest && command->source.kind == ops::Source::Kind::File) {
+    check = std::make_shared<const DigestCheck>(sourceText_->bytes(), command->source.value);
+    others = std::make_shared<FileDigests>(check->Algorithms());
+  }
   auto finished = std::make_shared<Finished>();
   runJob(
       inBackground,
-      [command, finished, run = run_](const ops::Progress& progress) {
-        *finished = RunCommand(*command, run, kKeptWhole + 1, progress);
+      [command, finished, others, run = run_](const ops::Progress& progress) {
+        ops::Progress reading = progress;
+        if (others && !others->Empty()) {
+          reading.read = [others](const char* data, std::size_t n) { others->Update(data, n); };
+        }
+        *finished = RunCommand(*command, run, kKeptWhole + 1, reading);
       },
-      [this, command, finished, fallback] { finish(*command, std::move(*finished), fallback); });
+      [this, command, finished, fallback, check, others] {
+        Judgement judgement;
+        if (check && finished->outcome.ok()) {
+          ComputedDigests computed = others->Final();
+          computed[Algorithm::Md5] = finished->head;
+          judgement = check->Judge(computed);
+        }
+        finish(*command, std::move(*finished), fallback, judgement);
+      });
 }
 
-void MainWindow::finish(const Command& command, Finished finished, const QString& fallback) {
+void MainWindow::finish(const Command& command, Finished finished, const QString& fallback,
+                        const Judgement& judgement) {
   switch (finished.outcome.status) {
     case ops::Outcome::Status::Cancelled:
       // The earlier result stays, and so does what was said of it, but for the cancel.
@@ -125,16 +149,9 @@ void MainWindow::finish(const Command& command, Finished finished, const QString
     case ops::Outcome::Status::Done:
       break;
   }
-  // "calc" on a file checks it against a digest pasted in the otherwise unused source text.
-  const bool checksFile =
-      command.operation == ops::Operation::Digest && command.source.kind == ops::Source::Kind::File;
-  const Verdict verdict = checksFile ? Judge(sourceText_->bytes(), finished.head) : Verdict::None;
   const std::uint64_t size = finished.size;
   QString note = fallback;
-  if (note.isEmpty() && verdict != Verdict::None) {
-    note = verdict == Verdict::Match ? QStringLiteral("matches the digest in the source text")
-                                     : QStringLiteral("differs from the digest in the source text");
-  }
+  if (note.isEmpty()) note = QString::fromStdString(judgement.sentence);
   if (note.isEmpty() && finished.textSize < size) {
     // Decoded bytes are a text only up to their first zero byte.
     note = QStringLiteral(
@@ -147,7 +164,7 @@ void MainWindow::finish(const Command& command, Finished finished, const QString
   if (result.source.kind == ops::Source::Kind::File) result.source.identity = finished.outcome.read;
   if (result.whole) result.bytes = finished.head;
   resultText_->setHead(std::move(finished.head), finished.textSize);
-  ShowVerdict(resultText_, verdict);
+  ShowVerdict(resultText_, judgement);
   resultText_->setNote(note);
   result_ = std::move(result);
 }

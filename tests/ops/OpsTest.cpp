@@ -249,3 +249,47 @@ TEST(Ops, SinkAndSaveFailuresSayWhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A digest hands every byte it reads to the progress's tap, once and in order, whichever way the
+// source is read: a text, a small file, a large one read ahead on a second thread; and a file in
+// a state other than the one asked for is refused unread.
+TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
+  TempDir dir;
+  const std::string large = testing_support::RandomBytes((std::size_t{5} << 20) + 7, 21);
+  const std::string small = "a small file";
+  dir.Write("large", large);
+  dir.Write("small", small);
+  struct Case {
+    const char* what;
+    Source source;
+    const std::string& bytes;
+  };
+  const std::string text = "a text";
+  for (const Case& c : {Case{"a text", Source::Text(text), text},
+                        Case{"a small file", Source::File(dir.Path("small")), small},
+                        Case{"a large file", Source::File(dir.Path("large")), large}}) {
+    SCOPED_TRACE(c.what);
+    std::string seen;
+    zelvar::ops::Progress progress;
+    progress.read = [&](const char* data, std::size_t n) { seen.append(data, n); };
+    StringSink sink;
+    const Outcome outcome = zelvar::ops::Run(Operation::Digest, c.source, sink, progress);
+    ASSERT_TRUE(outcome.ok()) << outcome.Message();
+    EXPECT_TRUE(seen == c.bytes);
+    EXPECT_EQ(sink.bytes, testing_support::OpenSslMd5Hex(c.bytes));
+  }
+  // The state a file was read in, and a refusal once it has changed.
+  StringSink first;
+  const Outcome read = zelvar::ops::Run(Operation::Digest, Source::File(dir.Path("small")), first);
+  ASSERT_TRUE(read.read.has_value());
+  dir.Write("small", "another text");
+  StringSink second;
+  const Outcome refused =
+      zelvar::ops::Run(Operation::Digest, Source::File(dir.Path("small"), read.read), second);
+  EXPECT_EQ(refused.Message(), dir.Path("small") + ": has changed since the result was made");
+  EXPECT_EQ(second.bytes, "");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "WindowFixture.h"
+#include "support/OpenSsl.h"
 #include "support/TempDir.h"
 #include "window/Verdict.h"
 
@@ -20,8 +21,20 @@ namespace {
 
 const std::string kAbc = "900150983cd24fb0d6963f7d28e17f72";    // MD5 of "abc"
 const std::string kEmpty = "d41d8cd98f00b204e9800998ecf8427e";  // MD5 of nothing
-const char kMatches[] = "matches the digest in the source text";
-const char kDiffers[] = "differs from the digest in the source text";
+const char kMatches[] = "\u2713 MD5 matches line 1";
+const char kDiffers[] = "\u2717 MD5 differs from line 1";
+
+// Sha is OpenSSL's digest of "abc" by algorithm, in hexadecimal; Integrity, its integrity string.
+std::string Sha(const char* algorithm) {
+  return testing_support::OpenSslDigestHex(algorithm, "abc");
+}
+std::string Integrity(const char* prefix, const char* algorithm) {
+  const std::string hex = Sha(algorithm);
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return prefix + testing_support::OpenSslMime(bytes);
+}
 
 class VerdictWindow : public ScriptedWindow {
  protected:
@@ -49,7 +62,7 @@ class VerdictWindow : public ScriptedWindow {
       EXPECT_EQ(tint, plain);
     } else {
       // The verdict's hue shows in its channel's lead over the other two.
-      const bool match = said == kMatches;
+      const bool match = said.rfind("\u2713", 0) == 0;
       const int strong = match ? tint.green() : tint.red();
       const int weak = match ? tint.red() : tint.green();
       EXPECT_GE(strong - weak, 40) << said;
@@ -70,12 +83,27 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
   } cases[] = {
       {"a bare digest", kAbc, kMatches},
       {"upper case", "900150983CD24FB0D6963F7D28E17F72", kMatches},
-      {"an md5sum line", kAbc + "  abc.txt\r\n", kMatches},
-      {"an md5sum line of a binary file", kAbc + " *abc.txt", kMatches},
-      {"a BSD-style line", "MD5 (abc.txt) = " + kAbc, kMatches},
+      {"an md5sum line", kAbc + "  abc.txt\r\n", "\u2713 MD5 matches line 1 (abc.txt)"},
+      {"an md5sum line of a binary file", kAbc + " *abc.txt",
+       "\u2713 MD5 matches line 1 (abc.txt)"},
+      {"a BSD-style line", "MD5 (abc.txt) = " + kAbc, "\u2713 MD5 matches line 1 (abc.txt)"},
       {"a wrong digest", kEmpty, kDiffers},
-      {"two digests, one matching", kEmpty + "  empty\r\n" + kAbc + "  abc.txt", kMatches},
-      {"two digests, neither matching", kEmpty + "\r\n" + std::string(32, 'f'), kDiffers},
+      {"a list: the line naming the file counts", kEmpty + "  empty\r\n" + kAbc + "  abc.txt",
+       "\u2713 MD5 matches line 2 (abc.txt)"},
+      {"a list: another file's line does not", kAbc + "  other.txt\r\n" + kEmpty + "  abc.txt",
+       "\u2717 MD5 differs from line 2 (abc.txt)"},
+      {"two digests, neither matching", kEmpty + "\r\n" + std::string(32, 'f'),
+       "\u2717 none of 2 digests matches; none names this file"},
+      {"a bare SHA-1", Sha("SHA1"), "\u2713 SHA-1 matches line 1"},
+      {"a bare SHA-256, upper case", QString::fromStdString(Sha("SHA256")).toUpper().toStdString(),
+       "\u2713 SHA-256 matches line 1"},
+      {"a SHA-384 integrity string", Integrity("sha384-", "SHA384"),
+       "\u2713 SHA-384 matches line 1"},
+      {"a sha256sum list", Sha("SHA256") + "  abc.txt\n" + std::string(64, '0') + "  b.iso\n",
+       "\u2713 SHA-256 matches line 1 (abc.txt)"},
+      {"a BSD SHA512 line", "SHA512 (abc.txt) = " + Sha("SHA512"),
+       "\u2713 SHA-512 matches line 1 (abc.txt)"},
+      {"a wrong SHA-256", std::string(64, 'a'), "\u2717 SHA-256 differs from line 1"},
       {"31 digits", kAbc.substr(0, 31), ""},
       {"33 digits", kAbc + "0", ""},
       {"inside a longer hex run", "00" + kAbc + "ff", ""},
