@@ -13,6 +13,8 @@
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
+using window_testing::AnswerBox;
+using window_testing::BoxSeen;
 using window_testing::Modal;
 using window_testing::QtWindow;
 
@@ -126,26 +128,16 @@ TEST_F(QtWindow, CancelledSaveKeepsTheResultForTheNextSave) {
 TEST_F(QtWindow, FailedCommandShowsAnErrorBoxOverTheWindow) {
   TempDir dir;
   SetFile(true, dir.Write("odd", "abc"));  // 3 characters: not Base64
-  QString text, caption;
-  QWidget* parent = nullptr;
-  Modal<QMessageBox> answer([&](QMessageBox* box) {
-    text = box->text();
-    caption = box->windowTitle();
-    parent = box->parentWidget();
-    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-    EXPECT_EQ(box->buttons().size(), 1);
-    // The box is not shown under the busy pointer.
-    const QCursor* cursor = QApplication::overrideCursor();
-    EXPECT_EQ(cursor == nullptr ? Qt::ArrowCursor : cursor->shape(), Qt::ArrowCursor);
-    box->accept();
-  });
+  BoxSeen seen;
+  auto answer = AnswerBox(seen);
   Click("decode");
   ASSERT_TRUE(answer.Answered());
-  EXPECT_EQ(caption, "error");
-  EXPECT_EQ(text.toStdString(),
+  EXPECT_EQ(seen.caption, "error");
+  EXPECT_EQ(seen.text.toStdString(),
             dir.Path("odd") +
                 ": not valid Base64 (its length without line breaks is not a multiple of 4)");
-  EXPECT_EQ(parent, window.get());
+  EXPECT_EQ(seen.parent, window.get());
+  EXPECT_TRUE(seen.pointerNormal) << "the box was shown under the busy pointer";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer stayed";
 }
 

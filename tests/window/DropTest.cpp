@@ -11,6 +11,8 @@
 #include "WindowFixture.h"
 #include "support/TempDir.h"
 
+using window_testing::AnswerBox;
+using window_testing::BoxSeen;
 using window_testing::Modal;
 using window_testing::QtWindow;
 
@@ -96,22 +98,14 @@ TEST_F(QtWindow, OneDroppedFileBecomesTheSourceFile) {
 TEST_F(QtWindow, TwoDroppedFilesAreRefusedWithAMessageBox) {
   testing_support::TempDir dir;
   const std::string a = dir.Write("a", "1"), b = dir.Write("b", "2");
-  QString text, caption;
-  QWidget* parent = nullptr;
-  Modal<QMessageBox> answer([&](QMessageBox* box) {
-    text = box->text();
-    caption = box->windowTitle();
-    parent = box->parentWidget();
-    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-    EXPECT_EQ(box->buttons().size(), 1);
-    box->accept();
-  });
+  BoxSeen seen;
+  auto answer = AnswerBox(seen);
   Drop(window.get(), kBare, Files({a, b}).get());
   Settle();
   EXPECT_TRUE(answer.Answered());
-  EXPECT_EQ(text, "only one file can be accepted.");
-  EXPECT_EQ(caption, "error");
-  EXPECT_EQ(parent, window.get());
+  EXPECT_EQ(seen.text, "only one file can be accepted.");
+  EXPECT_EQ(seen.caption, "error");
+  EXPECT_EQ(seen.parent, window.get());
   EXPECT_EQ(Find<QLineEdit>("fileName")->text(), "");
   EXPECT_FALSE(Find<QCheckBox>("fileCheck")->isChecked());
 }

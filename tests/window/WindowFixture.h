@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -53,6 +54,27 @@ class Modal {
   QTimer timer_;
   bool answered_ = false;
 };
+
+// BoxSeen is what a message box showed: its text, caption and parent, and whether the busy
+// pointer was off while it showed; AnswerBox answers the next box with its one button and
+// writes down what it showed into seen, checking that it is a plain box with one button.
+struct BoxSeen {
+  QString text, caption;
+  QWidget* parent = nullptr;
+  bool pointerNormal = false;
+};
+inline Modal<QMessageBox> AnswerBox(BoxSeen& seen) {
+  return Modal<QMessageBox>([&seen](QMessageBox* box) {
+    seen.text = box->text();
+    seen.caption = box->windowTitle();
+    seen.parent = box->parentWidget();
+    const QCursor* cursor = QApplication::overrideCursor();
+    seen.pointerNormal = cursor == nullptr || cursor->shape() == Qt::ArrowCursor;
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(box->buttons().size(), 1);
+    box->accept();
+  });
+}
 
 // WindowTest shows a main window for each test.
 class WindowTest : public ::testing::Test {
