@@ -101,6 +101,10 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
        "\u2713 SHA-384 matches line 1"},
       {"a sha256sum list", Sha("SHA256") + "  abc.txt\n" + std::string(64, '0') + "  b.iso\n",
        "\u2713 SHA-256 matches line 1 (abc.txt)"},
+      {"a sha256sum list of other bytes",
+       std::string(64, '0') + "  b.iso\n" + testing_support::OpenSslDigestHex("SHA256", "abd") +
+           "  abc.txt\n",
+       "\u2717 SHA-256 differs from line 2 (abc.txt)"},
       {"a BSD SHA512 line", "SHA512 (abc.txt) = " + Sha("SHA512"),
        "\u2713 SHA-512 matches line 1 (abc.txt)"},
       {"a wrong SHA-256", std::string(64, 'a'), "\u2717 SHA-256 differs from line 1"},
@@ -116,8 +120,9 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
     SCOPED_TRACE(c.what);
     CalcOnTheFile(c.text);
     EXPECT_EQ(Said(), c.said);
-    if (c.text == kAbc) Shoot("verdict-match.png");
-    if (c.text == kEmpty) Shoot("verdict-mismatch.png");
+    // The README shows a SHA256SUMS list that matches and one that differs.
+    if (std::string(c.what) == "a sha256sum list") Shoot("verdict-match.png");
+    if (std::string(c.what) == "a sha256sum list of other bytes") Shoot("verdict-mismatch.png");
     // The verdict is the note over the memo, which a screen reader reads as its description.
     EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(), c.said);
     EXPECT_EQ(ResultBytes(), kAbc) << "the result is the digest alone";
