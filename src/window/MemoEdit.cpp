@@ -122,4 +122,17 @@ QMimeData* MemoEdit::createMimeDataFromSelection() const {
   return data;
 }
 
+void MemoEdit::insertFromMimeData(const QMimeData* source) {
+  // Laying out a text too large to show would hold the window up for seconds: pasted over the
+  // whole memo, it is kept whole as bytes and shown cut.
+  const QTextCursor cursor = textCursor();
+  const bool whole =
+      cursor.selectionStart() == 0 && cursor.selectionEnd() >= document()->characterCount() - 1;
+  if (!isReadOnly() && whole && source->hasText()) {
+    const QString text = source->text();
+    if (static_cast<std::size_t>(text.size()) > kShownLimit) return setBytes(FromQString(text));
+  }
+  QPlainTextEdit::insertFromMimeData(source);
+}
+
 }  // namespace zelvar::window

@@ -26,7 +26,8 @@ class MemoEdit : public QPlainTextEdit {
   // bytes is the memo's text as bytes: what setBytes set, or what the user typed as UTF-8 with
   // CR LF line breaks.
   const std::string& bytes() const;
-  // setBytes shows bytes, unless they are what the memo shows already.
+  // setBytes shows bytes, unless they are what the memo shows already; a text too large to show
+  // whole is kept whole and shown cut. A paste of such a text over the whole memo comes here.
   void setBytes(std::string bytes);
   // setHead shows the start of a text of size bytes, head holding the whole text or more of it
   // than a memo shows; the memo keeps only the bytes it shows.
@@ -47,6 +48,7 @@ class MemoEdit : public QPlainTextEdit {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   // show shows the text of size bytes that bytes_ starts with.

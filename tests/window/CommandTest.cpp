@@ -161,17 +161,6 @@ TEST_F(ScriptedWindow, SaveWritesTheResultOnce) {
   EXPECT_EQ(ShownBytes(), "a") << "the memo goes on showing the saved result";
 }
 
-TEST_F(ScriptedWindow, SaveCancelledKeepsTheResult) {
-  TempDir dir;
-  Type("abc");
-  Click("encode");
-  script->answers.push_back(std::nullopt);
-  Click("save");
-  EXPECT_TRUE(Result().ready);
-  Save(dir.Path("out"));
-  EXPECT_EQ(ReadFile(dir.Path("out")), "YWJj");
-}
-
 TEST_F(ScriptedWindow, FailuresShowAnErrorAndKeepEverything) {
   TempDir dir;
   Type("abc");

@@ -206,8 +206,13 @@ TEST_F(QtWindow, TextTooLargeToShowIsCutOnScreenOnly) {
   const std::string line = "0123456789abcdefghijklmnopqrstuvwxyz\r\n";
   std::string input;
   while (input.size() < (std::size_t{8} << 20)) input += line;
-  Memo("sourceText")->setBytes(input);
+  // Pasted, as a user brings such a text: the clipboard's lines end in LF.
+  QString pasted = QString::fromStdString(input);
+  pasted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QApplication::clipboard()->setText(pasted);
   QPlainTextEdit* source = Memo("sourceText");
+  source->setFocus();
+  QTest::keySequence(source, QKeySequence::Paste);
   // What is said of the cut is a note over the memo, never in its text.
   EXPECT_EQ(source->accessibleDescription(),
             QStringLiteral("first 4.0 MiB of 8.0 MiB shown; all of it is kept"));
