@@ -69,8 +69,8 @@ ops::Operation ToOperation(Operation operation) {
   }
 }
 
-// Carry carries out a scanned request and returns the exit status.
-int Carry(const Request& request, bool stdoutOpen) {
+// RunRequest carries out a scanned request and returns the exit status.
+int RunRequest(const Request& request, bool stdoutOpen) {
   ops::Outcome outcome;
   const ops::Source source =
       request.inputIsFile ? ops::Source::File(request.input) : ops::Source::Text(request.input);
@@ -102,7 +102,7 @@ int Run(const std::vector<std::string>& words) {
   const Request request = Scan(words, [&] { console.Write(kHelpText.data(), kHelpText.size()); });
   int status;
   try {
-    status = Carry(request, stdoutOpen);
+    status = RunRequest(request, stdoutOpen);
   } catch (const std::bad_alloc&) {
     status = Fail("error", "out of memory");
   } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 #include "base64/Base64.h"
 #include "io/OutputFile.h"
 #include "md5/Md5.h"
+#include "ops/FileSink.h"
 #include "ops/SourcePieces.h"
 #include "ops/TwoLanes.h"
 
@@ -26,45 +27,6 @@ Outcome SinkFailed(const std::error_code& error) {
 // Read is outcome, told the state of the file that pieces read when it is done.
 Outcome Read(Outcome outcome, const SourcePieces& pieces) {
   if (outcome.ok()) outcome.read = pieces.Identity();
-  return outcome;
-}
-
-// FileSink writes a result to the file of a name, opened at the first byte (or at Commit), so that
-// a failure of the source is told first and touches nothing.
-class FileSink : public Sink {
- public:
-  FileSink(std::string name, io::OutputFile::Reach reach) : name_(std::move(name)), reach_(reach) {}
-
-  std::error_code Write(const char* data, std::size_t n) override {
-    if (std::error_code error = Opened()) return error;
-    return file_->Write(data, n);
-  }
-  std::string Name() const override {
-    return file_ && file_->HoldFailed() ? "cannot hold the result back" : name_;
-  }
-  // Commit puts the whole result in the file's place.
-  std::error_code Commit() {
-    if (std::error_code error = Opened()) return error;
-    return file_->Commit();
-  }
-
- private:
-  std::error_code Opened() {
-    return file_ ? std::error_code() : io::OutputFile::Open(name_, reach_, file_);
-  }
-
-  std::string name_;
-  io::OutputFile::Reach reach_;
-  std::unique_ptr<io::OutputFile> file_;
-};
-
-// Committed is outcome once sink has put the result in place, or the failure to.
-Outcome Committed(Outcome outcome, FileSink& sink) {
-  if (!outcome.ok()) return outcome;
-  if (std::error_code error = sink.Commit()) {
-    outcome = SinkFailed(error);
-    outcome.subject = sink.Name();
-  }
   return outcome;
 }
 

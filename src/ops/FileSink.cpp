@@ -1,0 +1,33 @@
+#include "ops/FileSink.h"
+
+namespace zelvar::ops {
+
+std::error_code FileSink::Write(const char* data, std::size_t n) {
+  if (std::error_code error = Opened()) return error;
+  return file_->Write(data, n);
+}
+
+std::string FileSink::Name() const {
+  return file_ && file_->HoldFailed() ? "cannot hold the result back" : name_;
+}
+
+std::error_code FileSink::Commit() {
+  if (std::error_code error = Opened()) return error;
+  return file_->Commit();
+}
+
+std::error_code FileSink::Opened() {
+  return file_ ? std::error_code() : io::OutputFile::Open(name_, reach_, file_);
+}
+
+// Committed is outcome once sink has put the result in place, or the failure to.
+Outcome Committed(Outcome outcome, FileSink& sink) {
+  if (!outcome.ok()) return outcome;
+  if (std::error_code error = sink.Commit()) {
+    outcome = Outcome::Failed(Outcome::Where::Sink, error);
+    outcome.subject = sink.Name();
+  }
+  return outcome;
+}
+
+}  // namespace zelvar::ops

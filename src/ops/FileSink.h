@@ -1,0 +1,38 @@
+#pragma once
+
+// A result written straight into the file of a name, as the batch mode's "-o -f" and the window's
+// "save" write it.
+
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "io/OutputFile.h"
+#include "ops/Ops.h"
+
+namespace zelvar::ops {
+
+// FileSink writes a result to the file of a name, opened at the first byte (or at Commit), so that
+// a failure of the source is told first and touches nothing.
+class FileSink : public Sink {
+ public:
+  FileSink(std::string name, io::OutputFile::Reach reach) : name_(std::move(name)), reach_(reach) {}
+
+  std::error_code Write(const char* data, std::size_t n) override;
+  // Name is the file's name, or "cannot hold the result back" when that is what failed.
+  std::string Name() const override;
+  // Commit puts the whole result in the file's place.
+  std::error_code Commit();
+
+ private:
+  std::error_code Opened();
+
+  std::string name_;
+  io::OutputFile::Reach reach_;
+  std::unique_ptr<io::OutputFile> file_;
+};
+
+// Committed is outcome once sink has put the result in place, or the failure to.
+Outcome Committed(Outcome outcome, FileSink& sink);
+
+}  // namespace zelvar::ops
