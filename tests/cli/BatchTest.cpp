@@ -26,6 +26,7 @@ namespace {
 
 using testing_support::IsBase64OfZeros;
 using testing_support::IsRunning;
+using testing_support::Listing;
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
 using testing_support::RunOptions;
@@ -70,14 +71,6 @@ const std::string kRefused =
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
-}
-
-std::set<std::string> Listing(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // SparseFile makes name a file of size zero bytes that takes no room on disk.

@@ -21,6 +21,7 @@
 
 namespace {
 
+using testing_support::Listing;
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
 using testing_support::RunOptions;
@@ -98,14 +99,6 @@ const FaultCase kCases[] = {
     {"decode to a closed standard output", kDecode, "", "", 0, "", kStdoutClosed, ""},
     {"digest to a closed standard output", kDigest, "", "", 0, "", kStdoutClosed, ""},
 };
-
-std::set<std::string> Listing(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // Names splits a set of calls as strace takes it ("read,pread64").
 std::vector<std::string> Names(const std::string& calls) {

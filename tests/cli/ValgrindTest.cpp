@@ -58,8 +58,10 @@ TEST(Valgrind, BatchRunsAreClean) {
     std::string shown;
     for (const std::string& arg : c.args) shown.append(" ").append(arg, 0, 16);
     SCOPED_TRACE(shown);
-    std::vector<std::string> args = {"-q", "--error-exitcode=" + std::to_string(kValgrindFound),
-                                     "--leak-check=full", "--show-leak-kinds=definite,indirect,possible",
+    std::vector<std::string> args = {"-q",
+                                     "--error-exitcode=" + std::to_string(kValgrindFound),
+                                     "--leak-check=full",
+                                     "--show-leak-kinds=definite,indirect,possible",
                                      "--errors-for-leak-kinds=definite,indirect,possible",
                                      kExe};
     args.insert(args.end(), c.args.begin(), c.args.end());

@@ -21,19 +21,12 @@
 
 namespace {
 
+using testing_support::Listing;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using zelvar::io::OutputFile;
 
 constexpr uid_t kNobody = 65534;
-
-std::set<std::string> Listing(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 std::error_code WriteWhole(const std::string& name, const std::string& bytes) {
   std::unique_ptr<OutputFile> file;

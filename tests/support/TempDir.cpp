@@ -73,4 +73,12 @@ std::string RandomBytes(std::size_t n, std::uint32_t seed) {
   return bytes;
 }
 
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 }  // namespace testing_support

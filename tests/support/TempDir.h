@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace testing_support {
@@ -22,6 +23,9 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Listing is the names in folder, its own entries left out.
+std::set<std::string> Listing(const std::string& folder);
 
 // ReadFile is the whole content of a file; it fails the test when the file cannot be read.
 std::string ReadFile(const std::string& name);
