@@ -88,8 +88,10 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, Runner run)
   setWindowIcon(AppIcon());
   buildControls();
   // The whole of a cut result is made for the clipboard from its recipe, up to a limit.
-  resultText_->setWholeCopy([this]() -> QMimeData* {
+  resultText_->setWholeCopy([this](bool asked) -> QMimeData* {
     if (result_.size > kClipboardLimit) {
+      // Only a copy the user asked for is told of; a selection alone offers nothing.
+      if (!asked) return nullptr;
       prompts_->Message(
           QStringLiteral("The result (%1) is too large for the clipboard, which takes "
                          "%2 at most: \"save\" writes it to a file.")

@@ -1,8 +1,12 @@
 #include "window/MemoEdit.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextDocument>
+#include <memory>
 
 #include "window/NoteLine.h"
 #include "window/Text.h"
@@ -95,6 +99,12 @@ void MemoEdit::setEditable(bool editable) {
 }
 
 void MemoEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    copyAsked_ = true;
+    copy();
+    copyAsked_ = false;
+    return;
+  }
   // Every Enter makes a plain line break: with Shift, Qt would insert a Unicode line separator.
   if (!isReadOnly() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
     insertPlainText(QStringLiteral("\n"));
@@ -110,7 +120,7 @@ QMimeData* MemoEdit::createMimeDataFromSelection() const {
                    selection.selectionEnd() >= document()->characterCount() - 1;
   // Copying gives data, whole or not at all: the whole of a cut text is made for the clipboard,
   // and all of a text shown whole is its bytes as they are (CR LF line breaks included).
-  if (all && cut_) return wholeCopy_ ? wholeCopy_() : nullptr;
+  if (all && cut_) return wholeCopy_ ? wholeCopy_(copyAsked_) : nullptr;
   auto* data = new QMimeData;
   if (all && !edited_) {
     data->setText(QString::fromUtf8(bytes_.data(), static_cast<qsizetype>(bytes_.size())));
@@ -133,6 +143,20 @@ void MemoEdit::insertFromMimeData(const QMimeData* source) {
     if (static_cast<std::size_t>(text.size()) > kShownLimit) return setBytes(FromQString(text));
   }
   QPlainTextEdit::insertFromMimeData(source);
+}
+
+void MemoEdit::contextMenuEvent(QContextMenuEvent* event) {
+  std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+  // The menu's copy is a copy the user asked for, as Ctrl+C is.
+  if (auto* copyAction = menu->findChild<QAction*>(QStringLiteral("edit-copy"))) {
+    copyAction->disconnect();
+    connect(copyAction, &QAction::triggered, this, [this] {
+      copyAsked_ = true;
+      copy();
+      copyAsked_ = false;
+    });
+  }
+  menu->exec(event->globalPos());
 }
 
 }  // namespace zelvar::window

@@ -40,8 +40,10 @@ class MemoEdit : public QPlainTextEdit {
   // it is shown.
   void setNote(const QString& note);
   // WholeCopy makes what the clipboard gets when the whole of a cut text is copied: all of the
-  // text, or null when it cannot be had, and then nothing is copied.
-  using WholeCopy = std::function<QMimeData*()>;
+  // text, or null when it cannot be had, and then nothing is copied. asked tells that the user
+  // asked for the copy (Ctrl+C, the menu), not only selected the text, which on X11 also offers
+  // it as the primary selection.
+  using WholeCopy = std::function<QMimeData*(bool asked)>;
   void setWholeCopy(WholeCopy wholeCopy) { wholeCopy_ = std::move(wholeCopy); }
 
  protected:
@@ -49,6 +51,7 @@ class MemoEdit : public QPlainTextEdit {
   void keyPressEvent(QKeyEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   // show shows the text of size bytes that bytes_ starts with.
@@ -67,6 +70,7 @@ class MemoEdit : public QPlainTextEdit {
   std::uint64_t size_ = 0;  // of how many
   QString windowNote_;
   WholeCopy wholeCopy_;
+  bool copyAsked_ = false;  // a copy the user asked for is under way
   bool showing_ = false;
   QMetaObject::Connection edits_;
   NoteLine* note_ = nullptr;
