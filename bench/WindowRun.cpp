@@ -59,7 +59,8 @@ double Press(zelvar::window::MainWindow& window, const char* name) {
   QElapsedTimer clock;
   clock.start();
   window.findChild<QPushButton*>(QString::fromLatin1(name))->click();
-  while (window.working()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  // Blocks until an event comes: the end of the work is one.
+  while (window.working()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 

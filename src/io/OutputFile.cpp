@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -104,6 +105,12 @@ std::error_code CopyAll(int from, int to, off_t size) {
   return {};
 }
 
+// Discards tells whether st is /dev/null, which keeps nothing written to it: there is nothing a
+// refused result could leave behind, so holding it back would only cost its size in a file.
+bool Discards(const struct stat& st) {
+  return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
+}
+
 // MakeRoom takes room for size bytes in file before a byte of its old content is overwritten.
 std::error_code MakeRoom(int file, off_t size) {
   if (size > 0 && ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
@@ -150,7 +157,7 @@ std::error_code OutputFile::Open(const std::string& name, Reach reach,
       error = made->UseDescriptor(inherited);
     } else if (S_ISREG(st.st_mode)) {
       error = made->UseRegular(st);
-    } else if (reach == Reach::WhenWhole) {
+    } else if (reach == Reach::WhenWhole && !Discards(st)) {
       made->held_ = std::make_unique<SpillBuffer>();
     } else {
       made->WriteAsItComes(made->file_.Get());
@@ -192,7 +199,7 @@ std::error_code OutputFile::UseDescriptor(int fd) {
     return std::make_error_code(std::errc::bad_file_descriptor);
   descriptor_ = fd;
   // A regular file behind the descriptor gets the result at its own offset, once it is whole.
-  if (S_ISREG(st.st_mode) || reach_ == Reach::WhenWhole) {
+  if (S_ISREG(st.st_mode) || (reach_ == Reach::WhenWhole && !Discards(st))) {
     held_ = std::make_unique<SpillBuffer>();
   } else {
     WriteAsItComes(fd);

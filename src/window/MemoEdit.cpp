@@ -85,12 +85,15 @@ void MemoEdit::resizeEvent(QResizeEvent* event) {
 }
 
 void MemoEdit::placeNote() {
+  // Progress changes the note many times a second: only what changed is done again, since a new
+  // margin lays the text out anew.
   const int height = note_->isHidden() ? 0 : note_->height();
-  setViewportMargins(0, 0, 0, height);
+  if (viewportMargins().bottom() != height) setViewportMargins(0, 0, 0, height);
   const QRect area = contentsRect();
-  note_->setGeometry(area.left(), area.bottom() + 1 - note_->height(), viewport()->width(),
-                     note_->height());
-  setAccessibleDescription(note_->text());
+  const QRect place(area.left(), area.bottom() + 1 - note_->height(), viewport()->width(),
+                    note_->height());
+  if (note_->geometry() != place) note_->setGeometry(place);
+  if (accessibleDescription() != note_->text()) setAccessibleDescription(note_->text());
 }
 
 void MemoEdit::setEditable(bool editable) {
