@@ -46,7 +46,8 @@ struct Finished {
 // its start. ready tells that it has not been saved yet; saving drops it.
 struct Result {
   ops::Operation operation = ops::Operation::Digest;
-  ops::Source source;
+  // The source, shared with the command that made the result: a text is never copied again.
+  std::shared_ptr<const ops::Source> source;
   std::string bytes;  // every byte, when whole
   bool whole = false;
   std::uint64_t size = 0;

@@ -73,10 +73,10 @@ class MainWindow : public QWidget {
   void guarded(const std::function<void()>& action);
   // start runs operation on the source the source rule picks, if any, and applies its outcome.
   void start(ops::Operation operation);
-  // finish applies a command's outcome: its result shown and kept, with what is to be said of it
-  // (fallback when the text stood in for a file name), or its failure shown.
-  void finish(const Command& command, Finished finished, const QString& fallback,
-              const Judgement& judgement);
+  // finish applies the outcome of the command made: its result shown and kept, with what is to be
+  // said of it (fallback when the text stood in for a file name), or its failure shown.
+  void finish(const std::shared_ptr<const Command>& made, Finished finished,
+              const QString& fallback, const Judgement& judgement);
   // saved applies the outcome of saving the result to the file name.
   void saved(const std::string& name, const ops::Outcome& outcome);
   // runJob runs job with the runner (see JobRunner::Start), then done, guarded.

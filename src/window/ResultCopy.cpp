@@ -42,7 +42,7 @@ QVariant ResultCopy::retrieveData(const QString& mimeType, QMetaType type) const
     TextSink sink;
     if (result_.whole) {
       sink.Write(result_.bytes.data(), result_.bytes.size());
-    } else if (!ops::Run(result_.operation, result_.source, sink).ok()) {
+    } else if (!ops::Run(result_.operation, *result_.source, sink).ok()) {
       sink.bytes.clear();
     }
     text_ = QString::fromUtf8(sink.bytes.data(), static_cast<qsizetype>(sink.bytes.size()));

@@ -134,12 +134,13 @@ void MainWindow::start(ops::Operation operation) {
           computed[Algorithm::Md5] = finished->head;
           judgement = check->Judge(computed);
         }
-        finish(*command, std::move(*finished), fallback, judgement);
+        finish(command, std::move(*finished), fallback, judgement);
       });
 }
 
-void MainWindow::finish(const Command& command, Finished finished, const QString& fallback,
-                        const Judgement& judgement) {
+void MainWindow::finish(const std::shared_ptr<const Command>& made, Finished finished,
+                        const QString& fallback, const Judgement& judgement) {
+  const Command& command = *made;
   switch (finished.outcome.status) {
     case ops::Outcome::Status::Cancelled:
       // The earlier result stays, and so does what was said of it, but for the cancel.
@@ -160,8 +161,11 @@ void MainWindow::finish(const Command& command, Finished finished, const QString
                .arg(size);
   }
   // The result is kept as its recipe: the text as it was, or the file in the state it was read in.
-  Result result{command.operation, command.source, {}, size <= kKeptWhole, size, true};
-  if (result.source.kind == ops::Source::Kind::File) result.source.identity = finished.outcome.read;
+  Result result{command.operation, {made, &made->source}, {}, size <= kKeptWhole, size, true};
+  if (command.source.kind == ops::Source::Kind::File) {
+    result.source = std::make_shared<const ops::Source>(
+        ops::Source::File(command.source.value, finished.outcome.read));
+  }
   if (result.whole) result.bytes = finished.head;
   resultText_->setHead(std::move(finished.head), finished.textSize);
   ShowVerdict(resultText_, judgement);
@@ -184,7 +188,7 @@ void MainWindow::save() {
       [result, name, outcome](const ops::Progress& progress) {
         *outcome = result->whole
                        ? ops::Save(result->bytes, name, progress)
-                       : ops::RunToFile(result->operation, result->source, name, progress);
+                       : ops::RunToFile(result->operation, *result->source, name, progress);
       },
       [this, name, outcome] { saved(name, *outcome); });
 }

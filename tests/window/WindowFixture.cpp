@@ -72,7 +72,7 @@ std::string WindowTest::ResultBytes() const {
   if (!result.ready || result.whole) return result.bytes;
   // The result made again from its recipe, as a save makes it.
   testing_support::StringSink sink;
-  EXPECT_TRUE(zelvar::ops::Run(result.operation, result.source, sink).ok());
+  EXPECT_TRUE(zelvar::ops::Run(result.operation, *result.source, sink).ok());
   return sink.bytes;
 }
 
