@@ -24,6 +24,7 @@
 
 namespace {
 
+using testing_support::ForAnyUser;
 using testing_support::IsBase64OfZeros;
 using testing_support::IsRunning;
 using testing_support::Listing;
@@ -530,8 +531,9 @@ TEST(Batch, WritableFileInAFolderThatIsNot) {
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   const std::string file = dir.Write("locked/out", "a longer old content");
   ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-  auto result = RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                                kExe, "-e", "-i", "abc", "-o", "-f", file});
+  auto result =
+      RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                      ForAnyUser(kExe), "-e", "-i", "abc", "-o", "-f", file});
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(ReadFile(file), "YWJj");
@@ -720,7 +722,7 @@ TEST(Batch, PrivilegesOfAWrittenFileGoAsWithTheShell) {
       if (!row.asRoot) options.uid = options.gid = 65534;
       const RunResult run =
           shell ? RunProgram("/bin/bash", {"-c", "cat result > f/out"}, options)
-                : RunProgram(kExe, {"-e", "-i", "abc", "-o", "-f", "f/out"}, options);
+                : RunProgram(ForAnyUser(kExe), {"-e", "-i", "abc", "-o", "-f", "f/out"}, options);
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(ReadFile(out), "YWJj");
       const Metadata after = MetadataOf(out);

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include "TempDir.h"
 
 namespace testing_support {
 
@@ -148,6 +151,17 @@ bool WaitForFileIn(pid_t pid, const std::string& folder, const std::string& exce
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+std::string ForAnyUser(const std::string& program) {
+  static TempDir folder;
+  const std::string copy = folder.Path(std::filesystem::path(program).filename().string());
+  if (!std::filesystem::exists(copy)) {
+    ::chmod(folder.path().c_str(), 0755);
+    std::filesystem::copy_file(program, copy);
+    ::chmod(copy.c_str(), 0755);
+  }
+  return copy;
 }
 
 }  // namespace testing_support

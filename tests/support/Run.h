@@ -51,6 +51,10 @@ class Running {
 Running StartProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
+// ForAnyUser is a copy of program that every user may run, made once per process: the build tree
+// may lie in a folder that only its owner can enter.
+std::string ForAnyUser(const std::string& program);
+
 // RunProgram starts program with args (without the program name) and waits for it, capturing its
 // standard output and standard error.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
