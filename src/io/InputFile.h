@@ -12,7 +12,7 @@
 namespace zelvar::io {
 
 // FileIdentity tells one state of a file from another: the file (its device and inode) and its
-// size and time of last change, to the nanosecond.
+// size and its status change time (ctime), to the nanosecond.
 struct FileIdentity {
   std::uint64_t device = 0, inode = 0, size = 0;
   std::int64_t seconds = 0, nanoseconds = 0;
