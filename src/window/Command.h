@@ -43,7 +43,7 @@ struct Finished {
 // Result is the window's last result, kept as its recipe: the operation and its source, a text as
 // it was or a file with the state it was in, from which the result is made again when it is saved
 // or copied whole; and its bytes themselves when they are few (whole). The result memo shows only
-// its start. ready tells that it has not been saved yet; saving drops it.
+// its start. ready tells that it has not been saved yet; saving drops it and names the file.
 struct Result {
   ops::Operation operation = ops::Operation::Digest;
   // The source, shared with the command that made the result: a text is never copied again.
@@ -52,6 +52,7 @@ struct Result {
   bool whole = false;
   std::uint64_t size = 0;
   bool ready = false;
+  std::string savedTo;  // the file it was saved to, once it is
 };
 
 // kKeptWhole is the most bytes of a result that are kept themselves, not only as a recipe: what

@@ -42,6 +42,10 @@ std::string FileSystemName(const QString& name) {
   return QFile::encodeName(name).toStdString();
 }
 
+QString ShownName(const std::string& name) {
+  return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
 }  // namespace
 
 void MainWindow::bindClick(QPushButton* button, void (MainWindow::*slot)()) {
@@ -161,7 +165,7 @@ void MainWindow::finish(const std::shared_ptr<const Command>& made, Finished fin
                .arg(size);
   }
   // The result is kept as its recipe: the text as it was, or the file in the state it was read in.
-  Result result{command.operation, {made, &made->source}, {}, size <= kKeptWhole, size, true};
+  Result result{command.operation, {made, &made->source}, {}, size <= kKeptWhole, size, true, {}};
   if (command.source.kind == ops::Source::Kind::File) {
     result.source = std::make_shared<const ops::Source>(
         ops::Source::File(command.source.value, finished.outcome.read));
@@ -174,7 +178,15 @@ void MainWindow::finish(const std::shared_ptr<const Command>& made, Finished fin
 }
 
 void MainWindow::save() {
-  if (!result_.ready) return;
+  if (!result_.ready) {
+    // A result is written once; another try is told where it went.
+    if (!result_.savedTo.empty()) {
+      resultText_->setNote(
+          QStringLiteral("already saved to %1; run the command again to save it again")
+              .arg(ShownName(result_.savedTo)));
+    }
+    return;
+  }
   std::optional<QString> chosen = prompts_->SaveFile(SaveQuestion());
   if (!chosen) return;
   const std::string name = FileSystemName(*chosen);
@@ -202,9 +214,10 @@ void MainWindow::saved(const std::string& name, const ops::Outcome& outcome) {
   }
   if (!outcome.ok()) return resultText_->setNote(QStringLiteral("cancelled"));
   resultText_->setNote(
-      QStringLiteral("saved to %1").arg(QFile::decodeName(QByteArray::fromStdString(name))));
+      QStringLiteral("saved to %1").arg(ShownName(name)));
   // The result is saved once; its recipe stays for copying what the memo shows.
   result_.ready = false;
+  result_.savedTo = name;
 }
 
 void MainWindow::setSourceFile(const QString& name) {

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -69,6 +70,18 @@ TEST_F(NotedWindow, NotesSayWhatTheResultIsWithoutTouchingItsText) {
          Save(dir.Path("saved.b64"));
        },
        QStringLiteral("saved to %1").arg(QString::fromStdString(dir.Path("saved.b64"))), "YWJj"},
+      {"a second save, by key or by click, writes nothing and says where the result went",
+       [&] {
+         std::filesystem::remove(dir.Path("saved.b64"));
+         const std::size_t dialogs = script->dialogs.size();
+         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+         Click("save");
+         EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.b64")));
+         EXPECT_EQ(script->dialogs.size(), dialogs) << "no dialog asks for a name";
+       },
+       QStringLiteral("already saved to %1; run the command again to save it again")
+           .arg(QString::fromStdString(dir.Path("saved.b64"))),
+       "YWJj"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
