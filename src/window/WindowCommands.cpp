@@ -213,8 +213,7 @@ void MainWindow::saved(const std::string& name, const ops::Outcome& outcome) {
     return showError(outcome.Message());
   }
   if (!outcome.ok()) return resultText_->setNote(QStringLiteral("cancelled"));
-  resultText_->setNote(
-      QStringLiteral("saved to %1").arg(ShownName(name)));
+  resultText_->setNote(QStringLiteral("saved to %1").arg(ShownName(name)));
   // The result is saved once; its recipe stays for copying what the memo shows.
   result_.ready = false;
   result_.savedTo = name;

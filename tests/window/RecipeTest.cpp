@@ -53,8 +53,9 @@ TEST_F(RecipeWindow, SaveMakesTheResultAgainFromAnUnchangedFileOnly) {
       // The same size, the same inode, and the modification time set back as it was.
       {"written in place, its time set back",
        [&] {
-         const std::string script = "touch -r in times && printf X | dd of=in bs=1 seek=1000 "
-                                    "conv=notrunc status=none && touch -r times in";
+         const std::string script =
+             "touch -r in times && printf X | dd of=in bs=1 seek=1000 "
+             "conv=notrunc status=none && touch -r times in";
          auto run = testing_support::RunProgram("/bin/sh", {"-c", script}, {.cwd = dir.path()});
          ASSERT_EQ(run.status, 0) << run.err;
        },
