@@ -34,3 +34,6 @@ foreach(field Depends Recommends)
     set(CPACK_DEBIAN_PACKAGE_${upper} "${CMAKE_MATCH_1}")
   endif()
 endforeach()
+# Qt's platform plugins are loaded by name, so no library names them: they are recommended beside.
+list(PREPEND CPACK_ZELVAR_WINDOW_PLUGINS ${CPACK_DEBIAN_PACKAGE_RECOMMENDS})
+list(JOIN CPACK_ZELVAR_WINDOW_PLUGINS ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)

@@ -33,6 +33,9 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianDependencies.cmake)
 set(CPACK_ZELVAR_EXECUTABLE ${CMAKE_INSTALL_BINDIR}/zelvar)
 if(TARGET ${ZELVAR_WINDOW_MODULE})
   set(CPACK_ZELVAR_WINDOW_MODULE ${CMAKE_INSTALL_LIBDIR}/zelvar/${ZELVAR_WINDOW_MODULE_FILE})
+  # Qt loads its platform plugins at run time, so no library of the module names them: the X11
+  # one comes with Qt's GUI library, the Wayland one is a package of its own.
+  set(CPACK_ZELVAR_WINDOW_PLUGINS qt6-wayland)
 endif()
 
 include(CPack)

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-ipafont-gothic
+  qt6-wayland weston
   desktop-file-utils appstream dpkg-dev groff-base strace valgrind coreutils time python3 git
 )
 

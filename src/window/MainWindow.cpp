@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "window/FontAndIcon.h"
 #include "window/GroupBox.h"
@@ -79,7 +80,17 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, Runner run)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(296, 327);
+  // A compositor of Wayland may maximise the window all the same (from its own shortcut, or a title
+  // bar of Qt's that draws a maximise button whatever the flags say) and then insists on the size
+  // it offers: a window that keeps to a fixed size there is cut off. So on Wayland only the least
+  // size is fixed; the window keeps its own size while normal, and in a size offered lays out its
+  // controls in the middle (resizeEvent).
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    setMinimumSize(kSize);
+    resize(kSize);
+  } else {
+    setFixedSize(kSize);
+  }
   QPalette colours = palette();
   colours.setColor(QPalette::Window, colours.color(QPalette::Button));
   setPalette(colours);
@@ -105,11 +116,29 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, Runner run)
   runner_ = new JobRunner(this, resultText_->noteLine());
   connect(runner_, &JobRunner::busyChanged, this, &MainWindow::showBusy);
   setTabOrder();
+  // The work starts in the source memo, so the focus does too.
+  sourceText_->setFocus(Qt::OtherFocusReason);
   placeOnScreen();
   setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() != kSize) {
+    resize(kSize);
+    return;
+  }
+  const QPoint origin(std::max(0, (width() - kSize.width()) / 2),
+                      std::max(0, (height() - kSize.height()) / 2));
+  const QPoint shift = origin - origin_;
+  if (shift.isNull()) return;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isWindow()) child->move(child->pos() + shift);
+  }
+  origin_ = origin;
+}
 
 void MainWindow::buildControls() {
   QLabel* sourceLabel =

@@ -3,7 +3,9 @@
 // The main window: a source text or a source file, the result of the last command, and the
 // commands that make and save it. A file dropped on the window becomes the source file.
 
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -62,6 +64,9 @@ class MainWindow : public QWidget {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // resizeEvent keeps the window at its own size unless it is maximised or full screen, and then
+  // keeps its controls in the middle of the size it was given.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildControls();
@@ -94,11 +99,15 @@ class MainWindow : public QWidget {
   // hands to takeDroppedFiles once the drop is over, unless work goes on.
   bool takeDrag(QDropEvent* event);
 
+  // kSize is the window's own size, which its controls are laid out in.
+  static constexpr QSize kSize{296, 327};
+
   std::unique_ptr<Prompts> prompts_;
   Runner run_;
   Result result_;
   JobRunner* runner_ = nullptr;
   QPointer<QWidget> focusBeforeWork_;
+  QPoint origin_;  // where the controls' own area lies in the window
   MemoEdit* sourceText_ = nullptr;
   MemoEdit* resultText_ = nullptr;
   QCheckBox* fileCheck_ = nullptr;

@@ -45,6 +45,9 @@ window=false
 [[ $expected == *zelvar-qt.so* ]] && window=true
 if $window; then
   [[ $(field Recommends) == *libqt6widgets6* ]] || Fail "Recommends lacks Qt: $(field Recommends)"
+  # A native window on a Wayland session needs Qt's Wayland platform plugin.
+  [[ ", $(field Recommends)," == *", qt6-wayland,"* ]] ||
+    Fail "Recommends lacks the Wayland plugin: $(field Recommends)"
   # The window checks SHA digests with libcrypto; the batch mode never needs it.
   [[ $(field Recommends) == *libssl3* ]] || Fail "Recommends lacks libcrypto: $(field Recommends)"
   [[ $(field Depends) != *libssl* ]] || Fail "Depends names libcrypto: $(field Depends)"

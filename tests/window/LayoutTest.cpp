@@ -128,6 +128,9 @@ std::vector<std::string> FocusRound(QWidget* window, QWidget* start) {
 
 TEST_F(QtWindow, TabMovesThroughTheControlsInOrderAndSkipsTheDisabledFileName) {
   QWidget* source = Memo("sourceText");
+  // The focus starts where the work starts.
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("sourceText"));
   EXPECT_EQ(FocusRound(window.get(), source),
             (std::vector<std::string>{"sourceText", "fileCheck", "browse", "resultText", "save",
                                       "encode", "decode", "calc"}));
