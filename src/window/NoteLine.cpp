@@ -1,5 +1,7 @@
 #include "window/NoteLine.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,18 +18,36 @@ namespace {
 // kSteps is the bar's range: a thousandth of the work is the least it shows.
 constexpr int kSteps = 1000;
 
-// ElidedLabel shows as much of its one line as fits, with an ellipsis where it is cut; the whole
-// of it is the tooltip.
+// ElidedLabel shows the first of its text and its shorter forms that fits its one line, or as
+// much of the last as fits, with an ellipsis where it is cut; the whole text is the tooltip and
+// what assistive technology reads.
 class ElidedLabel : public QLabel {
  public:
   using QLabel::QLabel;
 
+  void setShorter(QStringList shorter) {
+    shorter_ = std::move(shorter);
+    update();
+  }
+  QString shown() const {
+    const int room = contentsRect().width();
+    const QFontMetrics metrics = fontMetrics();
+    if (metrics.horizontalAdvance(text()) <= room) return text();
+    for (const QString& form : shorter_) {
+      if (metrics.horizontalAdvance(form) <= room) return form;
+    }
+    return metrics.elidedText(shorter_.isEmpty() ? text() : shorter_.back(), Qt::ElideRight, room);
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     shown());
   }
+
+ private:
+  QStringList shorter_;
 };
 
 // Seconds is a time to go, rounded up, in seconds or minutes.
@@ -37,9 +57,44 @@ QString Seconds(double seconds) {
   return QStringLiteral("%1 min").arg((whole + 59) / 60);
 }
 
+// VisibleParts shows assistive technology only the parts of the line that show: while no work goes
+// on, the progress bar and the cancel button are hidden, and so is the whole line without a note.
+class VisibleParts : public QAccessibleWidget {
+ public:
+  explicit VisibleParts(QWidget* line) : QAccessibleWidget(line, QAccessible::StatusBar) {}
+  int childCount() const override { return static_cast<int>(Parts().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> parts = Parts();
+    if (index < 0 || index >= parts.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(parts[index]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child == nullptr) return -1;
+    return static_cast<int>(Parts().indexOf(qobject_cast<QWidget*>(child->object())));
+  }
+
+ private:
+  QList<QWidget*> Parts() const {
+    QList<QWidget*> parts;
+    if (widget()->isHidden()) return parts;
+    for (QObject* child : widget()->children()) {
+      auto* part = qobject_cast<QWidget*>(child);
+      if (part != nullptr && !part->isHidden()) parts.append(part);
+    }
+    return parts;
+  }
+};
+
+QAccessibleInterface* MakeAccessible(const QString&, QObject* object) {
+  if (auto* line = qobject_cast<NoteLine*>(object)) return new VisibleParts(line);
+  return nullptr;
+}
+
 }  // namespace
 
 NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
+  static const bool kAccessible = (QAccessible::installFactory(MakeAccessible), true);
+  (void)kAccessible;
   setObjectName(QStringLiteral("noteLine"));
   setAutoFillBackground(true);
   setFrameShape(QFrame::NoFrame);
@@ -48,6 +103,7 @@ NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
   layout->setSpacing(4);
   bar_ = new QProgressBar(this);
   bar_->setObjectName(QStringLiteral("progress"));
+  bar_->setAccessibleName(QStringLiteral("progress"));
   bar_->setRange(0, kSteps);
   bar_->setTextVisible(false);
   bar_->setFixedSize(48, 10);
@@ -81,9 +137,14 @@ QString NoteLine::text() const {
   return working_ ? progress_ : note_;
 }
 
+QString NoteLine::shown() const {
+  return static_cast<const ElidedLabel*>(label_)->shown();
+}
+
 void NoteLine::setWorking(bool working) {
   working_ = working;
   progress_ = QStringLiteral("Esc cancels");
+  shorter_.clear();
   bar_->setRange(0, kSteps);
   bar_->setValue(0);
   if (working) clock_.start();
@@ -106,16 +167,24 @@ void NoteLine::showProgress(std::uint64_t done, std::uint64_t total) {
                ? QStringLiteral("%1 of %2").arg(part.section(u' ', 0, 0), whole)
                : QStringLiteral("%1 of %2").arg(part, whole);
   }
+  const QString amount = text;
+  QString left;
   const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
   if (seconds > 0.2 && done > 0) {
     const double speed = static_cast<double>(done) / seconds;
     text += QStringLiteral(" \u00b7 %1/s").arg(ReadableSize(static_cast<std::uint64_t>(speed)));
     if (total > done) {
-      text +=
+      left =
           QStringLiteral(" \u00b7 %1 left").arg(Seconds(static_cast<double>(total - done) / speed));
+      text += left;
     }
   }
   progress_ = text + QStringLiteral(" \u00b7 Esc cancels");
+  // Where the line is too narrow for all of it, the speed goes first, then the time left, then
+  // the amount; how to stop the work always stays.
+  shorter_ =
+      QStringList{amount + left + QStringLiteral(" \u00b7 Esc cancels"),
+                  amount + QStringLiteral(" \u00b7 Esc cancels"), QStringLiteral("Esc cancels")};
   refresh();
 }
 
@@ -124,6 +193,7 @@ void NoteLine::refresh() {
   cancel_->setVisible(working_);
   const QString says = text();
   label_->setText(says);
+  static_cast<ElidedLabel*>(label_)->setShorter(working_ ? shorter_ : QStringList());
   label_->setToolTip(says);
   setVisible(working_ || !note_.isEmpty());
   emit changed();

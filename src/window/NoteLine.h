@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QStringList>
 #include <cstdint>
 
 class QLabel;
@@ -24,6 +25,9 @@ class NoteLine : public QFrame {
   const QString& note() const { return note_; }
   // text is what the line says now: the progress while work goes on, else the note.
   QString text() const;
+  // shown is as much of text as the line's width shows: the whole, else a shorter form of the
+  // progress that still says how to stop the work, else the start of the note.
+  QString shown() const;
 
  public slots:
   // setWorking shows the progress of work that has begun, in place of the note, or the note again.
@@ -47,6 +51,7 @@ class NoteLine : public QFrame {
   QToolButton* cancel_ = nullptr;
   QString note_;
   QString progress_;
+  QStringList shorter_;  // shorter forms of the progress, longest first
   bool working_ = false;
   QElapsedTimer clock_;
 };

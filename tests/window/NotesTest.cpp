@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QProgressBar>
 #include <QTest>
 #include <QThread>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 #include "window/MemoEdit.h"
@@ -118,6 +120,52 @@ TEST_F(NotedWindow, ACancelledCommandSaysSoAndKeepsTheEarlierResult) {
   EXPECT_EQ(Shown(), "YWJj");
   EXPECT_EQ(Note(), QStringLiteral("cancelled"));
   EXPECT_EQ(Memo("resultText")->accessibleDescription(), QStringLiteral("cancelled"));
+}
+
+// Seen is what assistive technology finds in the note line: each part's role and name.
+std::vector<std::string> Seen(QWidget* line) {
+  std::vector<std::string> seen;
+  QAccessibleInterface* self = QAccessible::queryAccessibleInterface(line);
+  for (int i = 0; self != nullptr && i < self->childCount(); ++i) {
+    QAccessibleInterface* part = self->child(i);
+    const char* role = part->role() == QAccessible::ProgressBar  ? "progress bar"
+                       : part->role() == QAccessible::StaticText ? "text"
+                       : part->role() == QAccessible::Button     ? "button"
+                                                                 : "other";
+    seen.push_back(std::string(role) + ": " + part->text(QAccessible::Name).toStdString());
+  }
+  return seen;
+}
+
+// At the window's width the progress line cannot show all it says: it shows a shorter form that
+// still says how to stop the work, while assistive technology is given the whole of it, and only
+// the parts that show, each with a name.
+TEST_F(NotedWindow, TheProgressLineAlwaysShowsHowToStopAndExposesOnlyWhatShows) {
+  zelvar::window::NoteLine* line = Memo("resultText")->noteLine();
+  EXPECT_EQ(Seen(line), std::vector<std::string>{}) << "no note: nothing shows";
+
+  line->setWorking(true);
+  QTest::qWait(300);  // so that a speed and a time left are said
+  line->showProgress(std::uint64_t{2764} << 20, std::uint64_t{4} << 30);
+  QTest::qWait(50);
+  const QString whole = line->text();
+  const std::string all = whole.toStdString();
+  EXPECT_EQ(all.rfind("2.7 of 4.0 GiB \u00b7 ", 0), 0u) << all;
+  EXPECT_NE(all.find("/s \u00b7 "), std::string::npos) << all;
+  EXPECT_NE(all.find(" left \u00b7 Esc cancels"), std::string::npos) << all;
+  const QString shown = line->shown();
+  RecordProperty("shown", shown.toStdString());
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("Esc cancels"))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("2.7 of 4.0 GiB"))) << shown.toStdString();
+  EXPECT_EQ(Memo("resultText")->accessibleDescription(), whole);
+  EXPECT_EQ(Seen(line),
+            (std::vector<std::string>{"progress bar: progress", "text: " + all, "button: cancel"}));
+  line->setWorking(false);
+
+  Memo("resultText")->setNote(QStringLiteral("cancelled"));
+  EXPECT_EQ(Seen(line), std::vector<std::string>{"text: cancelled"});
+  Memo("resultText")->setNote(QString());
+  EXPECT_EQ(Seen(line), std::vector<std::string>{});
 }
 
 }  // namespace
