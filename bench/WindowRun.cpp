@@ -6,8 +6,8 @@
 //
 // --text puts TEXTFILE's bytes in the source text (a digest to verify); --save saves the result
 // to OUT; --copy selects all of the result and copies it, then keeps the window up for SECONDS,
-// for a program such as xclip to paste. Runs on any Qt platform (QT_QPA_PLATFORM=offscreen
-// needs no display).
+// for a program such as xclip to paste, and prints the peak memory again after. Runs on any Qt
+// platform (QT_QPA_PLATFORM=offscreen needs no display).
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
       QApplication::sendEvent(result, &press);
     }
     QTimer::singleShot(copySeconds * 1000, &application, &QApplication::quit);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // What the copy cost, once a program has pasted it.
+    std::printf("peak after copy: %ld MiB\n", PeakMiB());
+    return status;
   }
   return 0;
 }

@@ -14,7 +14,9 @@ namespace zelvar::window {
 inline constexpr std::uint64_t kClipboardLimit = std::uint64_t{64} << 20;
 
 // ResultCopy is the text of a result, made from its recipe only when a program asks for it, and
-// then kept. A decode's text ends at its first zero byte, as the memo shows it. When the result
+// then kept, once, as its UTF-8 bytes: a program that takes bytes (X11's and Wayland's clipboards
+// do) gets those very bytes, and only one that asks for a string has one made for it, for that
+// one time. A decode's text ends at its first zero byte, as the memo shows it. When the result
 // cannot be made again (its file has changed), there is no text at all.
 class ResultCopy : public QMimeData {
   Q_OBJECT
@@ -29,7 +31,7 @@ class ResultCopy : public QMimeData {
 
  private:
   Result result_;
-  mutable std::optional<QString> text_;
+  mutable std::optional<QByteArray> text_;
 };
 
 }  // namespace zelvar::window

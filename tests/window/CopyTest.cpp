@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTest>
 #include <fstream>
 #include <string>
@@ -58,6 +59,39 @@ TEST_F(CopyingWindow, CopyGivesTheWholeResultOrNothing) {
     EXPECT_TRUE(copied == Batch("-e", in)) << "copied " << copied.size() << " bytes";
     EXPECT_EQ(copied.find("shown"), std::string::npos) << "a note is never copied";
   }
+  EXPECT_TRUE(script->boxes.empty());
+}
+
+// A copy of a large result costs about its bytes once: they are made into room held for them
+// whole, and a program that pastes them is given those very bytes, as X11's and Wayland's
+// clipboards take them.
+TEST_F(CopyingWindow, CopyingALargeResultCostsAboutItsBytesOnce) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's own memory would be measured";
+#endif
+  // 30 MiB of source make 41 MiB of text.
+  const std::string in = dir.Write("in", testing_support::RandomBytes(std::size_t{30} << 20, 5));
+  SetFile(true, in);
+  Press("encode");
+  ASSERT_TRUE(AwaitIdle());
+  QGuiApplication::clipboard()->clear();
+  if (!window_testing::ResetPeak()) GTEST_SKIP() << "the peak memory cannot be reset here";
+  const long before = window_testing::PeakKiB();
+  auto* memo = Memo("resultText");
+  memo->setFocus();
+  QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(copied, nullptr);
+  const QByteArray pasted = copied->data(QStringLiteral("text/plain"));
+  const QByteArray again = copied->data(QStringLiteral("text/plain;charset=utf-8"));
+  const long grown = window_testing::PeakKiB() - before;
+  RecordProperty("peak_before_KiB", std::to_string(before));
+  RecordProperty("peak_after_KiB", std::to_string(before + grown));
+  EXPECT_EQ(pasted.size(), 43046804);
+  EXPECT_LT(grown, 41 * 1024 * 3 / 2) << "the copy raised the peak by " << grown / 1024 << " MiB";
+  EXPECT_TRUE(pasted.toStdString() == Batch("-e", in));
+  EXPECT_TRUE(again == pasted);
   EXPECT_TRUE(script->boxes.empty());
 }
 

@@ -19,6 +19,8 @@ namespace {
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
+using window_testing::PeakKiB;
+using window_testing::ResetPeak;
 using window_testing::ScriptedWindow;
 
 class RecipeWindow : public ScriptedWindow {
@@ -88,20 +90,6 @@ TEST_F(RecipeWindow, SaveMakesTheResultAgainFromAnUnchangedFileOnly) {
       EXPECT_TRUE(Result().ready) << "the result is kept";
     }
   }
-}
-
-// PeakKiB is the most memory this process has held since ResetPeak, in KiB.
-long PeakKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  return static_cast<bool>(clear.flush());
 }
 
 // A command and a save on a large file hold no more memory than a small one's: the window keeps

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "support/StringSink.h"
 #include "window/Application.h"
@@ -24,6 +26,20 @@ void StartQt() {
     return made.release();
   }();
   ASSERT_NE(application, nullptr);
+}
+
+long PeakKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  return static_cast<bool>(clear.flush());
 }
 
 void WindowTest::ShowWindow(std::unique_ptr<zelvar::window::Prompts> prompts,

@@ -76,6 +76,11 @@ inline Modal<QMessageBox> AnswerBox(BoxSeen& seen) {
   });
 }
 
+// PeakKiB is the most memory this process has held since ResetPeak, in KiB; ResetPeak tells
+// whether the peak could be reset to what the process holds now.
+long PeakKiB();
+bool ResetPeak();
+
 // WindowTest shows a main window for each test.
 class WindowTest : public ::testing::Test {
  protected:
