@@ -61,7 +61,9 @@ const std::string kStdout = "(1<";
 
 const std::string kReadFailed = "zelvar: in: Input/output error\n";
 const std::string kReadB64Failed = "zelvar: in.b64: Input/output error\n";
-const std::string kOutFull = "zelvar: out: No space left on device\n";
+// A full disk where the result is made beside "out" is not a failure (the result is held back
+// elsewhere and copied in, as ">" would fit it); an error of the disk is.
+const std::string kOutFailed = "zelvar: out: Input/output error\n";
 const std::string kStdoutFull = "zelvar: standard output: No space left on device\n";
 const std::string kStdoutClosed = "zelvar: standard output: Bad file descriptor\n";
 
@@ -85,13 +87,13 @@ const FaultCase kCases[] = {
     {"digest, a read fails", kDigest + kToFile, kRead, "EIO", 2, kIn, kReadFailed, "in"},
     {"digest to standard output, a read fails", kDigest, kRead, "EIO", 2, kIn, kReadFailed, "in"},
 
-    {"encode, the first write fails", kEncode + kToFile, "write", "ENOSPC", 1, kTemp, kOutFull, ""},
-    {"encode, a later write fails", kEncode + kToFile, "write", "ENOSPC", 3, kTemp, kOutFull, ""},
+    {"encode, the first write fails", kEncode + kToFile, "write", "EIO", 1, kTemp, kOutFailed, ""},
+    {"encode, a later write fails", kEncode + kToFile, "write", "EIO", 3, kTemp, kOutFailed, ""},
     {"encode to standard output, a later write fails", kEncode, "write", "ENOSPC", 2, kStdout,
      kStdoutFull, ""},
-    {"decode, the first write fails", kDecode + kToFile, "write", "ENOSPC", 1, kTemp, kOutFull, ""},
-    {"decode, a later write fails", kDecode + kToFile, "write", "ENOSPC", 3, kTemp, kOutFull, ""},
-    {"digest, the write fails", kDigest + kToFile, "write", "ENOSPC", 1, kTemp, kOutFull, ""},
+    {"decode, the first write fails", kDecode + kToFile, "write", "EIO", 1, kTemp, kOutFailed, ""},
+    {"decode, a later write fails", kDecode + kToFile, "write", "EIO", 3, kTemp, kOutFailed, ""},
+    {"digest, the write fails", kDigest + kToFile, "write", "EIO", 1, kTemp, kOutFailed, ""},
     {"digest to standard output, the write fails", kDigest, "write", "ENOSPC", 1, kStdout,
      kStdoutFull, ""},
 
