@@ -260,4 +260,25 @@ TEST(Fault, AFailedRenameFallsBackToACopy) {
   EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"out"});
 }
 
+// A file of two links is written in place once the result is known to fit; a write that fails
+// after that, which no check could foresee, is told with a word that the file may be partly
+// written.
+TEST(Fault, AWriteThatFailsDuringACopySaysTheFileMayBePartlyWritten) {
+  if (RunProgram(kStrace, {"-o", "/dev/null", "/bin/true"}).status != 0) {
+    GTEST_SKIP() << "strace cannot trace processes here";
+  }
+  TempDir dir;
+  dir.Write("in", RandomBytes(1 << 20, 5));
+  dir.Write("out", "keep");
+  ASSERT_EQ(::link(dir.Path("out").c_str(), dir.Path("other").c_str()), 0);
+  auto result = RunProgram(kStrace,
+                           {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                            "trace=pwrite64", "-e", "inject=pwrite64:error=EIO:when=1", kExe, "-e",
+                            "-i", "-f", "in", "-o", "-f", "out"},
+                           RunOptions{dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "zelvar: out: Input/output error; the file may be partly written\n");
+  EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in", "other", "out"}));
+}
+
 }  // namespace
