@@ -1,17 +1,17 @@
 #include "io/OutputFile.h"
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "io/Descriptors.h"
 #include "io/Error.h"
+#include "io/Keep.h"
 #include "io/TempName.h"
 #include "io/WriteAll.h"
 
@@ -25,58 +25,6 @@ std::string ProcPath(int fd) {
 
 bool Same(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// MayKeepPrivileges tells whether this process may write a file and keep its set-user-ID and
-// set-group-ID bits, as the kernel lets a writer with CAP_FSETID.
-bool MayKeepPrivileges() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  return ::syscall(SYS_capget, &header, data) == 0 &&
-         (data[CAP_TO_INDEX(CAP_FSETID)].effective & CAP_TO_MASK(CAP_FSETID)) != 0;
-}
-
-bool InGroup(gid_t group) {
-  if (::getegid() == group) return true;
-  const int count = ::getgroups(0, nullptr);
-  std::vector<gid_t> groups(static_cast<std::size_t>(count > 0 ? count : 0));
-  if (count <= 0 || ::getgroups(count, groups.data()) != count) return false;
-  for (gid_t g : groups) {
-    if (g == group) return true;
-  }
-  return false;
-}
-
-// WrittenMode is the mode a file of mode keeps when this process writes it: the kernel drops
-// set-user-ID, and set-group-ID where it marks a group-executable file or the writer is not in
-// the group, unless the writer has CAP_FSETID.
-mode_t WrittenMode(mode_t mode, gid_t group) {
-  if ((mode & (S_ISUID | S_ISGID)) == 0 || MayKeepPrivileges()) return mode;
-  mode &= ~S_ISUID;
-  if ((mode & S_ISGID) && ((mode & S_IXGRP) || !InGroup(group))) mode &= ~S_ISGID;
-  return mode;
-}
-
-// CarryOver gives staged what file (whose status is st) keeps when it is written: its owner,
-// group and mode and its extended attributes, ACLs among them, but for the file capabilities
-// that any write drops; it fails when any of them cannot be given.
-std::error_code CarryOver(int file, const struct stat& st, int staged) {
-  if (::fchown(staged, st.st_uid, st.st_gid) != 0) return LastError();
-  if (::fchmod(staged, WrittenMode(st.st_mode & 07777, st.st_gid)) != 0) return LastError();
-  ssize_t size = ::flistxattr(file, nullptr, 0);
-  if (size < 0) return errno == ENOTSUP ? std::error_code() : LastError();
-  std::vector<char> names(static_cast<std::size_t>(size));
-  size = ::flistxattr(file, names.data(), names.size());
-  if (size < 0) return LastError();
-  for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
-    if (std::strcmp(name, "security.capability") == 0) continue;
-    ssize_t length = ::fgetxattr(file, name, nullptr, 0);
-    if (length < 0) return LastError();
-    std::vector<char> value(static_cast<std::size_t>(length));
-    length = ::fgetxattr(file, name, value.data(), value.size());
-    if (length < 0 || ::fsetxattr(staged, name, value.data(), length, 0) != 0) return LastError();
-  }
-  return {};
 }
 
 // CopyAll copies size bytes of from, from its start, into to from to's start; the kernel copies
@@ -109,15 +57,6 @@ std::error_code CopyAll(int from, int to, off_t size) {
 // refused result could leave behind, so holding it back would only cost its size in a file.
 bool Discards(const struct stat& st) {
   return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
-}
-
-// MakeRoom takes room for size bytes in file before a byte of its old content is overwritten.
-std::error_code MakeRoom(int file, off_t size) {
-  if (size > 0 && ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
-      errno != ENOSYS) {
-    return LastError();
-  }
-  return {};
 }
 
 }  // namespace
@@ -218,30 +157,64 @@ void OutputFile::WriteAsItComes(int fd) {
 }
 
 std::error_code OutputFile::UseRegular(const struct stat& st) {
-  // The result is made beside the file when the name itself is the file, so that it can take
-  // the file's place; anywhere else it is held back and copied in.
+  // The result is made beside the file when it can take the file's place (see Replace): the name
+  // itself is the file, of one link, and a rename would land there. Anywhere else it is held back
+  // and copied in; made beside, it would only take the room of a second copy on the same disk.
   struct stat named;
   if (::fstatat(folder_.Get(), base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      Same(named, st)) {
+      Same(named, st) && st.st_nlink == 1 && RenameKeepsPlace(folder_.Get(), file_.Get())) {
     staged_ = Fd(::openat(folder_.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (!staged_.Valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
       if (CreateNamedTemp(folder_.Get(), stagedName_, staged_)) stagedName_.clear();
     }
-    if (staged_.Valid()) {
-      own_ = std::make_unique<Writer>(staged_.Get());
-      out_ = own_.get();
-      return {};
-    }
+    if (staged_.Valid()) return {};
   }
   held_ = std::make_unique<SpillBuffer>();
   return {};
 }
 
 std::error_code OutputFile::Write(const char* data, std::size_t n) {
+  if (staged_.Valid() && !held_) {
+    // Pieces come large: they go straight to the file.
+    std::error_code error = WriteAll(staged_.Get(), data, n);
+    if (!error) {
+      stagedSize_ += static_cast<off_t>(n);
+      return {};
+    }
+    // A disk with no room for a second copy may still take the result in place of the old
+    // content, as ">" would write it: it is held back elsewhere from here on.
+    if (error != std::errc::no_space_on_device && error.value() != EDQUOT) return error;
+    if ((error = HoldStaged())) return error;
+  }
   if (!held_) return out_->Write(data, n);
   std::error_code error = held_->Append(data, n);
   holdFailed_ = static_cast<bool>(error);
   return error;
+}
+
+// HoldStaged moves what was made beside the target into a result held back, and gives the room
+// it took back.
+std::error_code OutputFile::HoldStaged() {
+  held_ = std::make_unique<SpillBuffer>();
+  std::vector<char> piece(1 << 20);
+  for (off_t at = 0; at < stagedSize_;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(stagedSize_ - at, 1 << 20));
+    const ssize_t got = ::pread(staged_.Get(), piece.data(), want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got < 0 ? LastError() : std::make_error_code(std::errc::io_error);
+    if (std::error_code error = held_->Append(piece.data(), static_cast<std::size_t>(got))) {
+      holdFailed_ = true;
+      return error;
+    }
+    at += got;
+  }
+  staged_ = Fd();
+  if (!stagedName_.empty()) {
+    ::unlinkat(folder_.Get(), stagedName_.c_str(), 0);
+    ForgetTemp(folder_.Get(), stagedName_);
+    stagedName_.clear();
+  }
+  return {};
 }
 
 std::error_code OutputFile::Commit() {
@@ -262,14 +235,14 @@ std::error_code OutputFile::PlaceStaged() {
 
 std::error_code OutputFile::Replace() {
   const std::error_code cannot = std::make_error_code(std::errc::operation_not_permitted);
+  const int folder = folder_.Get();
   struct stat now, named;
   if (::fstat(file_.Get(), &now) != 0 ||
-      ::fstatat(folder_.Get(), base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !Same(now, named) || !S_ISREG(now.st_mode) || now.st_nlink != 1 ||
+      ::fstatat(folder, base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !Same(now, named) ||
+      !S_ISREG(now.st_mode) || now.st_nlink != 1 || !RenameKeepsPlace(folder, file_.Get()) ||
       CarryOver(file_.Get(), now, staged_.Get())) {
     return cannot;
   }
-  const int folder = folder_.Get();
   std::string name = stagedName_;
   if (name.empty()) {
     // The unnamed file gets a short name beside the target, then takes the target's.
@@ -282,11 +255,13 @@ std::error_code OutputFile::Replace() {
       return cannot;
     }
   }
-  if (::renameat(folder, name.c_str(), folder, base_.c_str()) != 0) {
-    if (stagedName_.empty()) {
-      ::unlinkat(folder, name.c_str(), 0);
-      ForgetTemp(folder, name);
-    }
+  // After a trade the temporary name holds the target's old file; after a failure, the result
+  // (a name made here goes now, one made at the start when the destructor runs).
+  const Placement placement = Place(name, now);
+  if (placement == Placement::kTraded || (placement == Placement::kNot && stagedName_.empty()))
+    ::unlinkat(folder, name.c_str(), 0);
+  if (placement == Placement::kNot) {
+    if (stagedName_.empty()) ForgetTemp(folder, name);
     return cannot;
   }
   ForgetTemp(folder, name);
@@ -294,13 +269,52 @@ std::error_code OutputFile::Replace() {
   return {};
 }
 
+OutputFile::Placement OutputFile::Place(const std::string& name, const struct stat& carried) {
+  const int folder = folder_.Get();
+  // Nothing of the target may have changed since what it keeps was read (a change of content,
+  // mode, owner, attributes or flags moves its time of change).
+  struct stat now;
+  if (::fstat(file_.Get(), &now) != 0 || now.st_ctim.tv_sec != carried.st_ctim.tv_sec ||
+      now.st_ctim.tv_nsec != carried.st_ctim.tv_nsec) {
+    return Placement::kNot;
+  }
+  // The two names trade files in one step, which fails if the target's name has gone (renamed
+  // away meanwhile: the result is then copied into the file itself, wherever it went), and what
+  // the temporary name got is checked afterwards, so no moment is left between a check and the
+  // rename.
+  if (::renameat2(folder, name.c_str(), folder, base_.c_str(), RENAME_EXCHANGE) == 0) {
+    struct stat got;
+    if (::fstatat(folder, name.c_str(), &got, AT_SYMLINK_NOFOLLOW) == 0 && Same(got, carried) &&
+        ::fstat(file_.Get(), &now) == 0 && now.st_nlink == 1) {
+      return Placement::kTraded;
+    }
+    // Another file had the name, or the target gained a link: all goes back as it was. Should
+    // that fail, the result stays, as a plain rename would have left it.
+    return ::renameat2(folder, name.c_str(), folder, base_.c_str(), RENAME_EXCHANGE) == 0
+               ? Placement::kNot
+               : Placement::kTraded;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return Placement::kNot;
+  // A file system that cannot trade names: the name is checked last, just before the rename.
+  struct stat named;
+  return ::fstatat(folder, base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 Same(named, carried) &&
+                 ::renameat(folder, name.c_str(), folder, base_.c_str()) == 0
+             ? Placement::kRenamed
+             : Placement::kNot;
+}
+
 std::error_code OutputFile::CopyStaged() {
   struct stat st;
   if (::fstat(staged_.Get(), &st) != 0) return LastError();
   SignalsHeld held;
   if (std::error_code error = MakeRoom(file_.Get(), st.st_size)) return error;
+  // From here a failure that no check foresaw (a write error, a full disk on a file system that
+  // can only estimate) may leave a file that existed before partly written.
+  partlyWritten_ = !created_;
   if (std::error_code error = CopyAll(staged_.Get(), file_.Get(), st.st_size)) return error;
   if (::ftruncate(file_.Get(), st.st_size) != 0) return LastError();
+  partlyWritten_ = false;
   return {};
 }
 
@@ -316,9 +330,16 @@ std::error_code OutputFile::PlaceHeld() {
   // start, and then ends there.
   const bool fromStart = descriptor_ < 0 && S_ISREG(st.st_mode);
   SignalsHeld held;
+  const off_t size = static_cast<off_t>(held_->Size());
   if (fromStart) {
-    if (std::error_code error = MakeRoom(to, static_cast<off_t>(held_->Size()))) return error;
+    if (std::error_code error = MakeRoom(to, size)) return error;
+  } else if (S_ISREG(st.st_mode)) {
+    // A descriptor's file grows from its offset, or its end when it appends.
+    const int flags = ::fcntl(to, F_GETFL);
+    const off_t offset = flags >= 0 && (flags & O_APPEND) ? st.st_size : ::lseek(to, 0, SEEK_CUR);
+    if (std::error_code error = WithinSizeLimit((offset > 0 ? offset : 0) + size)) return error;
   }
+  partlyWritten_ = S_ISREG(st.st_mode) && !created_;
   off_t at = fromStart ? 0 : -1;
   if (std::error_code error = held_->Replay([&](const char* data, std::size_t n) {
         std::error_code written = WriteAll(to, data, n, at);
@@ -327,7 +348,8 @@ std::error_code OutputFile::PlaceHeld() {
       })) {
     return error;
   }
-  if (fromStart && ::ftruncate(to, static_cast<off_t>(held_->Size())) != 0) return LastError();
+  if (fromStart && ::ftruncate(to, size) != 0) return LastError();
+  partlyWritten_ = false;
   return {};
 }
 

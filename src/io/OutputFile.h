@@ -23,13 +23,16 @@ namespace zelvar::io {
 //
 // A regular file is touched only by Commit, once the whole result is made beside it in an
 // unnamed file: the result takes the file's place whole when the name still names the file
-// opened, a regular file of one link whose owner, group, mode, ACLs and extended attributes
-// (read at that moment) can all be kept; otherwise (a link was followed, hard links, another
-// owner, a folder that cannot be written) it is copied into the file opened, which keeps its
-// identity, with SIGINT, SIGTERM, SIGHUP and SIGQUIT held off until the copy is done. A device,
-// FIFO or socket is written as the bytes come, or only at Commit when asked to. A name that leads
-// to a descriptor the process was started with (/dev/stdout, //dev/stdout, /proc/self/fd/1, ...)
-// is written through that descriptor, in order with the rest of its stream.
+// opened, a regular file of one link that is not a mount point, in a folder that is not
+// append-only, and everything ">" would keep of it can be given to the result exactly (owner,
+// group, mode, extended attributes and ACLs, inode flags, project), as read at that moment;
+// otherwise (a link was followed, hard links, another owner, a folder that cannot be written, a
+// bind mount) it is copied into the file opened, which keeps its identity, once it is known to
+// fit (the file-size limit, the space), with every signal that would end the process held off
+// until the copy is done. A device, FIFO or socket is written as the bytes come, or only at
+// Commit when asked to. A name that leads to a descriptor the process was started with
+// (/dev/stdout, //dev/stdout, /proc/self/fd/1, ...) is written through that descriptor, in order
+// with the rest of its stream.
 class OutputFile {
  public:
   // When the bytes may reach a target that cannot take a result whole (a device, FIFO, socket or
@@ -50,6 +53,9 @@ class OutputFile {
   // HoldFailed tells whether the last failure was in holding the result back in the temporary
   // folder, not in writing the file.
   bool HoldFailed() const { return holdFailed_; }
+  // PartlyWritten tells whether the last failure came while the result was copied into a file
+  // that existed, after every check that it would fit: the file may then hold part of it.
+  bool PartlyWritten() const { return partlyWritten_; }
 
  private:
   OutputFile() = default;
@@ -57,8 +63,13 @@ class OutputFile {
   std::error_code UseDescriptor(int fd);
   std::error_code UseRegular(const struct stat& st);
   void WriteAsItComes(int fd);
+  std::error_code HoldStaged();
   std::error_code PlaceStaged();
   std::error_code Replace();
+  // How a result made beside the target took its name: traded with the target's file (which the
+  // temporary name then holds), renamed onto it, or not at all.
+  enum class Placement { kTraded, kRenamed, kNot };
+  Placement Place(const std::string& name, const struct stat& carried);
   std::error_code CopyStaged();
   std::error_code PlaceHeld();
 
@@ -73,8 +84,10 @@ class OutputFile {
   std::unique_ptr<Writer> own_;        // out_ when it is not standard output's writer
   Fd staged_;                          // the unnamed file beside the target the result is made in
   std::string stagedName_;             // its name, on file systems that refuse unnamed files
+  off_t stagedSize_ = 0;               // the bytes written there
   std::unique_ptr<SpillBuffer> held_;  // the result held back, when it cannot be made beside
   bool holdFailed_ = false;
+  bool partlyWritten_ = false;
   bool done_ = false;
   bool placed_ = false;
 };

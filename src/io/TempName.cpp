@@ -22,7 +22,22 @@ namespace zelvar::io {
 
 namespace {
 
-constexpr int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// kEnding are the signals whose default action ends the process and that come from outside it
+// (a user, a parent, a limit: SIGXCPU for `ulimit -t`, SIGALRM for `timeout`-like callers).
+// SIGXFSZ is ignored instead, so that a file-size limit is reported; SIGKILL and SIGSTOP cannot be
+// caught, and the real-time signals are added where the handlers are installed.
+constexpr int kEnding[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,
+                           SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
+
+// EndingSignals are kEnding and the real-time signals, every one of which ends a process by
+// default.
+sigset_t EndingSignals() {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (int signal : kEnding) ::sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ::sigaddset(&set, signal);
+  return set;
+}
 
 // A few pending names are enough: a process makes one output at a time, the window at most
 // one more while it saves.
@@ -54,14 +69,17 @@ void RemovePending(int signal) {
 void InstallHandlers() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (int signal : kHeld) {
+    const sigset_t ending = EndingSignals();
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (::sigismember(&ending, signal) != 1) continue;
       struct sigaction old {};
       ::sigaction(signal, nullptr, &old);
       // A signal the caller ignores (as nohup does) stays ignored.
       if (old.sa_handler != SIG_DFL) continue;
       struct sigaction action {};
       action.sa_handler = RemovePending;
-      ::sigemptyset(&action.sa_mask);
+      // While one removes the names, the others wait.
+      action.sa_mask = ending;
       ::sigaction(signal, &action, nullptr);
     }
   });
@@ -135,9 +153,7 @@ std::error_code CreateNamedTemp(int folder, std::string& name, Fd& file) {
 }
 
 SignalsHeld::SignalsHeld() {
-  sigset_t held;
-  ::sigemptyset(&held);
-  for (int signal : kHeld) ::sigaddset(&held, signal);
+  const sigset_t held = EndingSignals();
   ::pthread_sigmask(SIG_BLOCK, &held, &old_);
 }
 

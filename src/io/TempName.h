@@ -21,18 +21,18 @@ inline constexpr std::size_t kTempNameLength = 9;
 std::string NewTempName();
 
 // CreateNamedTemp creates a new empty file of a fresh temporary name in folder and gives its name
-// and the file, opened for writing (an empty Fd on failure); it is removed if SIGINT, SIGTERM,
-// SIGHUP or SIGQUIT ends the process before ForgetTemp.
+// and the file, opened for writing (an empty Fd on failure); it is removed if a signal ends the
+// process before ForgetTemp.
 std::error_code CreateNamedTemp(int folder, std::string& name, Fd& file);
 
-// RemoveOnSignal has the file name in folder removed if SIGINT, SIGTERM, SIGHUP or SIGQUIT ends
-// the process before ForgetTemp; ForgetTemp ends that (the file was renamed or removed). With an
+// RemoveOnSignal has the file name in folder removed if a signal whose default action ends the
+// process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+// SIGVTALRM, the real-time signals, ...) ends it before ForgetTemp; ForgetTemp ends that (the file was renamed or removed). With an
 // inode given, the name is removed only while it still names that file of that device.
 void RemoveOnSignal(int folder, const std::string& name, dev_t device = 0, ino_t inode = 0);
 void ForgetTemp(int folder, const std::string& name);
 
-// SignalsHeld holds off SIGINT, SIGTERM, SIGHUP and SIGQUIT for the calling thread while it
-// lasts; one that arrives meanwhile takes effect when it goes.
+// SignalsHeld holds off those same signals for the calling thread while it lasts; one that arrives meanwhile takes effect when it goes.
 class SignalsHeld {
  public:
   SignalsHeld();

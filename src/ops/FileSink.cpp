@@ -11,6 +11,10 @@ std::string FileSink::Name() const {
   return file_ && file_->HoldFailed() ? "cannot hold the result back" : name_;
 }
 
+bool FileSink::PartlyWritten() const {
+  return file_ && file_->PartlyWritten();
+}
+
 std::error_code FileSink::Commit() {
   if (std::error_code error = Opened()) return error;
   return file_->Commit();
@@ -26,6 +30,7 @@ Outcome Committed(Outcome outcome, FileSink& sink) {
   if (std::error_code error = sink.Commit()) {
     outcome = Outcome::Failed(Outcome::Where::Sink, error);
     outcome.subject = sink.Name();
+    if (sink.PartlyWritten()) outcome.reason += "; the file may be partly written";
   }
   return outcome;
 }

@@ -21,6 +21,8 @@ class FileSink : public Sink {
   std::error_code Write(const char* data, std::size_t n) override;
   // Name is the file's name, or "cannot hold the result back" when that is what failed.
   std::string Name() const override;
+  // PartlyWritten tells whether a failure of Commit may have left the file partly written.
+  bool PartlyWritten() const;
   // Commit puts the whole result in the file's place.
   std::error_code Commit();
 

@@ -61,7 +61,9 @@ const std::string kStdout = "(1<";
 
 const std::string kReadFailed = "zelvar: in: Input/output error\n";
 const std::string kReadB64Failed = "zelvar: in.b64: Input/output error\n";
-const std::string kOutFull = "zelvar: out: No space left on device\n";
+// A full disk where the result is made beside "out" is not a failure (the result is held back
+// elsewhere and copied in, as ">" would fit it); an error of the disk is.
+const std::string kOutFailed = "zelvar: out: Input/output error\n";
 const std::string kStdoutFull = "zelvar: standard output: No space left on device\n";
 const std::string kStdoutClosed = "zelvar: standard output: Bad file descriptor\n";
 
@@ -85,13 +87,13 @@ const FaultCase kCases[] = {
     {"digest, a read fails", kDigest + kToFile, kRead, "EIO", 2, kIn, kReadFailed, "in"},
     {"digest to standard output, a read fails", kDigest, kRead, "EIO", 2, kIn, kReadFailed, "in"},
 
-    {"encode, the first write fails", kEncode + kToFile, "write", "ENOSPC", 1, kTemp, kOutFull, ""},
-    {"encode, a later write fails", kEncode + kToFile, "write", "ENOSPC", 3, kTemp, kOutFull, ""},
+    {"encode, the first write fails", kEncode + kToFile, "write", "EIO", 1, kTemp, kOutFailed, ""},
+    {"encode, a later write fails", kEncode + kToFile, "write", "EIO", 3, kTemp, kOutFailed, ""},
     {"encode to standard output, a later write fails", kEncode, "write", "ENOSPC", 2, kStdout,
      kStdoutFull, ""},
-    {"decode, the first write fails", kDecode + kToFile, "write", "ENOSPC", 1, kTemp, kOutFull, ""},
-    {"decode, a later write fails", kDecode + kToFile, "write", "ENOSPC", 3, kTemp, kOutFull, ""},
-    {"digest, the write fails", kDigest + kToFile, "write", "ENOSPC", 1, kTemp, kOutFull, ""},
+    {"decode, the first write fails", kDecode + kToFile, "write", "EIO", 1, kTemp, kOutFailed, ""},
+    {"decode, a later write fails", kDecode + kToFile, "write", "EIO", 3, kTemp, kOutFailed, ""},
+    {"digest, the write fails", kDigest + kToFile, "write", "EIO", 1, kTemp, kOutFailed, ""},
     {"digest to standard output, the write fails", kDigest, "write", "ENOSPC", 1, kStdout,
      kStdoutFull, ""},
 
@@ -256,6 +258,27 @@ TEST(Fault, AFailedRenameFallsBackToACopy) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir.Path("out")), "YWJj");
   EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"out"});
+}
+
+// A file of two links is written in place once the result is known to fit; a write that fails
+// after that, which no check could foresee, is told with a word that the file may be partly
+// written.
+TEST(Fault, AWriteThatFailsDuringACopySaysTheFileMayBePartlyWritten) {
+  if (RunProgram(kStrace, {"-o", "/dev/null", "/bin/true"}).status != 0) {
+    GTEST_SKIP() << "strace cannot trace processes here";
+  }
+  TempDir dir;
+  dir.Write("in", RandomBytes(1 << 20, 5));
+  dir.Write("out", "keep");
+  ASSERT_EQ(::link(dir.Path("out").c_str(), dir.Path("other").c_str()), 0);
+  auto result = RunProgram(kStrace,
+                           {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                            "trace=pwrite64", "-e", "inject=pwrite64:error=EIO:when=1", kExe, "-e",
+                            "-i", "-f", "in", "-o", "-f", "out"},
+                           RunOptions{dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "zelvar: out: Input/output error; the file may be partly written\n");
+  EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in", "other", "out"}));
 }
 
 }  // namespace

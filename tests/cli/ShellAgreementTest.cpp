@@ -78,18 +78,8 @@ class Protections {
   bool ok_ = true;
 };
 
-struct Identity {
-  uid_t uid = 0;
-  gid_t gid = 0;
-};
-
-std::optional<Identity> EnsureUser(const std::string& name) {
-  if (const passwd* pw = ::getpwnam(name.c_str())) return Identity{pw->pw_uid, pw->pw_gid};
-  RunProgram("/usr/sbin/useradd", {"--system", "--user-group", "--no-create-home", "--shell",
-                                   "/usr/sbin/nologin", name});
-  if (const passwd* pw = ::getpwnam(name.c_str())) return Identity{pw->pw_uid, pw->pw_gid};
-  return std::nullopt;
-}
+using Identity = testing_support::UserIds;
+using testing_support::EnsureUser;
 
 // Who runs a command or owns a file: root, the user, or another user.
 enum class Who { Root, User, Other };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -151,6 +152,14 @@ bool WaitForFileIn(pid_t pid, const std::string& folder, const std::string& exce
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+std::optional<UserIds> EnsureUser(const std::string& name) {
+  if (const passwd* pw = ::getpwnam(name.c_str())) return UserIds{pw->pw_uid, pw->pw_gid};
+  RunProgram("/usr/sbin/useradd", {"--system", "--user-group", "--no-create-home", "--shell",
+                                   "/usr/sbin/nologin", name});
+  if (const passwd* pw = ::getpwnam(name.c_str())) return UserIds{pw->pw_uid, pw->pw_gid};
+  return std::nullopt;
 }
 
 std::string ForAnyUser(const std::string& program) {

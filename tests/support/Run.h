@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,16 @@ std::string ForAnyUser(const std::string& program);
 // standard output and standard error.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
+
+// UserIds are the user and group numbers of a user.
+struct UserIds {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+// EnsureUser gives the numbers of the system user name, made (without a home or a shell) when
+// missing, or nothing when it cannot be made (the test must be root to make one).
+std::optional<UserIds> EnsureUser(const std::string& name);
 
 // IsRunning tells whether process pid is still at work (started and neither ended nor a zombie).
 bool IsRunning(pid_t pid);

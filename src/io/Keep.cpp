@@ -1,0 +1,226 @@
+#include "io/Keep.h"
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "io/Error.h"
+
+namespace zelvar::io {
+
+namespace {
+
+const std::error_code kCannot = std::make_error_code(std::errc::operation_not_permitted);
+
+// InInitialUserNamespace tells whether this process runs in the system's own user namespace,
+// where alone a capability counts for every file; unknown (no /proc) counts as not.
+bool InInitialUserNamespace() {
+  static const bool initial = [] {
+    std::ifstream map("/proc/self/uid_map");
+    std::string line, rest;
+    if (!std::getline(map, line) || std::getline(map, rest)) return false;
+    unsigned long inside = 1, outside = 1, count = 0;
+    return std::sscanf(line.c_str(), "%lu %lu %lu", &inside, &outside, &count) == 3 &&
+           inside == 0 && outside == 0 && count == 4294967295UL;
+  }();
+  return initial;
+}
+
+// HasCapability tells whether this process holds capability for every file: effective, and in
+// the system's own user namespace (the kernel does not count one held in a namespace of its own
+// for a file written there, as `unshare -r` shows).
+bool HasCapability(int capability) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  return ::syscall(SYS_capget, &header, data) == 0 &&
+         (data[CAP_TO_INDEX(capability)].effective & CAP_TO_MASK(capability)) != 0 &&
+         InInitialUserNamespace();
+}
+
+bool InGroup(gid_t group) {
+  if (::getegid() == group) return true;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(static_cast<std::size_t>(count > 0 ? count : 0));
+  if (count <= 0 || ::getgroups(count, groups.data()) != count) return false;
+  for (gid_t g : groups) {
+    if (g == group) return true;
+  }
+  return false;
+}
+
+// WrittenMode is the mode a file of mode keeps when this process writes it: the kernel drops
+// set-user-ID, and set-group-ID where it marks a group-executable file or the writer is not in
+// the group, unless the writer has CAP_FSETID.
+mode_t WrittenMode(mode_t mode, gid_t group) {
+  if ((mode & (S_ISUID | S_ISGID)) == 0 || HasCapability(CAP_FSETID)) return mode;
+  mode &= ~S_ISUID;
+  if ((mode & S_ISGID) && ((mode & S_IXGRP) || !InGroup(group))) mode &= ~S_ISGID;
+  return mode;
+}
+
+using Attributes = std::map<std::string, std::string>;
+
+// ReadAttributes gives every extended attribute of fd this process may see; none where the file
+// system keeps none.
+std::error_code ReadAttributes(int fd, Attributes& attributes) {
+  attributes.clear();
+  ssize_t size = ::flistxattr(fd, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP ? std::error_code() : LastError();
+  std::vector<char> names(static_cast<std::size_t>(size));
+  size = ::flistxattr(fd, names.data(), names.size());
+  if (size < 0) return LastError();
+  for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
+    ssize_t length = ::fgetxattr(fd, name, nullptr, 0);
+    if (length < 0) return LastError();
+    std::string value(static_cast<std::size_t>(length), '\0');
+    length = ::fgetxattr(fd, name, value.data(), value.size());
+    if (length < 0) return LastError();
+    value.resize(static_cast<std::size_t>(length));
+    attributes[name] = std::move(value);
+  }
+  return {};
+}
+
+// kStorageFlags tell how a file system lays an inode out, not what its user chose; they follow
+// the content (a ">" that grows a file may change them) and are not carried.
+constexpr int kStorageFlags = FS_INDEX_FL | FS_HUGE_FILE_FL | FS_EXTENT_FL | FS_EA_INODE_FL |
+                              FS_EOFBLOCKS_FL | FS_INLINE_DATA_FL;
+
+bool Unsupported(int error) {
+  return error == ENOTTY || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
+}
+
+// Kept reads a property of fd with request into value, and tells whether the file system keeps
+// it at all.
+template <typename T>
+std::error_code Kept(int fd, unsigned long request, T& value, bool& kept) {
+  kept = ::ioctl(fd, request, &value) == 0;
+  return kept || Unsupported(errno) ? std::error_code() : LastError();
+}
+
+// CarryFlags gives staged the inode flags of file (chattr's), and its project.
+std::error_code CarryFlags(int file, int staged) {
+  int want = 0, have = 0;
+  bool fileHas = false, stagedHas = false;
+  if (std::error_code error = Kept(file, FS_IOC_GETFLAGS, want, fileHas)) return error;
+  if (std::error_code error = Kept(staged, FS_IOC_GETFLAGS, have, stagedHas)) return error;
+  if (fileHas != stagedHas) return kCannot;
+  if (fileHas) {
+    const int wanted = (have & kStorageFlags) | (want & ~kStorageFlags);
+    if (wanted != have && ::ioctl(staged, FS_IOC_SETFLAGS, &wanted) != 0) return LastError();
+    if (::ioctl(staged, FS_IOC_GETFLAGS, &have) != 0 ||
+        (have & ~kStorageFlags) != (want & ~kStorageFlags)) {
+      return kCannot;
+    }
+  }
+  fsxattr of{}, to{};
+  if (std::error_code error = Kept(file, FS_IOC_FSGETXATTR, of, fileHas)) return error;
+  if (std::error_code error = Kept(staged, FS_IOC_FSGETXATTR, to, stagedHas)) return error;
+  if (fileHas != stagedHas) return kCannot;
+  if (fileHas && of.fsx_projid != to.fsx_projid) {
+    to.fsx_projid = of.fsx_projid;
+    if (::ioctl(staged, FS_IOC_FSSETXATTR, &to) != 0) return LastError();
+    if (::ioctl(staged, FS_IOC_FSGETXATTR, &to) != 0 || of.fsx_projid != to.fsx_projid)
+      return kCannot;
+  }
+  return {};
+}
+
+// MayUseReserve tells whether the blocks a file system keeps for root are this writer's too.
+bool MayUseReserve() {
+  return (::geteuid() == 0 && InInitialUserNamespace()) || HasCapability(CAP_SYS_RESOURCE);
+}
+
+}  // namespace
+
+std::error_code CarryOver(int file, const struct stat& st, int staged) {
+  if (::fchown(staged, st.st_uid, st.st_gid) != 0) return LastError();
+  Attributes kept, made;
+  if (std::error_code error = ReadAttributes(file, kept)) return error;
+  kept.erase("security.capability");
+  if (std::error_code error = ReadAttributes(staged, made)) return error;
+  // What the staged file took from its folder (a default ACL, above all) goes first.
+  for (const auto& [name, value] : made) {
+    if (kept.count(name) == 0 && ::fremovexattr(staged, name.c_str()) != 0) return LastError();
+  }
+  for (const auto& [name, value] : kept) {
+    if (::fsetxattr(staged, name.c_str(), value.data(), value.size(), 0) != 0) return LastError();
+  }
+  const mode_t mode = WrittenMode(st.st_mode & 07777, st.st_gid);
+  if (::fchmod(staged, mode) != 0) return LastError();
+  if (std::error_code error = CarryFlags(file, staged)) return error;
+  // All of it, read back: a file system may take a value and keep another.
+  struct stat now;
+  if (::fstat(staged, &now) != 0 || now.st_uid != st.st_uid || now.st_gid != st.st_gid ||
+      (now.st_mode & 07777) != mode || ReadAttributes(staged, made) || made != kept) {
+    return kCannot;
+  }
+  return {};
+}
+
+bool RenameKeepsPlace(int folder, int file) {
+  struct statx in {
+  }, at{};
+  if (::statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &in) != 0 ||
+      ::statx(file, "", AT_EMPTY_PATH, STATX_MNT_ID, &at) != 0) {
+    // Without statx (before Linux 4.11), a file of another device is another mount.
+    struct stat a, b;
+    return ::fstat(folder, &a) == 0 && ::fstat(file, &b) == 0 && a.st_dev == b.st_dev;
+  }
+  constexpr std::uint64_t kLocked = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+  if (in.stx_attributes & in.stx_attributes_mask & kLocked) return false;
+  if (at.stx_attributes & at.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) return false;
+  if ((in.stx_mask & at.stx_mask & STATX_MNT_ID) && in.stx_mnt_id != at.stx_mnt_id) return false;
+  return in.stx_dev_major == at.stx_dev_major && in.stx_dev_minor == at.stx_dev_minor;
+}
+
+std::error_code WithinSizeLimit(off_t end) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(end) > limit.rlim_cur) {
+    return std::make_error_code(std::errc::file_too_large);
+  }
+  return {};
+}
+
+std::error_code MakeRoom(int file, off_t size) {
+  if (std::error_code error = WithinSizeLimit(size)) return error;
+  if (size <= 0) return {};
+  // Where the file system can reserve the blocks, it says exactly whether they are there; those
+  // the old content holds count as they are written over.
+  if (::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return {};
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return LastError();
+  // Elsewhere (ext2, for one) the blocks are counted: the result's, with the blocks that map them
+  // on a file system that maps blocks by blocks of pointers, against the free ones and those the
+  // old content gives back.
+  struct stat st;
+  struct statvfs fs;
+  if (::fstat(file, &st) != 0 || ::fstatvfs(file, &fs) != 0 || fs.f_frsize == 0) return {};
+  const std::uint64_t block = fs.f_frsize;
+  const std::uint64_t data = (static_cast<std::uint64_t>(size) + block - 1) / block;
+  const std::uint64_t pointers = block / 4;
+  const std::uint64_t mapping =
+      data <= 12 ? 0
+                 : (data + pointers - 1) / pointers +
+                       (data + pointers * pointers - 1) / (pointers * pointers) + 1;
+  const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512 / block;
+  const std::uint64_t free = MayUseReserve() ? fs.f_bfree : fs.f_bavail;
+  if (data + mapping > held + free) return std::make_error_code(std::errc::no_space_on_device);
+  return {};
+}
+
+}  // namespace zelvar::io

@@ -1,0 +1,34 @@
+#pragma once
+
+// What a file written in place keeps, so that a result made beside it takes its place by rename
+// only where the rename keeps all of it, and a result copied into it is copied only where it fits.
+
+#include <sys/stat.h>
+
+#include <system_error>
+
+namespace zelvar::io {
+
+// CarryOver gives staged exactly what file (whose status is st) keeps when the shell's ">"
+// writes it: its owner and group; its extended attributes, ACLs among them, and no others (an ACL
+// or label staged took from its folder goes), but for the file capabilities that any write drops;
+// its inode flags and project; and its mode, less the set-user-ID and set-group-ID bits the
+// kernel drops for this writer. It fails when any of that cannot be given exactly, as read back.
+std::error_code CarryOver(int file, const struct stat& st, int staged);
+
+// RenameKeepsPlace tells whether a file renamed onto the name of file in folder lands where the
+// name leads and can be renamed or removed again: file is not a mount point (a bind-mounted
+// file), and folder is neither append-only nor immutable.
+bool RenameKeepsPlace(int folder, int file);
+
+// WithinSizeLimit fails with EFBIG when a file written up to offset end would pass the file-size
+// limit (`ulimit -f`).
+std::error_code WithinSizeLimit(off_t end);
+
+// MakeRoom makes sure that size bytes written into file from its start, its old content given up
+// as they go, fit: within the file-size limit (EFBIG) and the space of its file system (ENOSPC,
+// EDQUOT), taken beforehand where the file system can reserve it and else estimated from the free
+// blocks and those the old content holds. Nothing of the file's content is touched.
+std::error_code MakeRoom(int file, off_t size);
+
+}  // namespace zelvar::io
