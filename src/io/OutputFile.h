@@ -50,10 +50,18 @@ class OutputFile {
   // HoldFailed tells whether the last failure was in holding the result back in the temporary
   // folder, not in writing the file.
   bool HoldFailed() const { return holdFailed_; }
+  // HoldsUntilAccepted tells whether the bytes are held back only because the result may yet be
+  // refused (Reach::WhenWhole); Accepted, before the first byte, says it will not be, and the
+  // bytes then go as they come.
+  bool HoldsUntilAccepted() const { return untilAccepted_; }
+  void Accepted();
 
  private:
   OutputFile() = default;
   std::error_code Bind(const std::string& name);
+  // BindLink binds a name that goes through a descriptor link: to the descriptor it stands for
+  // (through), or to nothing yet, for the name to be opened as the kernel opens it.
+  std::error_code BindLink(const std::string& name, bool& through);
   std::error_code UseDescriptor(int fd);
   std::error_code UseRegular(const struct stat& st);
   void WriteAsItComes(int fd);
@@ -75,6 +83,7 @@ class OutputFile {
   std::string stagedName_;             // its name, on file systems that refuse unnamed files
   std::unique_ptr<SpillBuffer> held_;  // the result held back, when it cannot be made beside
   bool holdFailed_ = false;
+  bool untilAccepted_ = false;  // held_ only for a result that may be refused
   bool done_ = false;
   bool placed_ = false;
 };
