@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,13 +17,13 @@ namespace {
 
 // TextOutput writes the result to standard output as text: the bytes up to the first zero
 // byte, then a line end. Held, it keeps them back until Commit, so that a decode that is
-// refused at its end writes nothing.
+// refused at its end writes nothing, unless it is told before that the text is accepted.
 class TextOutput : public ops::Sink {
  public:
   TextOutput(bool open, bool held) : open_(open), held_(held) {}
-  std::string Name() const override {
-    return holdFailed_ ? "cannot hold the result back" : "standard output";
-  }
+  std::string Name() const override { return "standard output"; }
+  bool HoldsUntilAccepted() override { return held_ && hold_.Size() == 0; }
+  void Accepted() override { held_ = false; }
 
   std::error_code Write(const char* data, std::size_t n) override {
     if (!open_) return std::make_error_code(std::errc::bad_file_descriptor);
@@ -31,9 +33,7 @@ class TextOutput : public ops::Sink {
       stopped_ = true;
     }
     if (!held_) return io::StandardOutput().Write(data, n);
-    std::error_code error = hold_.Append(data, n);
-    holdFailed_ = static_cast<bool>(error);
-    return error;
+    return hold_.Append(data, n);
   }
 
   // Commit writes what was held back and the line end.
@@ -48,14 +48,31 @@ class TextOutput : public ops::Sink {
   }
 
  private:
-  bool open_, held_, stopped_ = false, holdFailed_ = false;
+  bool open_, held_, stopped_ = false;
   io::SpillBuffer hold_;
 };
 
-int Fail(const std::string& name, const std::string& reason) {
-  std::fprintf(stderr, "zelvar: %s: %s\n", name.empty() ? "(empty file name)" : name.c_str(),
-               reason.c_str());
+// Fail tells of a failure of subject, a file's name already quoted or what the run calls a
+// stream or a text, and gives the exit status.
+int Fail(const std::string& subject, const std::string& reason) {
+  std::fprintf(stderr, "zelvar: %s: %s\n", subject.c_str(), reason.c_str());
   return 1;
+}
+
+// SmallThreadStacks makes the threads the run starts take 256 KiB of address space for their
+// stacks, not the stack limit's 8 MiB, so that a run under a small address-space limit
+// (ulimit -v) still gets its second thread; their work needs a few KiB.
+void SmallThreadStacks() {
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0) return;
+  if (::pthread_attr_setstacksize(&attributes, std::size_t{256} << 10) == 0)
+    ::pthread_setattr_default_np(&attributes);
+  ::pthread_attr_destroy(&attributes);
+}
+
+// Subject is what a failure of the request's work as a whole is told of: its input.
+std::string Subject(const Request& request) {
+  return request.inputIsFile ? ops::QuotedName(request.input) : "input";
 }
 
 ops::Operation ToOperation(Operation operation) {
@@ -97,6 +114,7 @@ int RunRequest(const Request& request, bool stdoutOpen) {
 
 int Run(const std::vector<std::string>& words) {
   io::GuardProcess();
+  SmallThreadStacks();
   const bool stdoutOpen = !io::IsClosedStream(1);
   io::Writer& console = io::StandardOutput();
   const Request request = Scan(words, [&] { console.Write(kHelpText.data(), kHelpText.size()); });
@@ -104,9 +122,10 @@ int Run(const std::vector<std::string>& words) {
   try {
     status = RunRequest(request, stdoutOpen);
   } catch (const std::bad_alloc&) {
-    status = Fail("error", "out of memory");
+    // The work on the input failed for want of memory outside any part that could say so.
+    status = Fail(Subject(request), std::make_error_code(std::errc::not_enough_memory).message());
   } catch (const std::exception& error) {
-    status = Fail("error", error.what());
+    status = Fail(Subject(request), error.what());
   }
   // Help texts written before a failure still go out.
   if (std::error_code error = console.Flush(); error && status == 0) {

@@ -6,8 +6,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace zelvar::io {
@@ -102,33 +104,94 @@ bool IsClosedStreamFile(const struct stat& st) {
   return state.closed != 0 && st.st_dev == state.standInDevice && st.st_ino == state.standInInode;
 }
 
-int InheritedDescriptorOf(const struct stat& st) {
+namespace {
+
+bool WasInherited(int fd) {
   const Inherited& state = State();
-  static const std::vector<int> kStandard = {0, 1, 2};
-  for (int fd : state.noted ? state.descriptors : kStandard) {
-    if (IsClosedStream(fd)) continue;
-    struct stat other;
-    if (::fstat(fd, &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino &&
-        Writable(fd)) {
-      return fd;
-    }
+  if (!state.noted) return fd >= 0 && fd <= 2;
+  for (int known : state.descriptors) {
+    if (known == fd) return true;
   }
-  return -1;
+  return false;
 }
 
-int DescriptorOfName(const std::string& name) {
-  if (name == "/dev/stdin") return 0;
-  if (name == "/dev/stdout") return 1;
-  if (name == "/dev/stderr") return 2;
-  const std::string prefix = "/dev/fd/";
-  if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 9)
+bool Same(int fd, const struct stat& st) {
+  struct stat other;
+  return ::fstat(fd, &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+}
+
+// SpelledDescriptor is the number name spells as a descriptor link, or -1.
+int SpelledDescriptor(const std::string& name) {
+  // The parts of the name, empty ones (doubled slashes) left out.
+  std::vector<std::string_view> parts;
+  const std::string_view whole(name);
+  for (std::size_t at = 0; at < whole.size();) {
+    const std::size_t end = std::min(whole.find('/', at), whole.size());
+    if (end > at) parts.push_back(whole.substr(at, end - at));
+    at = end + 1;
+  }
+  if (name.empty() || name[0] != '/' || name.back() == '/') return -1;
+  if (parts.size() == 2 && parts[0] == "dev") {
+    if (parts[1] == "stdin") return 0;
+    if (parts[1] == "stdout") return 1;
+    if (parts[1] == "stderr") return 2;
+  }
+  std::string_view number;
+  if (parts.size() == 3 && parts[0] == "dev" && parts[1] == "fd") {
+    number = parts[2];
+  } else if (parts.size() == 4 && parts[0] == "proc" && parts[2] == "fd" &&
+             (parts[1] == "self" || parts[1] == "thread-self" ||
+              parts[1] == std::to_string(::getpid()))) {
+    number = parts[3];
+  } else {
     return -1;
+  }
+  // The kernel knows each descriptor by one spelling alone: no sign, no leading zero.
+  if (number.empty() || number.size() > 9 || (number[0] == '0' && number.size() > 1)) return -1;
   int fd = 0;
-  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return -1;
-    fd = fd * 10 + (name[i] - '0');
+  for (char c : number) {
+    if (c < '0' || c > '9') return -1;
+    fd = fd * 10 + (c - '0');
   }
   return fd;
+}
+
+// OwnDescriptorOn tells whether a descriptor this process opened itself is open on st's file.
+bool OwnDescriptorOn(const struct stat& st) {
+  for (int fd : OpenDescriptors()) {
+    if (!WasInherited(fd) && Same(fd, st)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::error_code DescriptorOfLink(const std::string& name, const struct stat& st, int& fd) {
+  fd = -1;
+  const std::error_code missing = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (const int spelled = SpelledDescriptor(name); spelled >= 0) {
+    if (!WasInherited(spelled)) return missing;
+    if (Writable(spelled) && Same(spelled, st)) fd = spelled;
+    return {};
+  }
+  const Inherited& state = State();
+  static const std::vector<int> kStandard = {0, 1, 2};
+  bool readOnly = false;
+  for (int known : state.noted ? state.descriptors : kStandard) {
+    if (IsClosedStream(known) || !Same(known, st)) continue;
+    if (Writable(known)) {
+      fd = known;
+      return {};
+    }
+    readOnly = true;
+  }
+  // A file this process opened itself can only have been reached through its own number.
+  if (!readOnly && OwnDescriptorOn(st)) return missing;
+  return {};
+}
+
+bool SpellsDescriptor(const std::string& name) {
+  return SpelledDescriptor(name) >= 0;
 }
 
 }  // namespace zelvar::io

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <system_error>
 
 namespace zelvar::io {
 
@@ -26,13 +27,19 @@ bool IsClosedStream(int fd);
 // which a name such as /dev/stdout reopens.
 bool IsClosedStreamFile(const struct stat& st);
 
-// InheritedDescriptorOf is a descriptor the process was started with that is open for writing
-// and stands for the same file as st, or -1. Without GuardProcess, the standard streams are
-// looked at alone.
-int InheritedDescriptorOf(const struct stat& st);
+// DescriptorOfLink is, for name, a name that the kernel led through a descriptor link
+// (/dev/stdout, /dev/fd/N, /proc/*/fd/N, a link to one of them) to the file st, the descriptor
+// the process was started with that the name stands for, to be written through, in fd: the one
+// the name spells (/dev/stdout, //dev/fd/3, /proc/self/fd/3) or else one open for writing on the
+// same file. fd is -1 when the name is to be opened as the kernel opens it: the descriptor is
+// open for reading only, or the link leads to no descriptor (/proc/self/cwd/NAME). A descriptor
+// the process was not started with (one of its own) is "No such file or directory", as it is to
+// the shell that started it. Without GuardProcess, the standard streams are looked at alone.
+std::error_code DescriptorOfLink(const std::string& name, const struct stat& st, int& fd);
 
-// DescriptorOfName is the descriptor that /dev/stdin, /dev/stdout, /dev/stderr or /dev/fd/N
-// stand for, as the shell takes these names itself, or -1 for any other name.
-int DescriptorOfName(const std::string& name);
+// SpellsDescriptor tells whether name is spelled as a descriptor link is (/dev/stdin,
+// /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N, /proc/PID/fd/N,
+// with any number of slashes between the parts): what tells such a name where the kernel cannot.
+bool SpellsDescriptor(const std::string& name);
 
 }  // namespace zelvar::io

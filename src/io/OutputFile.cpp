@@ -1,11 +1,15 @@
 #include "io/OutputFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +63,36 @@ bool Discards(const struct stat& st) {
   return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
 }
 
+constexpr int kWrite = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC;
+
+// OpenByName opens base in folder, the last part of name, as the kernel opens it for ">", but
+// fails with ELOOP, opening nothing, where the name goes through a descriptor link. Where the
+// kernel cannot tell such links (before Linux 5.6), the name's spelling does.
+Fd OpenByName(int folder, const std::string& base, const std::string& name, int flags) {
+  static std::atomic<bool> tells{true};
+  if (tells.load(std::memory_order_relaxed)) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.mode = 0666;
+    how.resolve = RESOLVE_NO_MAGICLINKS;
+    Fd file(static_cast<int>(::syscall(SYS_openat2, folder, base.c_str(), &how, sizeof how)));
+    // A filter that refuses the call outright is told from a refused open by the open itself.
+    if (file.Valid() || (errno != ENOSYS && errno != EPERM)) return file;
+    const int refused = errno;
+    file = Fd(::openat(folder, base.c_str(), flags, 0666));
+    if (refused == EPERM && !file.Valid() && errno == EPERM) return file;
+    tells.store(false, std::memory_order_relaxed);
+    if (!file.Valid() || !SpellsDescriptor(name)) return file;
+    errno = ELOOP;
+    return Fd();
+  }
+  if (SpellsDescriptor(name)) {
+    errno = ELOOP;
+    return Fd();
+  }
+  return Fd(::openat(folder, base.c_str(), flags, 0666));
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -82,22 +116,15 @@ std::error_code OutputFile::Open(const std::string& name, Reach reach,
                                  std::unique_ptr<OutputFile>& file) {
   IgnoreFileSizeSignal();
   std::unique_ptr<OutputFile> made(new OutputFile);
-  std::error_code error;
   made->reach_ = reach;
-  if (int fd = DescriptorOfName(name); fd >= 0) {
-    // These names the shell takes as the descriptors themselves, and so does this.
-    error = made->UseDescriptor(fd);
-  } else if (!(error = made->Bind(name))) {
+  std::error_code error = made->Bind(name);
+  if (!error && made->descriptor_ < 0) {
     const struct stat& st = made->opened_;
-    if (IsClosedStreamFile(st)) {
-      error = std::make_error_code(std::errc::bad_file_descriptor);
-    } else if (int inherited = InheritedDescriptorOf(st); inherited >= 0) {
-      made->file_ = Fd();
-      error = made->UseDescriptor(inherited);
-    } else if (S_ISREG(st.st_mode)) {
+    if (S_ISREG(st.st_mode)) {
       error = made->UseRegular(st);
     } else if (reach == Reach::WhenWhole && !Discards(st)) {
       made->held_ = std::make_unique<SpillBuffer>();
+      made->untilAccepted_ = true;
     } else {
       made->WriteAsItComes(made->file_.Get());
     }
@@ -110,7 +137,8 @@ std::error_code OutputFile::Bind(const std::string& name) {
   if (name.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   if (name.find('\0') != std::string::npos)
     return std::make_error_code(std::errc::invalid_argument);
-  constexpr int kWrite = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC;
+  // The kernel takes no longer name whole, as the shell gives it; its parts alone it would take.
+  if (name.size() >= PATH_MAX) return std::make_error_code(std::errc::filename_too_long);
   if (name.back() == '/') {
     // A name that ends in a slash is a folder's: the kernel says why it cannot be written.
     Fd folder(::open(name.c_str(), kWrite, 0666));
@@ -122,14 +150,34 @@ std::error_code OutputFile::Bind(const std::string& name) {
   folder_ = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder_.Valid()) return LastError();
   // A new name is known to be this run's only when it is made exclusively; any other open is the
-  // shell's own, with every check it gets.
-  file_ = Fd(::openat(folder_.Get(), base_.c_str(), kWrite | O_EXCL, 0666));
+  // shell's own, with every check it gets, but for descriptor links, which it leaves alone.
+  file_ = OpenByName(folder_.Get(), base_, name, kWrite | O_EXCL);
   created_ = file_.Valid();
-  if (!created_) file_ = Fd(::openat(folder_.Get(), base_.c_str(), kWrite, 0666));
-  if (!file_.Valid()) return LastError();
+  if (!created_) file_ = OpenByName(folder_.Get(), base_, name, kWrite);
+  if (!file_.Valid()) {
+    if (errno != ELOOP) return LastError();
+    bool through = false;
+    if (std::error_code error = BindLink(name, through)) return error;
+    if (through) return {};
+    file_ = Fd(::openat(folder_.Get(), base_.c_str(), kWrite, 0666));
+    if (!file_.Valid()) return LastError();
+  }
   if (::fstat(file_.Get(), &opened_) != 0) return LastError();
   if (created_) RemoveOnSignal(folder_.Get(), base_, opened_.st_dev, opened_.st_ino);
   return {};
+}
+
+std::error_code OutputFile::BindLink(const std::string& name, bool& through) {
+  // Where the kernel leads the name, without opening what is there.
+  Fd path(::openat(folder_.Get(), base_.c_str(), O_PATH | O_CLOEXEC));
+  struct stat st;
+  if (!path.Valid() || ::fstat(path.Get(), &st) != 0) return LastError();
+  path = Fd();  // not to be taken for a descriptor of the process's own on the file
+  if (IsClosedStreamFile(st)) return std::make_error_code(std::errc::bad_file_descriptor);
+  int fd = -1;
+  if (std::error_code error = DescriptorOfLink(name, st, fd)) return error;
+  through = fd >= 0;
+  return through ? UseDescriptor(fd) : std::error_code();
 }
 
 std::error_code OutputFile::UseDescriptor(int fd) {
@@ -137,13 +185,23 @@ std::error_code OutputFile::UseDescriptor(int fd) {
   if (IsClosedStream(fd) || ::fstat(fd, &st) != 0)
     return std::make_error_code(std::errc::bad_file_descriptor);
   descriptor_ = fd;
+  // What this process wrote to standard output goes before, should both reach the same file.
+  if (fd != 1) StandardOutput().Flush();
   // A regular file behind the descriptor gets the result at its own offset, once it is whole.
   if (S_ISREG(st.st_mode) || (reach_ == Reach::WhenWhole && !Discards(st))) {
     held_ = std::make_unique<SpillBuffer>();
+    untilAccepted_ = !S_ISREG(st.st_mode);
   } else {
     WriteAsItComes(fd);
   }
   return {};
+}
+
+void OutputFile::Accepted() {
+  if (!untilAccepted_ || held_->Size() != 0) return;
+  untilAccepted_ = false;
+  held_.reset();
+  WriteAsItComes(descriptor_ >= 0 ? descriptor_ : file_.Get());
 }
 
 void OutputFile::WriteAsItComes(int fd) {
@@ -187,9 +245,7 @@ std::error_code OutputFile::Write(const char* data, std::size_t n) {
     if ((error = HoldStaged())) return error;
   }
   if (!held_) return out_->Write(data, n);
-  std::error_code error = held_->Append(data, n);
-  holdFailed_ = static_cast<bool>(error);
-  return error;
+  return held_->Append(data, n);
 }
 
 // HoldStaged moves what was made beside the target into a result held back, and gives the room
@@ -202,10 +258,8 @@ std::error_code OutputFile::HoldStaged() {
     const ssize_t got = ::pread(staged_.Get(), piece.data(), want, at);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return got < 0 ? LastError() : std::make_error_code(std::errc::io_error);
-    if (std::error_code error = held_->Append(piece.data(), static_cast<std::size_t>(got))) {
-      holdFailed_ = true;
+    if (std::error_code error = held_->Append(piece.data(), static_cast<std::size_t>(got)))
       return error;
-    }
     at += got;
   }
   staged_ = Fd();
@@ -220,7 +274,6 @@ std::error_code OutputFile::HoldStaged() {
 std::error_code OutputFile::Commit() {
   if (done_) return {};
   done_ = true;
-  holdFailed_ = false;
   std::error_code error = out_ != nullptr ? out_->Flush() : std::error_code();
   if (!error && staged_.Valid()) error = PlaceStaged();
   if (!error && held_) error = PlaceHeld();

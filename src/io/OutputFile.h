@@ -50,16 +50,21 @@ class OutputFile {
   std::error_code Write(const char* data, std::size_t n);
   // Commit puts the written bytes in the file's place; an uncommitted file is discarded.
   std::error_code Commit();
-  // HoldFailed tells whether the last failure was in holding the result back in the temporary
-  // folder, not in writing the file.
-  bool HoldFailed() const { return holdFailed_; }
   // PartlyWritten tells whether the last failure came while the result was copied into a file
   // that existed, after every check that it would fit: the file may then hold part of it.
   bool PartlyWritten() const { return partlyWritten_; }
+  // HoldsUntilAccepted tells whether the bytes are held back only because the result may yet be
+  // refused (Reach::WhenWhole); Accepted, before the first byte, says it will not be, and the
+  // bytes then go as they come.
+  bool HoldsUntilAccepted() const { return untilAccepted_; }
+  void Accepted();
 
  private:
   OutputFile() = default;
   std::error_code Bind(const std::string& name);
+  // BindLink binds a name that goes through a descriptor link: to the descriptor it stands for
+  // (through), or to nothing yet, for the name to be opened as the kernel opens it.
+  std::error_code BindLink(const std::string& name, bool& through);
   std::error_code UseDescriptor(int fd);
   std::error_code UseRegular(const struct stat& st);
   void WriteAsItComes(int fd);
@@ -86,8 +91,8 @@ class OutputFile {
   std::string stagedName_;             // its name, on file systems that refuse unnamed files
   off_t stagedSize_ = 0;               // the bytes written there
   std::unique_ptr<SpillBuffer> held_;  // the result held back, when it cannot be made beside
-  bool holdFailed_ = false;
   bool partlyWritten_ = false;
+  bool untilAccepted_ = false;  // held_ only for a result that may be refused
   bool done_ = false;
   bool placed_ = false;
 };

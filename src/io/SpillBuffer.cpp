@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "io/Error.h"
@@ -46,16 +48,35 @@ std::error_code UnnamedFile(const std::string& folder, Fd& file) {
   return {};
 }
 
-// Full tells whether a write failed for want of room where it went, which another place may have.
+// Full tells whether a write failed for want of room where it went, which another place may have:
+// a full file system, a quota, or the file-size limit, which memory knows nothing of.
 bool Full(const std::error_code& error) {
-  return error == std::errc::no_space_on_device || error.value() == EDQUOT;
+  return error == std::errc::no_space_on_device || error.value() == EDQUOT ||
+         error == std::errc::file_too_large;
+}
+
+// HoldCategory tells a failure to hold bytes back by its errno value, as what it is.
+class HoldCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "hold"; }
+  std::string message(int value) const override {
+    return "cannot hold the result back: " + std::generic_category().message(value);
+  }
+  std::error_condition default_error_condition(int value) const noexcept override {
+    return {value, std::generic_category()};
+  }
+};
+
+const std::error_category& Holding() {
+  static const HoldCategory category;
+  return category;
 }
 
 }  // namespace
 
 std::error_code SpillBuffer::SpillTo(std::size_t place) {
   const std::vector<std::string> places = Places();
-  std::error_code error;
+  std::error_code error, full;
   for (; place < places.size(); ++place) {
     Fd next;
     if ((error = UnnamedFile(places[place], next))) continue;
@@ -65,35 +86,82 @@ std::error_code SpillBuffer::SpillTo(std::size_t place) {
     } else {
       error = WriteAll(next.Get(), memory_.data(), memory_.size());
     }
-    if (error && Full(error)) continue;
+    if (error && Full(error)) {
+      full = error;
+      continue;
+    }
     if (error) return error;
     file_ = std::move(next);
     place_ = place;
     std::string().swap(memory_);
     return {};
   }
-  return error;
+  // Room wanting somewhere is what memory may make up for; so is no place left at all.
+  if (full) return full;
+  return error ? error : std::make_error_code(std::errc::no_space_on_device);
 }
 
 std::error_code SpillBuffer::Append(const char* data, std::size_t n) {
-  if (!file_.Valid() && memory_.size() + n <= limit_) {
-    memory_.append(data, n);
-    size_ += n;
-    return {};
+  if (std::error_code error = Hold(data, n)) return {error.value(), Holding()};
+  size_ += n;
+  return {};
+}
+
+std::error_code SpillBuffer::Hold(const char* data, std::size_t n) {
+  if (!file_.Valid() && (inMemory_ || memory_.size() + n <= limit_)) {
+    if (InMemory(data, n)) return {};
+    if (inMemory_) return std::make_error_code(std::errc::not_enough_memory);
   }
   if (!file_.Valid()) {
-    if (std::error_code error = SpillTo(0)) return error;
+    if (std::error_code error = SpillTo(0)) return Full(error) ? ToMemory(data, n, error) : error;
   }
   for (;;) {
     const off_t at = static_cast<off_t>(size_);
     std::error_code error = WriteAll(file_.Get(), data, n, at);
-    if (!error) break;
+    if (!error) return {};
     // What part of the piece went in is written again after the move.
     if (!Full(error)) return error;
     if (::ftruncate(file_.Get(), at) != 0) return error;
-    if (std::error_code moved = SpillTo(place_ + 1)) return moved;
+    if (std::error_code moved = SpillTo(place_ + 1))
+      return Full(moved) ? ToMemory(data, n, error) : moved;
   }
-  size_ += n;
+}
+
+bool SpillBuffer::InMemory(const char* data, std::size_t n) {
+  try {
+    memory_.append(data, n);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+std::error_code SpillBuffer::ToMemory(const char* data, std::size_t n,
+                                      const std::error_code& full) {
+  try {
+    std::string all;
+    all.reserve(static_cast<std::size_t>(size_) + n);
+    if (file_.Valid()) {
+      if (Replay([&](const char* piece, std::size_t got) {
+            all.append(piece, got);
+            return std::error_code();
+          })) {
+        return full;
+      }
+    } else {
+      all = memory_;
+    }
+    all.append(data, n);
+    memory_.swap(all);
+  } catch (const std::bad_alloc&) {
+    return full;
+  } catch (const std::length_error&) {
+    return full;
+  }
+  file_ = Fd();
+  inMemory_ = true;
   return {};
 }
 

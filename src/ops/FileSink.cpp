@@ -8,7 +8,16 @@ std::error_code FileSink::Write(const char* data, std::size_t n) {
 }
 
 std::string FileSink::Name() const {
-  return file_ && file_->HoldFailed() ? "cannot hold the result back" : name_;
+  return QuotedName(name_);
+}
+
+bool FileSink::HoldsUntilAccepted() {
+  // A file that cannot be opened is told of at the first write.
+  return reach_ == io::OutputFile::Reach::WhenWhole && !Opened() && file_->HoldsUntilAccepted();
+}
+
+void FileSink::Accepted() {
+  if (file_) file_->Accepted();
 }
 
 bool FileSink::PartlyWritten() const {

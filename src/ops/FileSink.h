@@ -19,10 +19,14 @@ class FileSink : public Sink {
   FileSink(std::string name, io::OutputFile::Reach reach) : name_(std::move(name)), reach_(reach) {}
 
   std::error_code Write(const char* data, std::size_t n) override;
-  // Name is the file's name, or "cannot hold the result back" when that is what failed.
+  // Name is the file's name, quoted for a message.
   std::string Name() const override;
   // PartlyWritten tells whether a failure of Commit may have left the file partly written.
   bool PartlyWritten() const;
+  // HoldsUntilAccepted opens the file, to learn whether it is one that a decode reaches only
+  // once it is accepted.
+  bool HoldsUntilAccepted() override;
+  void Accepted() override;
   // Commit puts the whole result in the file's place.
   std::error_code Commit();
 

@@ -1,6 +1,7 @@
 #include "ops/Ops.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "base64/Base64.h"
@@ -35,18 +36,22 @@ Outcome Encode(const Source& source, Sink& sink, const Progress& progress) {
   if (Outcome opened = pieces.Open(); !opened.ok()) return opened;
   const std::size_t most = base64::Encoder::MaxOutput(kEncodePiece);
   if (io::InputFile* file = pieces.ForLanes()) {
-    // Each piece (whole lines) is encoded as the continuation of the ones before it.
+    // Each piece (whole lines) is encoded as the continuation of the ones before it. Without
+    // memory for both lanes' texts, one lane does.
     std::unique_ptr<char[]> texts[2];
     std::size_t lengths[2] = {};
     auto prepare = [&](int lane, std::span<char> piece, std::uint64_t at, bool last) {
-      if (!texts[lane]) texts[lane].reset(new char[most]);
       base64::Encoder encoder(at);
       lengths[lane] = encoder.Feed(piece.data(), piece.size(), texts[lane].get());
       if (last) lengths[lane] += encoder.Finish(texts[lane].get() + lengths[lane]);
     };
     auto finish = [&](int lane) { return sink.Write(texts[lane].get(), lengths[lane]); };
-    if (auto outcome = InTwoLanes(*file, kEncodePiece, progress, prepare, finish))
-      return Read(*outcome, pieces);
+    texts[0].reset(new (std::nothrow) char[most]);
+    texts[1].reset(new (std::nothrow) char[most]);
+    if (texts[0] && texts[1]) {
+      if (auto outcome = InTwoLanes(*file, kEncodePiece, progress, prepare, finish))
+        return Read(*outcome, pieces);
+    }
   }
   base64::Encoder encoder;
   std::unique_ptr<char[]> text(new char[most]);
@@ -59,9 +64,38 @@ Outcome Encode(const Source& source, Sink& sink, const Progress& progress) {
   return Read(outcome, pieces);
 }
 
+// Check tells whether the decoder will accept the text of file, a regular file not yet read: it
+// refuses only a text whose length, white space left out, is not a multiple of 4. Gives nothing
+// when there is no memory to check with.
+std::optional<Outcome> Check(io::InputFile& file, const Progress& progress) {
+  std::unique_ptr<char[]> piece(new (std::nothrow) char[kPiece]);
+  if (!piece) return std::nullopt;
+  std::uint64_t characters = 0;
+  for (std::uint64_t at = 0;;) {
+    if (progress.Cancelled()) return Outcome::Cancelled();
+    std::size_t got = 0;
+    if (std::error_code error = file.ReadAt(piece.get(), kPiece, at, got))
+      return Outcome::Failed(Outcome::Where::Source, error);
+    characters += base64::StripSpace(piece.get(), got);
+    at += got;
+    if (got < kPiece) break;
+  }
+  if (characters % 4 != 0)
+    return Outcome::Failed(Outcome::Where::Source, std::string(base64::kRefusal));
+  return Outcome();
+}
+
 Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
   SourcePieces pieces(source, kPiece, FileReading::BetweenPieces);
   if (Outcome opened = pieces.Open(); !opened.ok()) return opened;
+  if (io::InputFile* regular = pieces.Unread(); regular != nullptr && sink.HoldsUntilAccepted()) {
+    // A file's text can be checked whole before a byte is written, so that the sink need not
+    // hold the result back: a pass that reads costs far less than a result's bytes kept aside.
+    if (std::optional<Outcome> checked = Check(*regular, progress)) {
+      if (!checked->ok()) return *checked;
+      sink.Accepted();
+    }
+  }
   base64::Decoder decoder;
   const bool file = source.kind == Source::Kind::File;
   std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[base64::Decoder::MaxOutput(kPiece)]);
@@ -116,16 +150,22 @@ Outcome Digest(const Source& source, Sink& sink, const Progress& progress) {
 
 Outcome Run(Operation operation, const Source& source, Sink& sink, const Progress& progress) {
   Outcome outcome;
-  switch (operation) {
-    case Operation::Encode:
-      outcome = Encode(source, sink, progress);
-      break;
-    case Operation::Decode:
-      outcome = Decode(source, sink, progress);
-      break;
-    case Operation::Digest:
-      outcome = Digest(source, sink, progress);
-      break;
+  try {
+    switch (operation) {
+      case Operation::Encode:
+        outcome = Encode(source, sink, progress);
+        break;
+      case Operation::Decode:
+        outcome = Decode(source, sink, progress);
+        break;
+      case Operation::Digest:
+        outcome = Digest(source, sink, progress);
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    // No memory for even one piece of the work on the source.
+    outcome =
+        Outcome::Failed(Outcome::Where::Source, std::make_error_code(std::errc::not_enough_memory));
   }
   // What failed is named here, once for every way an operation can fail.
   if (outcome.status == Outcome::Status::Failed && outcome.subject.empty())

@@ -18,6 +18,11 @@ namespace zelvar::ops {
 
 enum class Operation { Encode, Decode, Digest };
 
+// QuotedName is name as a message tells it, quoted as the shell would read it back where it
+// needs to be: "in.b64" as it is, 'a b' and 'a'$'\n''b' quoted, so that a failure stays one line
+// whatever the name holds. Characters past ASCII are kept where the user's locale prints them.
+std::string QuotedName(std::string_view name);
+
 // Source is what an operation works on: the bytes of a text, or the file of a name.
 struct Source {
   enum class Kind { Text, File };
@@ -34,8 +39,9 @@ struct Source {
   static Source File(std::string name, std::optional<io::FileIdentity> identity = std::nullopt) {
     return {Kind::File, std::move(name), "input", identity};
   }
-  // Subject is what a failure of this source is told of: the file's name, or the text's label.
-  const std::string& Subject() const { return kind == Kind::File ? value : label; }
+  // Subject is what a failure of this source is told of: the file's name, quoted, or the text's
+  // label.
+  std::string Subject() const { return kind == Kind::File ? QuotedName(value) : label; }
 };
 
 // kChanged is the reason an operation on a file refuses it when it is no longer in the state its
@@ -52,6 +58,11 @@ class Sink {
   virtual std::error_code Write(const char* data, std::size_t n) = 0;
   // Name is what a failure of the sink is told of.
   virtual std::string Name() const { return "output"; }
+  // HoldsUntilAccepted tells whether the sink would keep the bytes of a decode back until the
+  // decoder has accepted the whole text; Accepted tells it, before the first byte, that the text
+  // is known to be accepted, so that it writes the bytes as they come.
+  virtual bool HoldsUntilAccepted() { return false; }
+  virtual void Accepted() {}
 };
 
 // Progress is how an operation reports how far it is and learns that it should stop. report,
@@ -111,8 +122,9 @@ Outcome Run(Operation operation, const Source& source, Sink& sink, const Progres
 // RunToFile carries out operation on source into the file name, as the shell's ">" would write
 // it (see io::OutputFile): the file is opened once, when the result's first bytes are ready, and
 // takes the result whole once it is made; a failure or a cancel leaves it as it was. A decode,
-// which may be refused at its end, reaches a pipe or device only once it is accepted. A failure
-// to write names the file, or "cannot hold the result back" when holding it back failed.
+// which may be refused at its end, reaches a pipe or device only once it is accepted: a regular
+// file's text is checked whole before the first byte, others are held back. A failure to write
+// names the file.
 Outcome RunToFile(Operation operation, const Source& source, const std::string& name,
                   const Progress& progress = {});
 

@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <new>
+
 namespace zelvar::ops {
 
 namespace {
@@ -32,6 +34,8 @@ Outcome SourcePieces::Open() {
       return {};
     } catch (const std::system_error&) {
       // No thread to be had: the file is read between the pieces' work instead.
+    } catch (const std::bad_alloc&) {
+      // Nor memory for the pieces read ahead.
     }
   }
   buffer_.emplace(file_, piece_);
@@ -63,9 +67,13 @@ Outcome SourcePieces::Stream(const Progress& progress,
   return {};
 }
 
+io::InputFile* SourcePieces::Unread() {
+  return source_.kind == Source::Kind::File && file_.Regular() && done_ == 0 ? &file_ : nullptr;
+}
+
 io::InputFile* SourcePieces::ForLanes() {
-  const bool fresh = source_.kind == Source::Kind::File && file_.Regular() && done_ == 0;
-  return fresh && file_.Size() > 2 * piece_ && Cores() > 1 ? &file_ : nullptr;
+  io::InputFile* file = Unread();
+  return file != nullptr && file->Size() > 2 * piece_ && Cores() > 1 ? file : nullptr;
 }
 
 }  // namespace zelvar::ops

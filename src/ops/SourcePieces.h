@@ -46,6 +46,10 @@ class SourcePieces {
     return file_.Identity();
   }
 
+  // Unread gives the opened file when it is a regular file not yet read, which can be read
+  // through at offsets without changing what Stream gives. Else null.
+  io::InputFile* Unread();
+
   // ForLanes gives the opened file when two lanes may work through it: a regular file not yet
   // read, of more than two pieces, with a second core to run on. Else null.
   io::InputFile* ForLanes();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <new>
 #include <thread>
 
 namespace zelvar::ops {
@@ -57,6 +58,11 @@ class TwoLanes {
       : file_(file), size_(size), progress_(progress), prepare_(prepare), finish_(finish) {}
 
   std::optional<Outcome> Run() {
+    // Each lane's buffer is had first: without memory for both, one lane does the work.
+    for (auto& buffer : buffers_) {
+      buffer.reset(new (std::nothrow) char[size_]);
+      if (!buffer) return std::nullopt;
+    }
     std::thread other;
     try {
       other = std::thread([this] { RunLane(1); });
@@ -75,9 +81,8 @@ class TwoLanes {
   // RunLane reads and prepares every other piece from lane on, finishing each in its turn, until
   // the file or the run ends.
   void RunLane(int lane) {
-    std::unique_ptr<char[]> buffer;
     for (std::uint64_t index = lane;; index += 2) {
-      const LanePiece piece = ReadAndPrepare(lane, index, buffer);
+      const LanePiece piece = ReadAndPrepare(lane, index, buffers_[lane].get());
       if (!turns_.WaitFor(index)) return;
       FinishInTurn(lane, piece);
       if (Last(piece) || thrown_ || !outcome_.ok()) return turns_.End();
@@ -85,15 +90,14 @@ class TwoLanes {
     }
   }
 
-  // ReadAndPrepare reads piece index into buffer, made on first use, and prepares it; a failure
-  // is kept in the piece, to be told in its turn.
-  LanePiece ReadAndPrepare(int lane, std::uint64_t index, std::unique_ptr<char[]>& buffer) {
+  // ReadAndPrepare reads piece index into buffer and prepares it; a failure is kept in the
+  // piece, to be told in its turn.
+  LanePiece ReadAndPrepare(int lane, std::uint64_t index, char* buffer) {
     LanePiece piece;
     piece.at = index * size_;
     try {
-      if (!buffer) buffer.reset(new char[size_]);
-      piece.error = file_.ReadAt(buffer.get(), size_, piece.at, piece.n);
-      if (!piece.error) prepare_(lane, {buffer.get(), piece.n}, piece.at, piece.n < size_);
+      piece.error = file_.ReadAt(buffer, size_, piece.at, piece.n);
+      if (!piece.error) prepare_(lane, {buffer, piece.n}, piece.at, piece.n < size_);
     } catch (...) {
       piece.thrown = std::current_exception();
     }
@@ -136,6 +140,7 @@ class TwoLanes {
   const PreparePiece& prepare_;
   const FinishPiece& finish_;
   TurnOrder turns_;
+  std::unique_ptr<char[]> buffers_[2];  // each lane's
   // Set only by the lane whose turn it is, each turn ordered after the one before it.
   Outcome outcome_;
   std::exception_ptr thrown_;  // what prepare, finish or the progress threw

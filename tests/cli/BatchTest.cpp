@@ -208,7 +208,7 @@ const BatchCase kCases[] = {
      {},
      {"out"},
      1,
-     "zelvar: (empty file name): No such file or directory\n"},
+     "zelvar: '': No such file or directory\n"},
     {"help is written before a failure",
      {"-h", "-m", "-i", "-f", "missing"},
      {},
@@ -369,9 +369,9 @@ TEST(Batch, OutputToOpenDescriptors) {
       {"a refused decode adds nothing",
        "printf old > log; \"$ZELVAR\" -d -i YWJjZ -o -f /dev/stdout >> log; cat log", "old", 0,
        "zelvar: input: " + kRefused},
+      // A descriptor that is not open is no file, as the kernel (and so the shell) says.
       {"a closed descriptor", "\"$ZELVAR\" -e -i abc -o -f /dev/fd/7", "", 1,
-       "zelvar: /dev/fd/7: Bad file descriptor\n"},
-      // The shell takes /dev/fd/N itself, but any other spelling is the kernel's to look up.
+       "zelvar: /dev/fd/7: No such file or directory\n"},
       {"a closed descriptor, spelled otherwise", "\"$ZELVAR\" -e -i abc -o -f //dev/fd/7", "", 1,
        "zelvar: //dev/fd/7: No such file or directory\n"},
       {"a removed file behind a descriptor",
@@ -486,11 +486,12 @@ TEST(Batch, FileSizeLimitOnEveryPath) {
       {"standard output by name",
        in + "(ulimit -f 100; \"$ZELVAR\" -e -i -f in -o -f /dev/stdout > o); echo $?", "1\n", 0,
        "zelvar: /dev/stdout: File too large\n"},
-      // The decoded result is held back until the text is accepted, past a few MiB in a file.
+      // A decode from a pipe is held back until the text is accepted, past a few MiB in a file,
+      // and in memory where the limit stops every file.
       {"a decode held back for a pipe",
-       "yes QUJD | head -n 2000000 > big.b64; (ulimit -f 100; \"$ZELVAR\" -d -i -f big.b64 2> err "
-       "| cat > /dev/null; echo ${PIPESTATUS[0]}); grep -c 'File too large$' err; wc -l < err",
-       "1\n1\n1\n", 0, ""},
+       "yes QUJD | head -n 2000000 > big.b64; cat big.b64 | (ulimit -f 100; \"$ZELVAR\" -d -i -f "
+       "/dev/stdin | wc -c)",
+       "6000001\n", 0, ""},
   });
 }
 

@@ -1,7 +1,9 @@
 // Held-back bytes come out exactly as they went in, whether they stayed in memory or spilled.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include "io/Descriptors.h"
 #include "io/SpillBuffer.h"
 #include "support/TempDir.h"
 
@@ -43,6 +45,27 @@ TEST(SpillBuffer, ReplayStopsAtTheFirstError) {
   });
   EXPECT_EQ(error, std::errc::no_space_on_device);
   EXPECT_EQ(calls, 1);
+}
+
+// A file-size limit stops every file the bytes could spill to, memory files too; memory itself
+// then holds them, as it would for a full disk.
+TEST(SpillBuffer, HoldsInMemoryWhereTheFileSizeLimitStopsEveryFile) {
+  zelvar::io::IgnoreFileSizeSignal();
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 1 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string bytes = testing_support::RandomBytes(3 << 20, 5);
+  zelvar::io::SpillBuffer buffer(1000);
+  std::error_code error;
+  for (std::size_t at = 0; at < bytes.size() && !error; at += 65536)
+    error = buffer.Append(bytes.data() + at, std::min<std::size_t>(65536, bytes.size() - at));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_FALSE(buffer.Spilled());
+  EXPECT_EQ(buffer.Size(), bytes.size());
+  EXPECT_TRUE(Replayed(buffer) == bytes);
 }
 
 }  // namespace
