@@ -51,10 +51,6 @@ QColor WithLightness(float hue, double lightness) {
 
 }  // namespace
 
-Verdict Judge(std::string_view text, std::string_view digest) {
-  return DigestCheck(text, {}).Judge({{Algorithm::Md5, std::string(digest)}}).verdict;
-}
-
 VerdictTints TintsFor(const QColor& base, const QColor& text) {
   const double from = Lightness(Luminance(base));
   const double textY = Luminance(text);

@@ -6,15 +6,14 @@
 #include <QColor>
 #include <string_view>
 
-#include "window/DigestCheck.h"
+#include "verify/DigestCheck.h"
 
 class QWidget;
 
 namespace zelvar::window {
 
-// Judge compares digest, 32 lower-case hexadecimal digits, with the MD5 digests text holds as
-// FindDigests reads them: None when it holds none; a match when any of them is digest.
-Verdict Judge(std::string_view text, std::string_view digest);
+using verify::Judgement;
+using verify::Verdict;
 
 // VerdictTints are a memo's backgrounds for a verdict: green for a match, red for a mismatch.
 struct VerdictTints {

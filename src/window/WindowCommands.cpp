@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "window/Command.h"
-#include "window/DigestCheck.h"
-#include "window/FileDigests.h"
+#include "verify/DigestCheck.h"
+#include "verify/FileDigests.h"
 #include "window/MainWindow.h"
 #include "window/MemoEdit.h"
 #include "window/Text.h"
@@ -111,11 +111,11 @@ void MainWindow::start(ops::Operation operation) {
   // "calc" on a file checks it against the digests the otherwise unused source text gives, as
   // the text is now; the other digests they call for are made from the same read, on the thread
   // that reads ahead.
-  std::shared_ptr<const DigestCheck> check;
-  std::shared_ptr<FileDigests> others;
+  std::shared_ptr<const verify::DigestCheck> check;
+  std::shared_ptr<verify::FileDigests> others;
   if (operation == ops::Operation::Digest && command->source.kind == ops::Source::Kind::File) {
-    check = std::make_shared<const DigestCheck>(sourceText_->bytes(), command->source.value);
-    others = std::make_shared<FileDigests>(check->Algorithms());
+    check = std::make_shared<const verify::DigestCheck>(sourceText_->bytes(), command->source.value);
+    others = std::make_shared<verify::FileDigests>(check->Algorithms());
   }
   auto finished = std::make_shared<Finished>();
   runJob(
@@ -128,10 +128,10 @@ void MainWindow::start(ops::Operation operation) {
         *finished = RunCommand(*command, run, kKeptWhole + 1, reading);
       },
       [this, command, finished, fallback, check, others] {
-        Judgement judgement;
+        verify::Judgement judgement;
         if (check && finished->outcome.ok()) {
-          ComputedDigests computed = others->Final();
-          computed[Algorithm::Md5] = finished->head;
+          verify::ComputedDigests computed = others->Final();
+          computed[verify::Algorithm::Md5] = finished->head;
           judgement = check->Judge(computed);
         }
         finish(command, std::move(*finished), fallback, judgement);
@@ -139,7 +139,7 @@ void MainWindow::start(ops::Operation operation) {
 }
 
 void MainWindow::finish(const std::shared_ptr<const Command>& made, Finished finished,
-                        const QString& fallback, const Judgement& judgement) {
+                        const QString& fallback, const verify::Judgement& judgement) {
   const Command& command = *made;
   switch (finished.outcome.status) {
     case ops::Outcome::Status::Cancelled:

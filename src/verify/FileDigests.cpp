@@ -1,10 +1,12 @@
-#include "window/FileDigests.h"
+#include "verify/FileDigests.h"
 
 #include <openssl/evp.h>
 
 #include <new>
 
-namespace zelvar::window {
+#include "md5/Md5.h"
+
+namespace zelvar::verify {
 
 namespace {
 
@@ -54,16 +56,13 @@ void FileDigests::Update(const char* data, std::size_t n) {
 
 ComputedDigests FileDigests::Final() {
   ComputedDigests digests;
-  static constexpr char kHex[] = "0123456789abcdef";
   for (auto& context : contexts_) {
     unsigned char value[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     if (EVP_DigestFinal_ex(context->context, value, &size) != 1) continue;
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) hex += {kHex[value[i] >> 4], kHex[value[i] & 15]};
-    digests[context->algorithm] = std::move(hex);
+    digests[context->algorithm] = md5::Hex(std::string_view(reinterpret_cast<char*>(value), size));
   }
   return digests;
 }
 
-}  // namespace zelvar::window
+}  // namespace zelvar::verify

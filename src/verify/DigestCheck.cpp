@@ -1,12 +1,13 @@
-#include "window/DigestCheck.h"
+#include "verify/DigestCheck.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 
 #include "base64/Base64.h"
+#include "md5/Md5.h"
 
-namespace zelvar::window {
+namespace zelvar::verify {
 
 namespace {
 
@@ -71,16 +72,6 @@ std::optional<std::pair<Algorithm, std::string>> HexDigest(std::string_view word
     return std::pair{facts.algorithm, std::move(hex)};
   }
   return std::nullopt;
-}
-
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (char c : bytes) {
-    const auto u = static_cast<unsigned char>(c);
-    hex += {kDigits[u >> 4], kDigits[u & 15]};
-  }
-  return hex;
 }
 
 // Unescape undoes the escapes of a list line that starts with a backslash; nullopt for any other
@@ -207,7 +198,7 @@ std::optional<IntegrityString> ReadIntegrity(std::string_view line, std::string_
   if (end < line.size() && WordByte(line[end])) return std::nullopt;
   const base64::Decoded decoded = base64::Decode(line.substr(at, end - at));
   if (!decoded || decoded.bytes().size() != facts->size) return std::nullopt;
-  return IntegrityString{facts->algorithm, Hex(decoded.bytes()), end};
+  return IntegrityString{facts->algorithm, md5::Hex(decoded.bytes()), end};
 }
 
 // ScanWords appends the bare digests and integrity strings of a line that is not a list line.
@@ -318,4 +309,4 @@ Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
   return {Verdict::Match, "✓ " + Name(best) + " matches " + Where(best)};
 }
 
-}  // namespace zelvar::window
+}  // namespace zelvar::verify

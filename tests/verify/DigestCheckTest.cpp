@@ -7,10 +7,9 @@
 #include "support/OpenSsl.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
-#include "window/DigestCheck.h"
-#include "window/Verdict.h"
+#include "verify/DigestCheck.h"
 
-using namespace zelvar::window;
+using namespace zelvar::verify;
 using testing_support::OpenSslDigestHex;
 using testing_support::OpenSslMime;
 using testing_support::RandomBytes;
@@ -286,9 +285,6 @@ TEST(DigestCheck, JudgesTextsAgainstTheFile) {
 }
 
 TEST(DigestCheck, DigestsOfAlgorithmsNotComputedAreLeftOut) {
-  // The MD5-only judge of today's window sees past the other digests of a text.
-  EXPECT_EQ(Judge(A(Sha256) + "\n" + R(Md5), R(Md5)), Verdict::Match);
-  EXPECT_EQ(Judge(R(Sha256), R(Md5)), Verdict::None);
   const DigestCheck check(A(Sha256) + "  dl.iso\n" + R(Md5) + "  dl.iso\n", "dl.iso");
   EXPECT_EQ(check.Judge({{Md5, R(Md5)}}).sentence, "✓ MD5 matches line 2 (dl.iso)");
   EXPECT_EQ(check.Judge({}).verdict, Verdict::None);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelvar::window {
+namespace zelvar::verify {
 
 // Algorithm is a digest the publishers of downloads give, the strongest last: a sentence names
 // the last of those it speaks of.
@@ -98,4 +98,4 @@ class DigestCheck {
   bool namesFile_ = false;
 };
 
-}  // namespace zelvar::window
+}  // namespace zelvar::verify
