@@ -12,16 +12,30 @@ namespace {
 
 const EVP_MD* Method(Algorithm algorithm) {
   switch (algorithm) {
-    case Algorithm::Sha1:
-      return EVP_sha1();
-    case Algorithm::Sha256:
-      return EVP_sha256();
-    case Algorithm::Sha384:
-      return EVP_sha384();
-    case Algorithm::Sha512:
-      return EVP_sha512();
     case Algorithm::Md5:
       break;
+    case Algorithm::Sha1:
+      return EVP_sha1();
+    case Algorithm::Sha224:
+      return EVP_sha224();
+    case Algorithm::Sha3_224:
+      return EVP_sha3_224();
+    case Algorithm::Sha256:
+      return EVP_sha256();
+    case Algorithm::Sha3_256:
+      return EVP_sha3_256();
+    case Algorithm::Blake2s256:
+      return EVP_blake2s256();
+    case Algorithm::Sha384:
+      return EVP_sha384();
+    case Algorithm::Sha3_384:
+      return EVP_sha3_384();
+    case Algorithm::Sha512:
+      return EVP_sha512();
+    case Algorithm::Blake2b512:
+      return EVP_blake2b512();
+    case Algorithm::Sha3_512:
+      return EVP_sha3_512();
   }
   return nullptr;
 }

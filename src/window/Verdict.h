@@ -4,6 +4,7 @@
 // words.
 
 #include <QColor>
+#include <QString>
 #include <string_view>
 
 #include "verify/DigestCheck.h"
@@ -32,6 +33,10 @@ VerdictTints TintsFor(const QColor& base, const QColor& text);
 // says its sentence in the memo's tooltip and accessible description; None puts the memo back as
 // it was.
 void ShowVerdict(QWidget* memo, const Judgement& judgement);
+
+// WithVerdict is note said after the verdict memo shows, if any ("✓ SHA-256 matches line 3
+// (dl.iso) · saved to out.txt"): saving or a cancel of other work leaves the verdict standing.
+QString WithVerdict(const QWidget* memo, const QString& note);
 
 // ShowVerdict(memo, verdict) shows verdict with a sentence that says only whether the file
 // matches the digest in the source text.

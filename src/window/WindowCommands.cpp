@@ -42,6 +42,47 @@ std::string FileSystemName(const QString& name) {
   return QFile::encodeName(name).toStdString();
 }
 
+// DigestsRead holds the digests other than MD5 a read of the file makes beside it.
+struct DigestsRead {
+  std::shared_ptr<verify::FileDigests> digests;
+  ops::Progress progress;
+};
+
+// WithDigests is progress that also feeds every byte read to the digests of algorithms.
+DigestsRead WithDigests(const ops::Progress& progress, const std::set<verify::Algorithm>& algorithms) {
+  DigestsRead read{std::make_shared<verify::FileDigests>(algorithms), progress};
+  read.progress.read = nullptr;
+  if (!read.digests->Empty()) {
+    read.progress.read = [digests = read.digests](const char* data, std::size_t n) {
+      digests->Update(data, n);
+    };
+  }
+  return read;
+}
+
+// JudgeFile judges the file of a digest command that ended well against check, with the
+// digests its read made; when those leave the verdict open, it reads the file again, as it was
+// read (a file changed since fails that read), for the other algorithms. A second read that is
+// cancelled cancels the command.
+verify::Judgement JudgeFile(const verify::DigestCheck& check, DigestsRead& first,
+                            const Command& command, Finished& finished, const Runner& run) {
+  verify::ComputedDigests computed = first.digests->Final();
+  computed[verify::Algorithm::Md5] = finished.head;
+  const std::set<verify::Algorithm> more = check.More(computed);
+  if (!more.empty()) {
+    DigestsRead second = WithDigests(first.progress, more);
+    const Command again{ops::Operation::Digest,
+                        ops::Source::File(command.source.value, finished.outcome.read)};
+    const Finished reread = RunCommand(again, run, 64, second.progress);
+    if (reread.outcome.status == ops::Outcome::Status::Cancelled) {
+      finished.outcome = reread.outcome;
+      return {};
+    }
+    if (reread.outcome.ok()) computed.merge(second.digests->Final());
+  }
+  return check.Judge(computed);
+}
+
 }  // namespace
 
 void MainWindow::bindClick(QPushButton* button, void (MainWindow::*slot)()) {
@@ -110,31 +151,23 @@ void MainWindow::start(ops::Operation operation) {
   auto command = std::make_shared<const Command>(Command{operation, std::move(*source)});
   // "calc" on a file checks it against the digests the otherwise unused source text gives, as
   // the text is now; the other digests they call for are made from the same read, on the thread
-  // that reads ahead.
+  // that reads ahead. Only when those do not match, and the text leaves other algorithms open (a
+  // digest of 128 digits may be SHA-512 or BLAKE2b-512), is the file read again for them.
   std::shared_ptr<const verify::DigestCheck> check;
-  std::shared_ptr<verify::FileDigests> others;
-  if (operation == ops::Operation::Digest && command->source.kind == ops::Source::Kind::File) {
+  if (operation == ops::Operation::Digest && command->source.kind == ops::Source::Kind::File)
     check = std::make_shared<const verify::DigestCheck>(sourceText_->bytes(), command->source.value);
-    others = std::make_shared<verify::FileDigests>(check->Algorithms());
-  }
   auto finished = std::make_shared<Finished>();
+  auto judgement = std::make_shared<verify::Judgement>();
   runJob(
       inBackground,
-      [command, finished, others, run = run_](const ops::Progress& progress) {
-        ops::Progress reading = progress;
-        if (others && !others->Empty()) {
-          reading.read = [others](const char* data, std::size_t n) { others->Update(data, n); };
-        }
-        *finished = RunCommand(*command, run, kKeptWhole + 1, reading);
+      [command, finished, check, judgement, run = run_](const ops::Progress& progress) {
+        DigestsRead read = WithDigests(progress, check ? check->Algorithms() : std::set<verify::Algorithm>());
+        *finished = RunCommand(*command, run, kKeptWhole + 1, read.progress);
+        if (check && finished->outcome.ok())
+          *judgement = JudgeFile(*check, read, *command, *finished, run);
       },
-      [this, command, finished, fallback, check, others] {
-        verify::Judgement judgement;
-        if (check && finished->outcome.ok()) {
-          verify::ComputedDigests computed = others->Final();
-          computed[verify::Algorithm::Md5] = finished->head;
-          judgement = check->Judge(computed);
-        }
-        finish(command, std::move(*finished), fallback, judgement);
+      [this, command, finished, fallback, judgement] {
+        finish(command, std::move(*finished), fallback, *judgement);
       });
 }
 
@@ -144,7 +177,7 @@ void MainWindow::finish(const std::shared_ptr<const Command>& made, Finished fin
   switch (finished.outcome.status) {
     case ops::Outcome::Status::Cancelled:
       // The earlier result stays, and so does what was said of it, but for the cancel.
-      return resultText_->setNote(QStringLiteral("cancelled"));
+      return resultText_->setNote(WithVerdict(resultText_, QStringLiteral("cancelled")));
     case ops::Outcome::Status::Failed:
       return showError(finished.outcome.Message());
     case ops::Outcome::Status::Done:
@@ -200,9 +233,10 @@ void MainWindow::saved(const std::string& name, const ops::Outcome& outcome) {
       return showError(outcome.Message() + ": nothing was saved, and the result is kept");
     return showError(outcome.Message());
   }
-  if (!outcome.ok()) return resultText_->setNote(QStringLiteral("cancelled"));
-  resultText_->setNote(
-      QStringLiteral("saved to %1").arg(QFile::decodeName(QByteArray::fromStdString(name))));
+  if (!outcome.ok()) return resultText_->setNote(WithVerdict(resultText_, QStringLiteral("cancelled")));
+  resultText_->setNote(WithVerdict(
+      resultText_,
+      QStringLiteral("saved to %1").arg(QFile::decodeName(QByteArray::fromStdString(name)))));
   // The result is saved once; its recipe stays for copying what the memo shows.
   result_.ready = false;
 }

@@ -25,6 +25,10 @@ const char kMatches[] = "\u2713 MD5 matches line 1";
 const char kDiffers[] = "\u2717 MD5 differs from line 1";
 
 // Sha is OpenSSL's digest of "abc" by algorithm, in hexadecimal; Integrity, its integrity string.
+std::string Upper(std::string hex) {
+  for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return hex;
+}
 std::string Sha(const char* algorithm) {
   return testing_support::OpenSslDigestHex(algorithm, "abc");
 }
@@ -92,8 +96,21 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
        "\u2713 MD5 matches line 2 (abc.txt)"},
       {"a list: another file's line does not", kAbc + "  other.txt\r\n" + kEmpty + "  abc.txt",
        "\u2717 MD5 differs from line 2 (abc.txt)"},
-      {"two digests, neither matching", kEmpty + "\r\n" + std::string(32, 'f'),
-       "\u2717 none of 2 digests matches; none names this file"},
+      {"two digests, neither matching", kEmpty + "\r\n\r\n" + std::string(32, 'f'),
+       "\u2717 none of 2 digests matches"},
+      {"another file's line", kAbc + "  other.txt", "\u2713 MD5 matches line 1, which names other.txt"},
+      {"a b2sum line, read again for BLAKE2b", Sha("BLAKE2B-512") + "  abc.txt",
+       "\u2713 BLAKE2b-512 matches line 1 (abc.txt)"},
+      {"an integrity attribute whose strongest hash is wrong",
+       "integrity=\"" + Integrity("sha384-", "SHA384") + " sha512-" + std::string(86, 'A') + "==\"",
+       "\u2717 SHA-512 differs from line 1"},
+      {"gpg's wrapped SHA-512",
+       "abc.txt: " + Upper(Sha("SHA512").substr(0, 64)) + "\n         " + Upper(Sha("SHA512").substr(64)),
+       "\u2713 SHA-512 matches lines 1\u20132 (abc.txt)"},
+      {"a table of a TAB, the old release's digest on the file's line",
+       "File\tSHA-256\nabc.txt\t" + testing_support::OpenSslDigestHex("SHA256", "abd") +
+           "\nabc-0.9.txt\t" + Sha("SHA256"),
+       "\u2717 SHA-256 differs from line 2 (abc.txt)"},
       {"a bare SHA-1", Sha("SHA1"), "\u2713 SHA-1 matches line 1"},
       {"a bare SHA-256, upper case", QString::fromStdString(Sha("SHA256")).toUpper().toStdString(),
        "\u2713 SHA-256 matches line 1"},
@@ -123,8 +140,10 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
     // The README shows a SHA256SUMS list that matches and one that differs.
     if (std::string(c.what) == "a sha256sum list") Shoot("verdict-match.png");
     if (std::string(c.what) == "a sha256sum list of other bytes") Shoot("verdict-mismatch.png");
-    // The verdict is the note over the memo, which a screen reader reads as its description.
-    EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(), c.said);
+    // The verdict is the note over the memo, which a screen reader reads as its description; a
+    // text without a digest is said to have none, with no tint.
+    EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(),
+              c.said[0] != '\0' || c.text.empty() ? c.said : "no digest in the source text");
     EXPECT_EQ(ResultBytes(), kAbc) << "the result is the digest alone";
   }
   // Only "calc" on a file is judged: not a text source, nor another command on the file.
@@ -159,7 +178,7 @@ TEST_F(VerdictWindow, VerdictGoesWithAChangeOfResultTextOrFile) {
   Save(dir.Path("saved"));
   EXPECT_EQ(Said(), kMatches);
   EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(),
-            "saved to " + dir.Path("saved"));
+            "\u2713 MD5 matches line 1 \u00b7 saved to " + dir.Path("saved"));
 }
 
 TEST_F(VerdictWindow, TintShowsOnADarkThemeToo) {
