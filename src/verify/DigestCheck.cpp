@@ -169,16 +169,12 @@ Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
       return {Verdict::None, "no digest of a known kind (line " + std::to_string(foreign_) + ")"};
     return {Verdict::None, blank_ ? "" : "no digest in the source text"};
   }
-  std::vector<std::string> keys;
+  std::map<std::string_view, std::size_t> keys;
   std::vector<Set> sets;
   for (std::size_t i = 0; i < counted_.size(); ++i) {
-    const auto at = static_cast<std::size_t>(
-        std::find(keys.begin(), keys.end(), groups_[i]) - keys.begin());
-    if (at == keys.size()) {
-      keys.push_back(groups_[i]);
-      sets.emplace_back();
-    }
-    sets[at].digests.push_back(JudgeOne(counted_[i], computed));
+    const auto [at, added] = keys.try_emplace(groups_[i], sets.size());
+    if (added) sets.emplace_back();
+    sets[at->second].digests.push_back(JudgeOne(counted_[i], computed));
   }
   auto first = [&](State state) {
     return std::find_if(sets.begin(), sets.end(), [&](const Set& set) { return set.Outcome() == state; });

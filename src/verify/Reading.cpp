@@ -659,6 +659,7 @@ Scan ScanText(std::string_view text) {
   struct Paragraph {
     std::vector<std::pair<std::size_t, std::string>> names;  // by line number
     std::string said;
+    std::set<Algorithm> named;
   };
   std::vector<Paragraph> paragraphs(lines.empty() ? 1 : lines.back().paragraph + 1);
   for (const Line& line : lines) {
@@ -668,6 +669,7 @@ Scan ScanText(std::string_view text) {
     if (std::string name = FileToken(line.text); !name.empty())
       paragraph.names.emplace_back(line.number, std::move(name));
   }
+  for (Paragraph& paragraph : paragraphs) paragraph.named = NamedIn(paragraph.said);
   for (Found& f : found) {
     const Paragraph& paragraph = paragraphs[f.digest.paragraph];
     if (f.digest.name.empty() && !paragraph.names.empty()) {
@@ -675,7 +677,7 @@ Scan ScanText(std::string_view text) {
                                 [&](const auto& name) { return name.first > f.digest.line; });
       f.digest.name = after == paragraph.names.begin() ? after->second : std::prev(after)->second;
     }
-    if (!f.exact) Narrow(f.digest.readings, NamedIn(paragraph.said));
+    if (!f.exact) Narrow(f.digest.readings, paragraph.named);
     scan.digests.push_back(std::move(f.digest));
   }
   return scan;

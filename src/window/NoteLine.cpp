@@ -1,6 +1,9 @@
 #include "window/NoteLine.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QStringList>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -16,8 +19,11 @@ namespace {
 // kSteps is the bar's range: a thousandth of the work is the least it shows.
 constexpr int kSteps = 1000;
 
-// ElidedLabel shows as much of its one line as fits, with an ellipsis where it is cut; the whole
-// of it is the tooltip.
+// kOneLine is the line's height with one line of text; a note too long for it takes two.
+constexpr int kOneLine = 18;
+
+// ElidedLabel shows its text on as many lines as its height holds, broken between words, with an
+// ellipsis where the last one is cut; the whole of it is the tooltip.
 class ElidedLabel : public QLabel {
  public:
   using QLabel::QLabel;
@@ -25,8 +31,22 @@ class ElidedLabel : public QLabel {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    const QRect area = contentsRect();
+    const QFontMetrics metrics = fontMetrics();
+    const int lines = std::max(1, area.height() / metrics.lineSpacing());
+    QString rest = text();
+    QStringList shown;
+    while (shown.size() + 1 < lines && metrics.horizontalAdvance(rest) > area.width()) {
+      // The longest start of rest that fits, up to a space.
+      qsizetype cut = rest.size();
+      while (cut > 0 && metrics.horizontalAdvance(rest.left(cut)) > area.width())
+        cut = rest.lastIndexOf(u' ', cut - 1);
+      if (cut <= 0) break;
+      shown << rest.left(cut);
+      rest = rest.mid(cut + 1);
+    }
+    shown << metrics.elidedText(rest, Qt::ElideRight, area.width());
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown.join(u'\n'));
   }
 };
 
@@ -37,9 +57,18 @@ QString Seconds(double seconds) {
   return QStringLiteral("%1 min").arg((whole + 59) / 60);
 }
 
+// AsAlert is the line's accessible interface: an alert, which a screen reader reads when it
+// shows (Qt 6.4 has no announcement event, and its Linux bridge passes no Alert event on).
+QAccessibleInterface* AsAlert(const QString& key, QObject* object) {
+  if (key != QLatin1String(NoteLine::staticMetaObject.className()) || !object->isWidgetType())
+    return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+}
+
 }  // namespace
 
 NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
+  [[maybe_unused]] static const bool installed = (QAccessible::installFactory(AsAlert), true);
   setObjectName(QStringLiteral("noteLine"));
   setAutoFillBackground(true);
   setFrameShape(QFrame::NoFrame);
@@ -68,13 +97,40 @@ NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
   layout->addWidget(bar_);
   layout->addWidget(label_, 1);
   layout->addWidget(cancel_);
-  setFixedHeight(18);
+  setFixedHeight(kOneLine);
   refresh();
+}
+
+bool NoteLine::needsTwoLines() const {
+  // Only a note takes two lines: progress keeps to one, beside the bar and the button.
+  const QMargins margins = layout()->contentsMargins();
+  return !working_ &&
+         label_->fontMetrics().horizontalAdvance(note_) > width() - margins.left() - margins.right();
+}
+
+void NoteLine::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  fitHeight();
+}
+
+void NoteLine::fitHeight() {
+  const int height = needsTwoLines() ? kOneLine + label_->fontMetrics().lineSpacing() : kOneLine;
+  if (this->height() != height) {
+    setFixedHeight(height);
+    layout()->setGeometry(QRect(QPoint(), size()));
+    emit changed();
+  }
 }
 
 void NoteLine::setNote(const QString& note) {
   note_ = note;
+  setAccessibleName(note);
   refresh();
+}
+
+void NoteLine::announce() {
+  QAccessibleEvent shown(this, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
 }
 
 QString NoteLine::text() const {
@@ -126,6 +182,7 @@ void NoteLine::refresh() {
   label_->setText(says);
   label_->setToolTip(says);
   setVisible(working_ || !note_.isEmpty());
+  fitHeight();
   emit changed();
 }
 

@@ -14,6 +14,7 @@
 #include "verify/FileDigests.h"
 #include "window/MainWindow.h"
 #include "window/MemoEdit.h"
+#include "window/NoteLine.h"
 #include "window/Text.h"
 #include "window/Verdict.h"
 
@@ -153,15 +154,19 @@ void MainWindow::start(ops::Operation operation) {
   // the text is now; the other digests they call for are made from the same read, on the thread
   // that reads ahead. Only when those do not match, and the text leaves other algorithms open (a
   // digest of 128 digits may be SHA-512 or BLAKE2b-512), is the file read again for them.
-  std::shared_ptr<const verify::DigestCheck> check;
+  // The text is read on the worker too: a long one takes a while.
+  std::shared_ptr<const std::string> text;
   if (operation == ops::Operation::Digest && command->source.kind == ops::Source::Kind::File)
-    check = std::make_shared<const verify::DigestCheck>(sourceText_->bytes(), command->source.value);
+    text = std::make_shared<const std::string>(sourceText_->bytes());
   auto finished = std::make_shared<Finished>();
   auto judgement = std::make_shared<verify::Judgement>();
   runJob(
       inBackground,
-      [command, finished, check, judgement, run = run_](const ops::Progress& progress) {
-        DigestsRead read = WithDigests(progress, check ? check->Algorithms() : std::set<verify::Algorithm>());
+      [command, finished, text, judgement, run = run_](const ops::Progress& progress) {
+        std::optional<verify::DigestCheck> check;
+        if (text) check.emplace(*text, command->source.value);
+        DigestsRead read =
+            WithDigests(progress, check ? check->Algorithms() : std::set<verify::Algorithm>());
         *finished = RunCommand(*command, run, kKeptWhole + 1, read.progress);
         if (check && finished->outcome.ok())
           *judgement = JudgeFile(*check, read, *command, *finished, run);
@@ -203,6 +208,7 @@ void MainWindow::finish(const std::shared_ptr<const Command>& made, Finished fin
   resultText_->setHead(std::move(finished.head), finished.textSize);
   ShowVerdict(resultText_, judgement);
   resultText_->setNote(note);
+  if (!judgement.sentence.empty()) resultText_->noteLine()->announce();
   result_ = std::move(result);
 }
 

@@ -2,7 +2,10 @@
 // memo, in its colour, tooltip and accessible description, and when it goes away; and the two
 // tints, told apart by their lightness as well as their hue.
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QLabel>
+#include <QThread>
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +13,7 @@
 #include "WindowFixture.h"
 #include "support/OpenSsl.h"
 #include "support/TempDir.h"
+#include "window/NoteLine.h"
 #include "window/Verdict.h"
 
 using testing_support::TempDir;
@@ -179,6 +183,73 @@ TEST_F(VerdictWindow, VerdictGoesWithAChangeOfResultTextOrFile) {
   EXPECT_EQ(Said(), kMatches);
   EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(),
             "\u2713 MD5 matches line 1 \u00b7 saved to " + dir.Path("saved"));
+}
+
+TEST_F(VerdictWindow, TheWholeVerdictShowsAndIsHeard) {
+  const struct {
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {kAbc + "  linux/abc.txt\n" + kEmpty + "  mac/abc.txt",
+       "\u2713 MD5 matches line 1 (linux/abc.txt); line 2 names mac/abc.txt"},
+      {kEmpty + "  one.txt\n\n" + kEmpty + "  two.txt",
+       "\u2717 none of 2 digests matches; none names this file"},
+      {kAbc + "  other.txt", "\u2713 MD5 matches line 1, which names other.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    CalcOnTheFile(c.text);
+    ASSERT_EQ(Said(), c.said);
+    // Every word of the sentence is on screen: the note takes the lines it needs.
+    const auto* label = Memo("resultText")->noteLine()->findChild<QLabel*>(QStringLiteral("note"));
+    ASSERT_NE(label, nullptr);
+    const QRect area = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, area.width(), 1000),
+                                                           Qt::TextWordWrap, label->text());
+    EXPECT_LE(needed.height(), area.height())
+        << label->text().toStdString();
+    EXPECT_LE(needed.width(), area.width());
+    if (&c == &cases[0]) Shoot("verdict-two-lines.png");
+    // To a screen reader the note is an alert named by the verdict, shown anew when it comes
+    // (Qt's offscreen platform has no bridge that would pass that event on to a test).
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(Memo("resultText")->noteLine());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(line->text(QAccessible::Name).toStdString(), c.said);
+  }
+  // After a save, the verdict still leads the note.
+  Save(dir.Path("saved"));
+  EXPECT_EQ(Memo("resultText")->noteLine()->note().toStdString(),
+            "\u2713 MD5 matches line 1, which names other.txt \u00b7 saved to " + dir.Path("saved"));
+}
+
+TEST_F(VerdictWindow, ProgressIsDescribedAtMostOnceASecond) {
+  // Work of about two seconds that reports its progress a hundred times a second.
+  ShowScripted([](zelvar::ops::Operation operation, const zelvar::ops::Source& source,
+                  zelvar::ops::Sink& sink, const zelvar::ops::Progress& progress) {
+    for (int i = 0; i < 200; ++i) {
+      if (progress.report) progress.report(static_cast<std::uint64_t>(i) << 20, 200 << 20);
+      QThread::msleep(10);
+    }
+    return zelvar::ops::Run(operation, source, sink, progress);
+  });
+  // The description as it changes, looked at far more often than progress comes.
+  QWidget* memo = Memo("resultText");
+  int described = 0;
+  QString last = memo->accessibleDescription();
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (memo->accessibleDescription() != last) ++described;
+    last = memo->accessibleDescription();
+  });
+  look.start(2);
+  CalcOnTheFile(kAbc);
+  look.stop();
+  EXPECT_EQ(Said(), kMatches);
+  // The start, about one a second, and the verdict.
+  EXPECT_GE(described, 2);
+  EXPECT_LE(described, 5);
+  EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(), kMatches);
 }
 
 TEST_F(VerdictWindow, TintShowsOnADarkThemeToo) {
