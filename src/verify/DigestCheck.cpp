@@ -154,10 +154,14 @@ std::set<Algorithm> DigestCheck::Algorithms() const {
 std::set<Algorithm> DigestCheck::More(const ComputedDigests& computed) const {
   std::set<Algorithm> more;
   if (Judge(computed).verdict == Verdict::Match) return more;
+  // Of each digits not matched yet, the likeliest algorithm not computed yet: a b2sum digest,
+  // after SHA-512, is BLAKE2b-512 far more often than SHA3-512, which a third read would try.
   for (const PublishedDigest& digest : counted_) {
     if (JudgeOne(digest, computed).state == State::Match) continue;
+    std::set<std::string_view> tried;
     for (const Reading& reading : digest.readings) {
-      if (!computed.contains(reading.algorithm)) more.insert(reading.algorithm);
+      if (!computed.contains(reading.algorithm) && tried.insert(reading.hex).second)
+        more.insert(reading.algorithm);
     }
   }
   return more;

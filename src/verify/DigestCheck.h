@@ -47,8 +47,8 @@ struct Reading {
   std::string hex;  // lower-case hexadecimal digits
   std::size_t line = 0, lastLine = 0;
   // first tells that the digest is computed on the first read of the file: the algorithm the
-  // text names, or the commonest of those of the digest's length. The others are computed on a
-  // second read, only when the first ones do not match.
+  // text names, or the commonest of those of the digest's length. The others are computed on
+  // later reads, the likeliest first, only while none matches.
   bool first = true;
 };
 
@@ -122,8 +122,9 @@ class DigestCheck {
   // Algorithms is the set of algorithms to compute on the first read of the file; empty when
   // nothing counts. The window computes MD5 whether it is here or not.
   std::set<Algorithm> Algorithms() const;
-  // More is the set of algorithms to compute on a second read, once computed holds those of the
-  // first: empty when computed decides already (a match), or there is nothing else to try.
+  // More is the set of algorithms to compute on another read, once computed holds those of the
+  // reads before: of each digest not matched yet, the likeliest algorithm not yet computed; empty
+  // when computed decides already (a match), or there is nothing else to try.
   std::set<Algorithm> More(const ComputedDigests& computed) const;
 
   // Judge decides on the file whose digests are computed; a reading whose algorithm was not

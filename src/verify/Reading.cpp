@@ -584,8 +584,11 @@ void GiveNamesAndAlgorithms(std::string_view line, std::vector<Found>& found) {
       if (rest.starts_with('*')) rest = TrimBlanks(rest.substr(1));
       const bool column = blanks.size() >= 2 || blanks.find('\t') != std::string_view::npos ||
                           (blanks.size() == 1 && rest.find_first_of(" \t") == std::string_view::npos);
-      if (f.digest.lastLine == f.digest.line && !rest.empty() && column &&
-          std::string_view("([{<\"',;:=)").find(rest[0]) == std::string_view::npos) {
+      const bool word = std::any_of(rest.begin(), rest.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0;
+      });
+      if (f.digest.lastLine == f.digest.line && word && column &&
+          std::string_view("([{<\"',;:=)|").find(rest[0]) == std::string_view::npos) {
         f.digest.name = std::string(rest);
       } else {
         said += after;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -62,24 +63,26 @@ DigestsRead WithDigests(const ops::Progress& progress, const std::set<verify::Al
 }
 
 // JudgeFile judges the file of a digest command that ended well against check, with the
-// digests its read made; when those leave the verdict open, it reads the file again, as it was
-// read (a file changed since fails that read), for the other algorithms. A second read that is
-// cancelled cancels the command.
+// digests its read made; while those leave the verdict open, it reads the file again, as it was
+// read (a file changed since fails that read, and the verdict rests on what was computed), for
+// the next likeliest algorithms. A read that is cancelled cancels the command.
 verify::Judgement JudgeFile(const verify::DigestCheck& check, DigestsRead& first,
                             const Command& command, Finished& finished, const Runner& run) {
   verify::ComputedDigests computed = first.digests->Final();
   computed[verify::Algorithm::Md5] = finished.head;
-  const std::set<verify::Algorithm> more = check.More(computed);
-  if (!more.empty()) {
-    DigestsRead second = WithDigests(first.progress, more);
-    const Command again{ops::Operation::Digest,
-                        ops::Source::File(command.source.value, finished.outcome.read)};
-    const Finished reread = RunCommand(again, run, 64, second.progress);
+  const Command again{ops::Operation::Digest,
+                      ops::Source::File(command.source.value, finished.outcome.read)};
+  for (std::set<verify::Algorithm> more = check.More(computed); !more.empty();
+       more = check.More(computed)) {
+    DigestsRead next = WithDigests(first.progress, more);
+    const Finished reread = RunCommand(again, run, 64, next.progress);
     if (reread.outcome.status == ops::Outcome::Status::Cancelled) {
       finished.outcome = reread.outcome;
       return {};
     }
-    if (reread.outcome.ok()) computed.merge(second.digests->Final());
+    if (!reread.outcome.ok()) break;
+    computed.merge(next.digests->Final());
+    if (!std::ranges::all_of(more, [&](verify::Algorithm a) { return computed.contains(a); })) break;
   }
   return check.Judge(computed);
 }

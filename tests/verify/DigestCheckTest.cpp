@@ -70,10 +70,11 @@ std::string Integrity(const char* prefix, const std::string& hex) {
 }
 
 // Reads is how a check of a file of bytes goes, as the window runs it: the digests of the first
-// read (with MD5, which "calc" makes), those of a second read when the first do not decide, and
-// the judgement; the digests come from FileDigests, fed in uneven pieces.
+// read (with MD5, which "calc" makes), those of the later reads while the ones before do not
+// decide, and the judgement; the digests come from FileDigests, fed in uneven pieces.
 struct Reads {
-  std::set<Algorithm> first, second;
+  std::set<Algorithm> first, later;
+  std::size_t count = 1;
   Judgement judgement;
 };
 ComputedDigests Computed(const std::set<Algorithm>& algorithms, const std::string& bytes) {
@@ -83,11 +84,14 @@ ComputedDigests Computed(const std::set<Algorithm>& algorithms, const std::strin
   return digests.Final();
 }
 Reads Check(const DigestCheck& check, const std::string& bytes) {
-  Reads reads{check.Algorithms(), {}, {}};
+  Reads reads{check.Algorithms(), {}, 1, {}};
   ComputedDigests computed = Computed(reads.first, bytes);
   computed[Md5] = Digest(Md5, bytes);
-  reads.second = check.More(computed);
-  if (!reads.second.empty()) computed.merge(Computed(reads.second, bytes));
+  for (std::set<Algorithm> more = check.More(computed); !more.empty(); more = check.More(computed)) {
+    ++reads.count;
+    reads.later.insert(more.begin(), more.end());
+    computed.merge(Computed(more, bytes));
+  }
   reads.judgement = check.Judge(computed);
   return reads;
 }
@@ -143,7 +147,7 @@ TEST(DigestCheck, JudgesTextsAgainstTheFile) {
     const char* what;
     std::string text;
     std::string file;  // the file chosen, holding "abc" when it is abc.txt, else kRandom
-    std::set<Algorithm> first, second;  // computed on the first read, and on a second
+    std::set<Algorithm> first, later;  // computed on the first read, and on later ones
     std::string sentence;
   } cases[] = {
       // Bare digests, of every length, in either case.
@@ -248,7 +252,7 @@ TEST(DigestCheck, JudgesTextsAgainstTheFile) {
     const DigestCheck check(c.text, "/home/user/Downloads/" + c.file);
     const Reads reads = Check(check, c.file == "abc.txt" ? kAbc : kRandom);
     EXPECT_EQ(reads.first, c.first);
-    EXPECT_EQ(reads.second, c.second);
+    EXPECT_EQ(reads.later, c.later);
     EXPECT_EQ(reads.judgement.sentence, c.sentence);
     EXPECT_EQ(reads.judgement.verdict, VerdictOf(c.sentence));
   }
@@ -289,7 +293,7 @@ class PublishedForms : public ::testing::Test {
   Sentences Judged(const std::string& text, const std::string& changed) {
     const Reads same = Check(DigestCheck(text, dl), kRandom);
     const Reads other = Check(DigestCheck(changed, dl), kRandom);
-    return {same.judgement.sentence, other.judgement.sentence, same.second.empty() ? 1U : 2U};
+    return {same.judgement.sentence, other.judgement.sentence, same.count};
   }
   TempDir dir;
   std::string dl;
@@ -352,9 +356,9 @@ TEST_F(PublishedForms, WhatTheToolsWrite) {
       {{"openssl", "dgst", "-sha3-512", "dl.iso"}, Sha3_512, "✓ SHA3-512 matches line 1 (dl.iso)",
        "✗ SHA3-512 differs from line 1 (dl.iso)", 1},
       {{"openssl", "dgst", "-sha3-512", "-r", "dl.iso"}, Sha3_512,
-       "✓ SHA3-512 matches line 1 (dl.iso)", "✗ SHA-512 differs from line 1 (dl.iso)", 2},
+       "✓ SHA3-512 matches line 1 (dl.iso)", "✗ SHA-512 differs from line 1 (dl.iso)", 3},
       {{"openssl", "dgst", "-blake2s256", "-r", "dl.iso"}, Blake2s256,
-       "✓ BLAKE2s-256 matches line 1 (dl.iso)", "✗ SHA-256 differs from line 1 (dl.iso)", 2},
+       "✓ BLAKE2s-256 matches line 1 (dl.iso)", "✗ SHA-256 differs from line 1 (dl.iso)", 3},
       {{"openssl", "dgst", "-blake2s256", "dl.iso"}, Blake2s256,
        "✓ BLAKE2s-256 matches line 1 (dl.iso)", "✗ BLAKE2s-256 differs from line 1 (dl.iso)", 1},
       {{"openssl", "dgst", "-blake2b512", "dl.iso"}, Blake2b512,
@@ -480,6 +484,12 @@ TEST_F(PublishedForms, WhatPublishersPaste) {
          return "File\tSHA-256\ndl.iso\t" + h(Sha256) + "\ndl-0.9.iso\t" + other256 + "\n";
        },
        "✓ SHA-256 matches line 2 (dl.iso)", "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"a Markdown table",
+       [&](const Hex& h) {
+         return "| file | SHA-256 |\n|---|---|\n| dl-0.9.iso | " + other256 + " |\n| dl.iso | " +
+                h(Sha256) + " |\n";
+       },
+       "✓ SHA-256 matches line 4 (dl.iso)", "✗ SHA-256 differs from line 4 (dl.iso)"},
       {"a list with TABs, the digest first",
        [&](const Hex& h) { return other256 + "\tdl-0.9.iso\n" + h(Sha256) + "\tdl.iso\n"; },
        "✓ SHA-256 matches line 2 (dl.iso)", "✗ SHA-256 differs from line 2 (dl.iso)"},
