@@ -121,20 +121,19 @@ DigestCheck::DigestCheck(std::string_view text, std::string_view fileName) {
   }
   namesFile_ = !counted_.empty();
   if (!namesFile_) counted_ = std::move(scan.digests);
-  // The digests given for one name are taken together; so are those a paragraph gives without
-  // a name, until a digest of a length already seen starts the next file's.
-  std::string open;
+  // The digests given for one name are taken together; so are those given without a name, one
+  // after another, until a digest of a length already seen starts the next file's. A blank line
+  // does not part them: an MD5 and a SHA-256 a paragraph apart are one file's far more often
+  // than two files', and a match of the MD5 alone must not pass for the file's.
   std::set<std::size_t> lengths;
-  std::size_t paragraph = 0, parts = 0;
+  std::size_t parts = 0;
   for (const PublishedDigest& digest : counted_) {
     if (!digest.name.empty()) {
       groups_.push_back("name " + Folder(digest.name));
       continue;
     }
-    const std::size_t length = digest.readings.front().hex.size();
-    if (digest.paragraph != paragraph || !lengths.insert(length).second) {
-      paragraph = digest.paragraph;
-      lengths = {length};
+    if (!lengths.insert(digest.readings.front().hex.size()).second) {
+      lengths = {digest.readings.front().hex.size()};
       ++parts;
     }
     groups_.push_back("part " + std::to_string(parts));

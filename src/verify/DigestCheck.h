@@ -105,9 +105,9 @@ using ComputedDigests = std::map<Algorithm, std::string>;
 // DigestCheck is what a text asks of one file. When digests of the text are given for the file
 // (the base name of the name they are given for, after the last "/" or "\", is the file's base
 // name), only they count; they are taken by the name's folder, and every digest given for one
-// name must match. Otherwise every digest counts: those given for one name, or standing in one
-// paragraph without a name, are taken together and must all match; one such set matching is
-// enough.
+// name must match. Otherwise every digest counts: those given for one name, or following one
+// another without a name until a length repeats, are taken together and must all match; one such
+// set matching is enough.
 class DigestCheck {
  public:
   // DigestCheck finds the digests of text that count for the file fileName; only its base name

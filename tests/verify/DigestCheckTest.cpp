@@ -564,6 +564,8 @@ TEST_F(PublishedForms, WrongFileIsNeverAMatch) {
        "✗ SHA-512 differs from line 1"},
       {"an announcement whose MD5 is the old file's", "MD5: " + A(Md5) + "\nSHA-256: " + fresh256,
        "✗ SHA-256 differs from line 2"},
+      {"an announcement's MD5 and SHA-256 a paragraph apart",
+       "MD5:\n" + A(Md5) + "\n\nSHA-256:\n" + fresh256 + "\n", "✗ SHA-256 differs from line 5"},
       {"two GNU lines naming dl.iso, the MD5 the old file's",
        A(Md5) + "  dl.iso\n" + fresh256 + "  dl.iso\n", "✗ SHA-256 differs from line 2 (dl.iso)"},
   };
