@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool first = false;
     for (const Reading& reading : digest.readings) {
       FUZZ_CHECK(reading.hex.size() == 2 * DigestSize(reading.algorithm));
-      for (char c : reading.hex) FUZZ_CHECK(std::isxdigit(static_cast<unsigned char>(c)) && !std::isupper(static_cast<unsigned char>(c)));
+      for (char c : reading.hex)
+        FUZZ_CHECK(std::isxdigit(static_cast<unsigned char>(c)) &&
+                   !std::isupper(static_cast<unsigned char>(c)));
       FUZZ_CHECK(digest.line <= reading.line && reading.lastLine <= digest.lastLine);
       first |= reading.first;
     }

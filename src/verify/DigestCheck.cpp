@@ -53,8 +53,8 @@ Judged JudgeOne(const PublishedDigest& digest, const ComputedDigests& computed) 
     if (it->second == reading.hex) {
       if (judged.state != State::Match || judged.reading->algorithm < reading.algorithm)
         judged = {State::Match, &reading, &digest};
-    } else if (judged.state == State::Unjudged || (judged.state == State::Differs &&
-                                                   !judged.reading->first && reading.first)) {
+    } else if (judged.state == State::Unjudged ||
+               (judged.state == State::Differs && !judged.reading->first && reading.first)) {
       judged = {State::Differs, &reading, &digest};
     }
   }
@@ -104,7 +104,8 @@ std::string Differs(const Judged& judged) {
   const bool apart = std::any_of(digest.readings.begin(), digest.readings.end(),
                                  [&](const Reading& r) { return r.lastLine < digest.lastLine; });
   if (apart)
-    return "\u2717 " + Lines(digest.line, digest.lastLine) + " differ, as one digest and line by line";
+    return "\u2717 " + Lines(digest.line, digest.lastLine) +
+           " differ, as one digest and line by line";
   return "\u2717 " + Name(judged) + " differs from " + Lines(*judged.reading);
 }
 
@@ -180,7 +181,8 @@ Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
     sets[at->second].digests.push_back(JudgeOne(counted_[i], computed));
   }
   auto first = [&](State state) {
-    return std::find_if(sets.begin(), sets.end(), [&](const Set& set) { return set.Outcome() == state; });
+    return std::find_if(sets.begin(), sets.end(),
+                        [&](const Set& set) { return set.Outcome() == state; });
   };
   const auto matching = first(State::Match);
   const auto differing = first(State::Differs);

@@ -143,9 +143,9 @@ class DigestCheck {
   std::vector<PublishedDigest> counted_;
   std::vector<std::string> groups_;  // for each digest counted, the set it is taken with
   bool namesFile_ = false;
-  bool blank_ = true;      // the text holds nothing but blanks
+  bool blank_ = true;        // the text holds nothing but blanks
   std::size_t foreign_ = 0;  // the first line of a digest of an algorithm not checked; 0: none
-  std::string base_;       // the file's base name
+  std::string base_;         // the file's base name
 };
 
 }  // namespace zelvar::verify

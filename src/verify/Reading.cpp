@@ -25,10 +25,18 @@ struct AlgorithmFacts {
 // kAlgorithms holds every algorithm in the enum's order; among those of one size, the commonest
 // comes first.
 constexpr AlgorithmFacts kAlgorithms[] = {
-    {Md5, "MD5", 16},           {Sha1, "SHA-1", 20},           {Sha224, "SHA-224", 28},
-    {Sha3_224, "SHA3-224", 28}, {Sha256, "SHA-256", 32},       {Sha3_256, "SHA3-256", 32},
-    {Blake2s256, "BLAKE2s-256", 32}, {Sha384, "SHA-384", 48}, {Sha3_384, "SHA3-384", 48},
-    {Sha512, "SHA-512", 64},    {Blake2b512, "BLAKE2b-512", 64}, {Sha3_512, "SHA3-512", 64},
+    {Md5, "MD5", 16},
+    {Sha1, "SHA-1", 20},
+    {Sha224, "SHA-224", 28},
+    {Sha3_224, "SHA3-224", 28},
+    {Sha256, "SHA-256", 32},
+    {Sha3_256, "SHA3-256", 32},
+    {Blake2s256, "BLAKE2s-256", 32},
+    {Sha384, "SHA-384", 48},
+    {Sha3_384, "SHA3-384", 48},
+    {Sha512, "SHA-512", 64},
+    {Blake2b512, "BLAKE2b-512", 64},
+    {Sha3_512, "SHA3-512", 64},
 };
 
 // kWords are the words that name algorithms, as Spelled writes them.
@@ -62,7 +70,8 @@ const std::pair<std::string_view, std::set<Algorithm>> kWords[] = {
 std::string Spelled(std::string_view word) {
   std::string plain;
   for (char c : word) {
-    if (c != '-' && c != '_') plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != '-' && c != '_')
+      plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   for (std::string_view suffix : {"sums", "sum"}) {
     if (plain.size() > suffix.size() && plain.ends_with(suffix)) {
@@ -320,7 +329,8 @@ ListLine GnuLine(std::string_view line, bool escaped, std::size_t number) {
       return {};
   }
   written = TrimBlanks(written);
-  std::optional<std::string> name = escaped ? Unescape(written) : std::optional<std::string>(written);
+  std::optional<std::string> name =
+      escaped ? Unescape(written) : std::optional<std::string>(written);
   if (!name || name->empty()) return {};
   return Listed(ReadingsOf(*hex, number, number), number, std::move(*name));
 }
@@ -341,9 +351,8 @@ ListLine BsdLine(std::string_view line, bool escaped, std::size_t number) {
   if (!head.ends_with(')')) return {};
   head.remove_suffix(1);
   std::size_t tagEnd = 0;
-  while (tagEnd < head.size() &&
-         (std::isalnum(static_cast<unsigned char>(head[tagEnd])) != 0 || head[tagEnd] == '-' ||
-          head[tagEnd] == '/')) {
+  while (tagEnd < head.size() && (std::isalnum(static_cast<unsigned char>(head[tagEnd])) != 0 ||
+                                  head[tagEnd] == '-' || head[tagEnd] == '/')) {
     ++tagEnd;
   }
   std::size_t open = tagEnd;
@@ -358,7 +367,8 @@ ListLine BsdLine(std::string_view line, bool escaped, std::size_t number) {
   }
   if (!tagged) return {ListLine::Form::Foreign};
   const std::string_view written = head.substr(open + 1);
-  std::optional<std::string> name = escaped ? Unescape(written) : std::optional<std::string>(written);
+  std::optional<std::string> name =
+      escaped ? Unescape(written) : std::optional<std::string>(written);
   if (!name || name->empty()) return {};
   return Listed({{*tagged, std::move(*hex), number, number, true}}, number, std::move(*name));
 }
@@ -456,7 +466,8 @@ class LineReader {
         found.push_back(std::move(*integrity));
         continue;
       }
-      const std::string_view text = std::string_view(line).substr(word->begin, word->end - word->begin);
+      const std::string_view text =
+          std::string_view(line).substr(word->begin, word->end - word->begin);
       if (!AllHex(text)) continue;
       if (auto groups = Groups(i, *word)) {
         at = groups->end;
@@ -549,7 +560,8 @@ class LineReader {
     if (pieces.size() < 2 || !DigestLength(digits.size())) return std::nullopt;
     std::vector<Reading> apart;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-      if (!DigestLength(pieces[k].size())) return Take(i, last, Lower(digits), {}, word.begin, word.end);
+      if (!DigestLength(pieces[k].size()))
+        return Take(i, last, Lower(digits), {}, word.begin, word.end);
       const std::size_t number = lines_[i + k].number;
       for (Reading& reading : ReadingsOf(Lower(pieces[k]), number, number))
         apart.push_back(std::move(reading));
@@ -582,8 +594,9 @@ void GiveNamesAndAlgorithms(std::string_view line, std::vector<Found>& found) {
       const std::string_view blanks = after.substr(0, std::min(gap, after.size()));
       std::string_view rest = TrimBlanks(after);
       if (rest.starts_with('*')) rest = TrimBlanks(rest.substr(1));
-      const bool column = blanks.size() >= 2 || blanks.find('\t') != std::string_view::npos ||
-                          (blanks.size() == 1 && rest.find_first_of(" \t") == std::string_view::npos);
+      const bool column =
+          blanks.size() >= 2 || blanks.find('\t') != std::string_view::npos ||
+          (blanks.size() == 1 && rest.find_first_of(" \t") == std::string_view::npos);
       const bool word = std::any_of(rest.begin(), rest.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) != 0;
       });

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "ops/Ops.h"
-#include "window/Command.h"
 #include "verify/DigestCheck.h"
+#include "window/Command.h"
 #include "window/JobRunner.h"
 #include "window/Prompts.h"
 

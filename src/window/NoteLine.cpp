@@ -3,10 +3,10 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
-#include <QStringList>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QStringList>
 #include <QToolButton>
 #include <algorithm>
 
@@ -104,8 +104,8 @@ NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
 bool NoteLine::needsTwoLines() const {
   // Only a note takes two lines: progress keeps to one, beside the bar and the button.
   const QMargins margins = layout()->contentsMargins();
-  return !working_ &&
-         label_->fontMetrics().horizontalAdvance(note_) > width() - margins.left() - margins.right();
+  return !working_ && label_->fontMetrics().horizontalAdvance(note_) >
+                          width() - margins.left() - margins.right();
 }
 
 void NoteLine::resizeEvent(QResizeEvent* event) {

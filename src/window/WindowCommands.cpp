@@ -10,9 +10,9 @@
 #include <exception>
 #include <memory>
 
-#include "window/Command.h"
 #include "verify/DigestCheck.h"
 #include "verify/FileDigests.h"
+#include "window/Command.h"
 #include "window/MainWindow.h"
 #include "window/MemoEdit.h"
 #include "window/NoteLine.h"
@@ -51,7 +51,8 @@ struct DigestsRead {
 };
 
 // WithDigests is progress that also feeds every byte read to the digests of algorithms.
-DigestsRead WithDigests(const ops::Progress& progress, const std::set<verify::Algorithm>& algorithms) {
+DigestsRead WithDigests(const ops::Progress& progress,
+                        const std::set<verify::Algorithm>& algorithms) {
   DigestsRead read{std::make_shared<verify::FileDigests>(algorithms), progress};
   read.progress.read = nullptr;
   if (!read.digests->Empty()) {
@@ -82,7 +83,8 @@ verify::Judgement JudgeFile(const verify::DigestCheck& check, DigestsRead& first
     }
     if (!reread.outcome.ok()) break;
     computed.merge(next.digests->Final());
-    if (!std::ranges::all_of(more, [&](verify::Algorithm a) { return computed.contains(a); })) break;
+    if (!std::ranges::all_of(more, [&](verify::Algorithm a) { return computed.contains(a); }))
+      break;
   }
   return check.Judge(computed);
 }
@@ -242,7 +244,8 @@ void MainWindow::saved(const std::string& name, const ops::Outcome& outcome) {
       return showError(outcome.Message() + ": nothing was saved, and the result is kept");
     return showError(outcome.Message());
   }
-  if (!outcome.ok()) return resultText_->setNote(WithVerdict(resultText_, QStringLiteral("cancelled")));
+  if (!outcome.ok())
+    return resultText_->setNote(WithVerdict(resultText_, QStringLiteral("cancelled")));
   resultText_->setNote(WithVerdict(
       resultText_,
       QStringLiteral("saved to %1").arg(QFile::decodeName(QByteArray::fromStdString(name)))));

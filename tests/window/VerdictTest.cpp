@@ -5,8 +5,8 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
-#include <QThread>
 #include <QLineEdit>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -102,14 +102,16 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
        "\u2717 MD5 differs from line 2 (abc.txt)"},
       {"two digests, neither matching", kEmpty + "\r\n\r\n" + std::string(32, 'f'),
        "\u2717 none of 2 digests matches"},
-      {"another file's line", kAbc + "  other.txt", "\u2713 MD5 matches line 1, which names other.txt"},
+      {"another file's line", kAbc + "  other.txt",
+       "\u2713 MD5 matches line 1, which names other.txt"},
       {"a b2sum line, read again for BLAKE2b", Sha("BLAKE2B-512") + "  abc.txt",
        "\u2713 BLAKE2b-512 matches line 1 (abc.txt)"},
       {"an integrity attribute whose strongest hash is wrong",
        "integrity=\"" + Integrity("sha384-", "SHA384") + " sha512-" + std::string(86, 'A') + "==\"",
        "\u2717 SHA-512 differs from line 1"},
       {"gpg's wrapped SHA-512",
-       "abc.txt: " + Upper(Sha("SHA512").substr(0, 64)) + "\n         " + Upper(Sha("SHA512").substr(64)),
+       "abc.txt: " + Upper(Sha("SHA512").substr(0, 64)) + "\n         " +
+           Upper(Sha("SHA512").substr(64)),
        "\u2713 SHA-512 matches lines 1\u20132 (abc.txt)"},
       {"a table of a TAB, the old release's digest on the file's line",
        "File\tSHA-256\nabc.txt\t" + testing_support::OpenSslDigestHex("SHA256", "abd") +
@@ -206,21 +208,22 @@ TEST_F(VerdictWindow, TheWholeVerdictShowsAndIsHeard) {
     const QRect area = label->contentsRect();
     const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, area.width(), 1000),
                                                            Qt::TextWordWrap, label->text());
-    EXPECT_LE(needed.height(), area.height())
-        << label->text().toStdString();
+    EXPECT_LE(needed.height(), area.height()) << label->text().toStdString();
     EXPECT_LE(needed.width(), area.width());
     if (&c == &cases[0]) Shoot("verdict-two-lines.png");
     // To a screen reader the note is an alert named by the verdict, shown anew when it comes
     // (Qt's offscreen platform has no bridge that would pass that event on to a test).
-    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(Memo("resultText")->noteLine());
+    QAccessibleInterface* line =
+        QAccessible::queryAccessibleInterface(Memo("resultText")->noteLine());
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->role(), QAccessible::AlertMessage);
     EXPECT_EQ(line->text(QAccessible::Name).toStdString(), c.said);
   }
   // After a save, the verdict still leads the note.
   Save(dir.Path("saved"));
-  EXPECT_EQ(Memo("resultText")->noteLine()->note().toStdString(),
-            "\u2713 MD5 matches line 1, which names other.txt \u00b7 saved to " + dir.Path("saved"));
+  EXPECT_EQ(
+      Memo("resultText")->noteLine()->note().toStdString(),
+      "\u2713 MD5 matches line 1, which names other.txt \u00b7 saved to " + dir.Path("saved"));
 }
 
 TEST_F(VerdictWindow, ProgressIsDescribedAtMostOnceASecond) {
