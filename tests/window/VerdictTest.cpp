@@ -226,7 +226,7 @@ TEST_F(VerdictWindow, TheWholeVerdictShowsAndIsHeard) {
       "\u2713 MD5 matches line 1, which names other.txt \u00b7 saved to " + dir.Path("saved"));
 }
 
-TEST_F(VerdictWindow, ProgressIsDescribedAtMostOnceASecond) {
+TEST_F(VerdictWindow, ProgressIsDescribedAtMostOnceASecondAndACancelKeepsTheVerdict) {
   // Work of about two seconds that reports its progress a hundred times a second.
   ShowScripted([](zelvar::ops::Operation operation, const zelvar::ops::Source& source,
                   zelvar::ops::Sink& sink, const zelvar::ops::Progress& progress) {
@@ -253,6 +253,13 @@ TEST_F(VerdictWindow, ProgressIsDescribedAtMostOnceASecond) {
   EXPECT_GE(described, 2);
   EXPECT_LE(described, 5);
   EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(), kMatches);
+  // A command cancelled leaves the verdict on the result before it standing.
+  Press("calc");
+  window->cancel();
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(Said(), kMatches);
+  EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(),
+            "\u2713 MD5 matches line 1 \u00b7 cancelled");
 }
 
 TEST_F(VerdictWindow, TintShowsOnADarkThemeToo) {
