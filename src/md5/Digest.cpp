@@ -72,12 +72,13 @@ Value Digest::Final() {
   return value;
 }
 
-std::string Hex(const Value& value) {
+std::string Hex(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string text(32, '0');
-  for (int i = 0; i < 16; ++i) {
-    text[2 * i] = kHex[value[i] >> 4];
-    text[2 * i + 1] = kHex[value[i] & 15];
+  std::string text(2 * bytes.size(), '0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    text[2 * i] = kHex[byte >> 4];
+    text[2 * i + 1] = kHex[byte & 15];
   }
   return text;
 }

@@ -30,8 +30,14 @@ class Digest {
   std::uint8_t buffer_[64];
 };
 
-// Hex is value as 32 lower-case hexadecimal digits.
-std::string Hex(const Value& value);
+// Hex is bytes as lower-case hexadecimal digits, two for each byte: the one text form of a
+// digest in the program, whatever made it.
+std::string Hex(std::string_view bytes);
+
+// Hex(value) is value as 32 lower-case hexadecimal digits.
+inline std::string Hex(const Value& value) {
+  return Hex(std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
+}
 
 // OfText is the digest text of every byte of bytes, zero bytes included.
 std::string OfText(std::string_view bytes);

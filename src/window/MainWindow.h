@@ -13,8 +13,8 @@
 #include <string>
 
 #include "ops/Ops.h"
+#include "verify/DigestCheck.h"
 #include "window/Command.h"
-#include "window/DigestCheck.h"
 #include "window/JobRunner.h"
 #include "window/Prompts.h"
 
@@ -81,7 +81,7 @@ class MainWindow : public QWidget {
   // finish applies the outcome of the command made: its result shown and kept, with what is to be
   // said of it (fallback when the text stood in for a file name), or its failure shown.
   void finish(const std::shared_ptr<const Command>& made, Finished finished,
-              const QString& fallback, const Judgement& judgement);
+              const QString& fallback, const verify::Judgement& judgement);
   // saved applies the outcome of saving the result to the file name.
   void saved(const std::string& name, const ops::Outcome& outcome);
   // runJob runs job with the runner (see JobRunner::Start), then done, guarded.

@@ -93,7 +93,14 @@ void MemoEdit::placeNote() {
   const QRect place(area.left(), area.bottom() + 1 - note_->height(), viewport()->width(),
                     note_->height());
   if (note_->geometry() != place) note_->setGeometry(place);
-  if (accessibleDescription() != note_->text()) setAccessibleDescription(note_->text());
+  // Progress changes many times a second: a screen reader is told of it at most once a second.
+  const QString says = note_->text();
+  if (accessibleDescription() == says) return;
+  if (note_->working()) {
+    if (described_.isValid() && described_.elapsed() < 1000) return;
+    described_.start();
+  }
+  setAccessibleDescription(says);
 }
 
 void MemoEdit::setEditable(bool editable) {

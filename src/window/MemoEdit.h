@@ -3,6 +3,7 @@
 // The window's two text boxes: a memo keeps the bytes it shows, so that a result's bytes come
 // back exactly as they were set even where the screen cannot show them.
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <cstdint>
 #include <functional>
@@ -74,6 +75,7 @@ class MemoEdit : public QPlainTextEdit {
   bool showing_ = false;
   QMetaObject::Connection edits_;
   NoteLine* note_ = nullptr;
+  QElapsedTimer described_;  // since progress was last made the description
 };
 
 }  // namespace zelvar::window

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QStringList>
 #include <QToolButton>
 #include <algorithm>
 
@@ -18,9 +19,13 @@ namespace {
 // kSteps is the bar's range: a thousandth of the work is the least it shows.
 constexpr int kSteps = 1000;
 
-// ElidedLabel shows the first of its text and its shorter forms that fits its one line, or as
-// much of the last as fits, with an ellipsis where it is cut; the whole text is the tooltip and
-// what assistive technology reads.
+// kOneLine is the line's height with one line of text; a note too long for it takes two.
+constexpr int kOneLine = 18;
+
+// ElidedLabel shows the first of its text and its shorter forms that fits its one line; text
+// without shorter forms (a note) goes on as many lines as its height holds, broken between
+// words. Where the last line is cut, an ellipsis says so. The whole text is the tooltip and what
+// assistive technology reads.
 class ElidedLabel : public QLabel {
  public:
   using QLabel::QLabel;
@@ -29,21 +34,38 @@ class ElidedLabel : public QLabel {
     shorter_ = std::move(shorter);
     update();
   }
+  // shown is what the label shows, its lines separated by a line feed.
   QString shown() const {
-    const int room = contentsRect().width();
+    const QRect area = contentsRect();
+    const int room = area.width();
     const QFontMetrics metrics = fontMetrics();
     if (metrics.horizontalAdvance(text()) <= room) return text();
-    for (const QString& form : shorter_) {
-      if (metrics.horizontalAdvance(form) <= room) return form;
+    if (!shorter_.isEmpty()) {
+      for (const QString& form : shorter_) {
+        if (metrics.horizontalAdvance(form) <= room) return form;
+      }
+      return metrics.elidedText(shorter_.back(), Qt::ElideRight, room);
     }
-    return metrics.elidedText(shorter_.isEmpty() ? text() : shorter_.back(), Qt::ElideRight, room);
+    const int lines = std::max(1, area.height() / metrics.lineSpacing());
+    QString rest = text();
+    QStringList shown;
+    while (shown.size() + 1 < lines && metrics.horizontalAdvance(rest) > room) {
+      // The longest start of rest that fits, up to a space.
+      qsizetype cut = rest.size();
+      while (cut > 0 && metrics.horizontalAdvance(rest.left(cut)) > room)
+        cut = rest.lastIndexOf(u' ', cut - 1);
+      if (cut <= 0) break;
+      shown << rest.left(cut);
+      rest = rest.mid(cut + 1);
+    }
+    shown << metrics.elidedText(rest, Qt::ElideRight, room);
+    return shown.join(u'\n');
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     shown());
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown());
   }
 
  private:
@@ -57,11 +79,13 @@ QString Seconds(double seconds) {
   return QStringLiteral("%1 min").arg((whole + 59) / 60);
 }
 
-// VisibleParts shows assistive technology only the parts of the line that show: while no work goes
-// on, the progress bar and the cancel button are hidden, and so is the whole line without a note.
+// VisibleParts is the line to assistive technology: an alert, which a screen reader reads when it
+// shows (Qt 6.4 has no announcement event, and its Linux bridge passes no Alert event on), whose
+// parts are only those that show: while no work goes on, the progress bar and the cancel button
+// are hidden, and so is the whole line without a note.
 class VisibleParts : public QAccessibleWidget {
  public:
-  explicit VisibleParts(QWidget* line) : QAccessibleWidget(line, QAccessible::StatusBar) {}
+  explicit VisibleParts(QWidget* line) : QAccessibleWidget(line, QAccessible::AlertMessage) {}
   int childCount() const override { return static_cast<int>(Parts().size()); }
   QAccessibleInterface* child(int index) const override {
     const QList<QWidget*> parts = Parts();
@@ -93,8 +117,8 @@ QAccessibleInterface* MakeAccessible(const QString&, QObject* object) {
 }  // namespace
 
 NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
-  static const bool kAccessible = (QAccessible::installFactory(MakeAccessible), true);
-  (void)kAccessible;
+  [[maybe_unused]] static const bool installed =
+      (QAccessible::installFactory(MakeAccessible), true);
   setObjectName(QStringLiteral("noteLine"));
   setAutoFillBackground(true);
   setFrameShape(QFrame::NoFrame);
@@ -124,13 +148,40 @@ NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
   layout->addWidget(bar_);
   layout->addWidget(label_, 1);
   layout->addWidget(cancel_);
-  setFixedHeight(18);
+  setFixedHeight(kOneLine);
   refresh();
+}
+
+bool NoteLine::needsTwoLines() const {
+  // Only a note takes two lines: progress keeps to one, beside the bar and the button.
+  const QMargins margins = layout()->contentsMargins();
+  return !working_ && label_->fontMetrics().horizontalAdvance(note_) >
+                          width() - margins.left() - margins.right();
+}
+
+void NoteLine::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  fitHeight();
+}
+
+void NoteLine::fitHeight() {
+  const int height = needsTwoLines() ? kOneLine + label_->fontMetrics().lineSpacing() : kOneLine;
+  if (this->height() != height) {
+    setFixedHeight(height);
+    layout()->setGeometry(QRect(QPoint(), size()));
+    emit changed();
+  }
 }
 
 void NoteLine::setNote(const QString& note) {
   note_ = note;
+  setAccessibleName(note);
   refresh();
+}
+
+void NoteLine::announce() {
+  QAccessibleEvent shown(this, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
 }
 
 QString NoteLine::text() const {
@@ -196,6 +247,7 @@ void NoteLine::refresh() {
   static_cast<ElidedLabel*>(label_)->setShorter(working_ ? shorter_ : QStringList());
   label_->setToolTip(says);
   setVisible(working_ || !note_.isEmpty());
+  fitHeight();
   emit changed();
 }
 

@@ -25,9 +25,13 @@ class NoteLine : public QFrame {
   const QString& note() const { return note_; }
   // text is what the line says now: the progress while work goes on, else the note.
   QString text() const;
-  // shown is as much of text as the line's width shows: the whole, else a shorter form of the
-  // progress that still says how to stop the work, else the start of the note.
+  // shown is as much of text as the line shows: the whole, else a shorter form of the progress
+  // that still says how to stop the work, else the note on as many lines as the line holds.
   QString shown() const;
+  bool working() const { return working_; }
+  // announce has a screen reader read the note now, as it reads an alert that appears: to
+  // assistive technology the line is an alert whose name is the note, and it is shown anew.
+  void announce();
 
  public slots:
   // setWorking shows the progress of work that has begun, in place of the note, or the note again.
@@ -43,8 +47,15 @@ class NoteLine : public QFrame {
   // changed tells that what the line says, or whether it shows, changed.
   void changed();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void refresh();
+  // needsTwoLines tells that the note is too long for one line at the line's width; fitHeight
+  // gives the line the height of its text's lines.
+  bool needsTwoLines() const;
+  void fitHeight();
 
   QProgressBar* bar_ = nullptr;
   QLabel* label_ = nullptr;

@@ -1,6 +1,7 @@
 #include "window/Verdict.h"
 
 #include <QPalette>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,9 @@
 namespace zelvar::window {
 
 namespace {
+
+// kVerdict is the memo's property that holds the sentence of the verdict it shows.
+constexpr char kVerdict[] = "zelvarVerdict";
 
 // kReadable is the least contrast a tint keeps with the text: WCAG's for body text. kMargin keeps
 // the tints that far (in L*) inside it, since whole sRGB steps round them by a fraction of one.
@@ -51,10 +55,6 @@ QColor WithLightness(float hue, double lightness) {
 
 }  // namespace
 
-Verdict Judge(std::string_view text, std::string_view digest) {
-  return DigestCheck(text, {}).Judge({{Algorithm::Md5, std::string(digest)}}).verdict;
-}
-
 VerdictTints TintsFor(const QColor& base, const QColor& text) {
   const double from = Lightness(Luminance(base));
   const double textY = Luminance(text);
@@ -76,6 +76,7 @@ void ShowVerdict(QWidget* memo, const Judgement& judgement) {
     if (!memo->testAttribute(Qt::WA_SetPalette)) return;
     // An empty palette resolves no role of its own: the memo takes its parent's colours again.
     memo->setPalette(QPalette());
+    memo->setProperty(kVerdict, QVariant());
     memo->setToolTip(QString());
     memo->setAccessibleDescription(QString());
     return;
@@ -86,8 +87,14 @@ void ShowVerdict(QWidget* memo, const Judgement& judgement) {
                    judgement.verdict == Verdict::Match ? tints.match : tints.mismatch);
   memo->setPalette(colours);
   const QString says = QString::fromStdString(judgement.sentence);
+  memo->setProperty(kVerdict, says);
   memo->setToolTip(says);
   memo->setAccessibleDescription(says);
+}
+
+QString WithVerdict(const QWidget* memo, const QString& note) {
+  const QString verdict = memo->property(kVerdict).toString();
+  return verdict.isEmpty() ? note : verdict + QStringLiteral(" \u00b7 ") + note;
 }
 
 void ShowVerdict(QWidget* memo, Verdict verdict) {

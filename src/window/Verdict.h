@@ -4,17 +4,17 @@
 // words.
 
 #include <QColor>
+#include <QString>
 #include <string_view>
 
-#include "window/DigestCheck.h"
+#include "verify/DigestCheck.h"
 
 class QWidget;
 
 namespace zelvar::window {
 
-// Judge compares digest, 32 lower-case hexadecimal digits, with the MD5 digests text holds as
-// FindDigests reads them: None when it holds none; a match when any of them is digest.
-Verdict Judge(std::string_view text, std::string_view digest);
+using verify::Judgement;
+using verify::Verdict;
 
 // VerdictTints are a memo's backgrounds for a verdict: green for a match, red for a mismatch.
 struct VerdictTints {
@@ -33,6 +33,10 @@ VerdictTints TintsFor(const QColor& base, const QColor& text);
 // says its sentence in the memo's tooltip and accessible description; None puts the memo back as
 // it was.
 void ShowVerdict(QWidget* memo, const Judgement& judgement);
+
+// WithVerdict is note said after the verdict memo shows, if any ("✓ SHA-256 matches line 3
+// (dl.iso) · saved to out.txt"): saving or a cancel of other work leaves the verdict standing.
+QString WithVerdict(const QWidget* memo, const QString& note);
 
 // ShowVerdict(memo, verdict) shows verdict with a sentence that says only whether the file
 // matches the digest in the source text.

@@ -5,15 +5,17 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "verify/DigestCheck.h"
+#include "verify/FileDigests.h"
 #include "window/Command.h"
-#include "window/DigestCheck.h"
-#include "window/FileDigests.h"
 #include "window/MainWindow.h"
 #include "window/MemoEdit.h"
+#include "window/NoteLine.h"
 #include "window/Text.h"
 #include "window/Verdict.h"
 
@@ -44,6 +46,51 @@ std::string FileSystemName(const QString& name) {
 
 QString ShownName(const std::string& name) {
   return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+// DigestsRead holds the digests other than MD5 a read of the file makes beside it.
+struct DigestsRead {
+  std::shared_ptr<verify::FileDigests> digests;
+  ops::Progress progress;
+};
+
+// WithDigests is progress that also feeds every byte read to the digests of algorithms.
+DigestsRead WithDigests(const ops::Progress& progress,
+                        const std::set<verify::Algorithm>& algorithms) {
+  DigestsRead read{std::make_shared<verify::FileDigests>(algorithms), progress};
+  read.progress.read = nullptr;
+  if (!read.digests->Empty()) {
+    read.progress.read = [digests = read.digests](const char* data, std::size_t n) {
+      digests->Update(data, n);
+    };
+  }
+  return read;
+}
+
+// JudgeFile judges the file of a digest command that ended well against check, with the
+// digests its read made; while those leave the verdict open, it reads the file again, as it was
+// read (a file changed since fails that read, and the verdict rests on what was computed), for
+// the next likeliest algorithms. A read that is cancelled cancels the command.
+verify::Judgement JudgeFile(const verify::DigestCheck& check, DigestsRead& first,
+                            const Command& command, Finished& finished, const Runner& run) {
+  verify::ComputedDigests computed = first.digests->Final();
+  computed[verify::Algorithm::Md5] = finished.head;
+  const Command again{ops::Operation::Digest,
+                      ops::Source::File(command.source.value, finished.outcome.read)};
+  for (std::set<verify::Algorithm> more = check.More(computed); !more.empty();
+       more = check.More(computed)) {
+    DigestsRead next = WithDigests(first.progress, more);
+    const Finished reread = RunCommand(again, run, 64, next.progress);
+    if (reread.outcome.status == ops::Outcome::Status::Cancelled) {
+      finished.outcome = reread.outcome;
+      return {};
+    }
+    if (!reread.outcome.ok()) break;
+    computed.merge(next.digests->Final());
+    if (!std::ranges::all_of(more, [&](verify::Algorithm a) { return computed.contains(a); }))
+      break;
+  }
+  return check.Judge(computed);
 }
 
 }  // namespace
@@ -114,41 +161,37 @@ void MainWindow::start(ops::Operation operation) {
   auto command = std::make_shared<const Command>(Command{operation, std::move(*source)});
   // "calc" on a file checks it against the digests the otherwise unused source text gives, as
   // the text is now; the other digests they call for are made from the same read, on the thread
-  // that reads ahead.
-  std::shared_ptr<const DigestCheck> check;
-  std::shared_ptr<FileDigests> others;
-  if (operation == ops::Operation::Digest && command->source.kind == ops::Source::Kind::File) {
-    check = std::make_shared<const DigestCheck>(sourceText_->bytes(), command->source.value);
-    others = std::make_shared<FileDigests>(check->Algorithms());
-  }
+  // that reads ahead. Only when those do not match, and the text leaves other algorithms open (a
+  // digest of 128 digits may be SHA-512 or BLAKE2b-512), is the file read again for them.
+  // The text is read on the worker too: a long one takes a while.
+  std::shared_ptr<const std::string> text;
+  if (operation == ops::Operation::Digest && command->source.kind == ops::Source::Kind::File)
+    text = std::make_shared<const std::string>(sourceText_->bytes());
   auto finished = std::make_shared<Finished>();
+  auto judgement = std::make_shared<verify::Judgement>();
   runJob(
       inBackground,
-      [command, finished, others, run = run_](const ops::Progress& progress) {
-        ops::Progress reading = progress;
-        if (others && !others->Empty()) {
-          reading.read = [others](const char* data, std::size_t n) { others->Update(data, n); };
-        }
-        *finished = RunCommand(*command, run, kKeptWhole + 1, reading);
+      [command, finished, text, judgement, run = run_](const ops::Progress& progress) {
+        std::optional<verify::DigestCheck> check;
+        if (text) check.emplace(*text, command->source.value);
+        DigestsRead read =
+            WithDigests(progress, check ? check->Algorithms() : std::set<verify::Algorithm>());
+        *finished = RunCommand(*command, run, kKeptWhole + 1, read.progress);
+        if (check && finished->outcome.ok())
+          *judgement = JudgeFile(*check, read, *command, *finished, run);
       },
-      [this, command, finished, fallback, check, others] {
-        Judgement judgement;
-        if (check && finished->outcome.ok()) {
-          ComputedDigests computed = others->Final();
-          computed[Algorithm::Md5] = finished->head;
-          judgement = check->Judge(computed);
-        }
-        finish(command, std::move(*finished), fallback, judgement);
+      [this, command, finished, fallback, judgement] {
+        finish(command, std::move(*finished), fallback, *judgement);
       });
 }
 
 void MainWindow::finish(const std::shared_ptr<const Command>& made, Finished finished,
-                        const QString& fallback, const Judgement& judgement) {
+                        const QString& fallback, const verify::Judgement& judgement) {
   const Command& command = *made;
   switch (finished.outcome.status) {
     case ops::Outcome::Status::Cancelled:
       // The earlier result stays, and so does what was said of it, but for the cancel.
-      return resultText_->setNote(QStringLiteral("cancelled"));
+      return resultText_->setNote(WithVerdict(resultText_, QStringLiteral("cancelled")));
     case ops::Outcome::Status::Failed:
       return showError(finished.outcome.Message());
     case ops::Outcome::Status::Done:
@@ -174,6 +217,7 @@ void MainWindow::finish(const std::shared_ptr<const Command>& made, Finished fin
   resultText_->setHead(std::move(finished.head), finished.textSize);
   ShowVerdict(resultText_, judgement);
   resultText_->setNote(note);
+  if (!judgement.sentence.empty()) resultText_->noteLine()->announce();
   result_ = std::move(result);
 }
 
@@ -181,9 +225,9 @@ void MainWindow::save() {
   if (!result_.ready) {
     // A result is written once; another try is told where it went.
     if (!result_.savedTo.empty()) {
-      resultText_->setNote(
-          QStringLiteral("already saved to %1; run the command again to save it again")
-              .arg(ShownName(result_.savedTo)));
+      resultText_->setNote(WithVerdict(
+          resultText_, QStringLiteral("already saved to %1; run the command again to save it again")
+                           .arg(ShownName(result_.savedTo))));
     }
     return;
   }
@@ -212,8 +256,10 @@ void MainWindow::saved(const std::string& name, const ops::Outcome& outcome) {
       return showError(outcome.Message() + ": nothing was saved, and the result is kept");
     return showError(outcome.Message());
   }
-  if (!outcome.ok()) return resultText_->setNote(QStringLiteral("cancelled"));
-  resultText_->setNote(QStringLiteral("saved to %1").arg(ShownName(name)));
+  if (!outcome.ok())
+    return resultText_->setNote(WithVerdict(resultText_, QStringLiteral("cancelled")));
+  resultText_->setNote(
+      WithVerdict(resultText_, QStringLiteral("saved to %1").arg(ShownName(name))));
   // The result is saved once; its recipe stays for copying what the memo shows.
   result_.ready = false;
   result_.savedTo = name;

@@ -2,14 +2,18 @@
 // memo, in its colour, tooltip and accessible description, and when it goes away; and the two
 // tints, told apart by their lightness as well as their hue.
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
 #include "WindowFixture.h"
 #include "support/OpenSsl.h"
 #include "support/TempDir.h"
+#include "window/NoteLine.h"
 #include "window/Verdict.h"
 
 using testing_support::TempDir;
@@ -25,6 +29,10 @@ const char kMatches[] = "\u2713 MD5 matches line 1";
 const char kDiffers[] = "\u2717 MD5 differs from line 1";
 
 // Sha is OpenSSL's digest of "abc" by algorithm, in hexadecimal; Integrity, its integrity string.
+std::string Upper(std::string hex) {
+  for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return hex;
+}
 std::string Sha(const char* algorithm) {
   return testing_support::OpenSslDigestHex(algorithm, "abc");
 }
@@ -92,8 +100,23 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
        "\u2713 MD5 matches line 2 (abc.txt)"},
       {"a list: another file's line does not", kAbc + "  other.txt\r\n" + kEmpty + "  abc.txt",
        "\u2717 MD5 differs from line 2 (abc.txt)"},
-      {"two digests, neither matching", kEmpty + "\r\n" + std::string(32, 'f'),
-       "\u2717 none of 2 digests matches; none names this file"},
+      {"two digests, neither matching", kEmpty + "\r\n\r\n" + std::string(32, 'f'),
+       "\u2717 none of 2 digests matches"},
+      {"another file's line", kAbc + "  other.txt",
+       "\u2713 MD5 matches line 1, which names other.txt"},
+      {"a b2sum line, read again for BLAKE2b", Sha("BLAKE2B-512") + "  abc.txt",
+       "\u2713 BLAKE2b-512 matches line 1 (abc.txt)"},
+      {"an integrity attribute whose strongest hash is wrong",
+       "integrity=\"" + Integrity("sha384-", "SHA384") + " sha512-" + std::string(86, 'A') + "==\"",
+       "\u2717 SHA-512 differs from line 1"},
+      {"gpg's wrapped SHA-512",
+       "abc.txt: " + Upper(Sha("SHA512").substr(0, 64)) + "\n         " +
+           Upper(Sha("SHA512").substr(64)),
+       "\u2713 SHA-512 matches lines 1\u20132 (abc.txt)"},
+      {"a table of a TAB, the old release's digest on the file's line",
+       "File\tSHA-256\nabc.txt\t" + testing_support::OpenSslDigestHex("SHA256", "abd") +
+           "\nabc-0.9.txt\t" + Sha("SHA256"),
+       "\u2717 SHA-256 differs from line 2 (abc.txt)"},
       {"a bare SHA-1", Sha("SHA1"), "\u2713 SHA-1 matches line 1"},
       {"a bare SHA-256, upper case", QString::fromStdString(Sha("SHA256")).toUpper().toStdString(),
        "\u2713 SHA-256 matches line 1"},
@@ -123,8 +146,10 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
     // The README shows a SHA256SUMS list that matches and one that differs.
     if (std::string(c.what) == "a sha256sum list") Shoot("verdict-match.png");
     if (std::string(c.what) == "a sha256sum list of other bytes") Shoot("verdict-mismatch.png");
-    // The verdict is the note over the memo, which a screen reader reads as its description.
-    EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(), c.said);
+    // The verdict is the note over the memo, which a screen reader reads as its description; a
+    // text without a digest is said to have none, with no tint.
+    EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(),
+              c.said[0] != '\0' || c.text.empty() ? c.said : "no digest in the source text");
     EXPECT_EQ(ResultBytes(), kAbc) << "the result is the digest alone";
   }
   // Only "calc" on a file is judged: not a text source, nor another command on the file.
@@ -159,7 +184,82 @@ TEST_F(VerdictWindow, VerdictGoesWithAChangeOfResultTextOrFile) {
   Save(dir.Path("saved"));
   EXPECT_EQ(Said(), kMatches);
   EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(),
-            "saved to " + dir.Path("saved"));
+            "\u2713 MD5 matches line 1 \u00b7 saved to " + dir.Path("saved"));
+}
+
+TEST_F(VerdictWindow, TheWholeVerdictShowsAndIsHeard) {
+  const struct {
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {kAbc + "  linux/abc.txt\n" + kEmpty + "  mac/abc.txt",
+       "\u2713 MD5 matches line 1 (linux/abc.txt); line 2 names mac/abc.txt"},
+      {kEmpty + "  one.txt\n\n" + kEmpty + "  two.txt",
+       "\u2717 none of 2 digests matches; none names this file"},
+      {kAbc + "  other.txt", "\u2713 MD5 matches line 1, which names other.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    CalcOnTheFile(c.text);
+    ASSERT_EQ(Said(), c.said);
+    // Every word of the sentence is on screen: the note takes the lines it needs.
+    const auto* label = Memo("resultText")->noteLine()->findChild<QLabel*>(QStringLiteral("note"));
+    ASSERT_NE(label, nullptr);
+    const QRect area = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, area.width(), 1000),
+                                                           Qt::TextWordWrap, label->text());
+    EXPECT_LE(needed.height(), area.height()) << label->text().toStdString();
+    EXPECT_LE(needed.width(), area.width());
+    if (&c == &cases[0]) Shoot("verdict-two-lines.png");
+    // To a screen reader the note is an alert named by the verdict, shown anew when it comes
+    // (Qt's offscreen platform has no bridge that would pass that event on to a test).
+    QAccessibleInterface* line =
+        QAccessible::queryAccessibleInterface(Memo("resultText")->noteLine());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(line->text(QAccessible::Name).toStdString(), c.said);
+  }
+  // After a save, the verdict still leads the note.
+  Save(dir.Path("saved"));
+  EXPECT_EQ(
+      Memo("resultText")->noteLine()->note().toStdString(),
+      "\u2713 MD5 matches line 1, which names other.txt \u00b7 saved to " + dir.Path("saved"));
+}
+
+TEST_F(VerdictWindow, ProgressIsDescribedAtMostOnceASecondAndACancelKeepsTheVerdict) {
+  // Work of about two seconds that reports its progress a hundred times a second.
+  ShowScripted([](zelvar::ops::Operation operation, const zelvar::ops::Source& source,
+                  zelvar::ops::Sink& sink, const zelvar::ops::Progress& progress) {
+    for (int i = 0; i < 200; ++i) {
+      if (progress.report) progress.report(static_cast<std::uint64_t>(i) << 20, 200 << 20);
+      QThread::msleep(10);
+    }
+    return zelvar::ops::Run(operation, source, sink, progress);
+  });
+  // The description as it changes, looked at far more often than progress comes.
+  QWidget* memo = Memo("resultText");
+  int described = 0;
+  QString last = memo->accessibleDescription();
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (memo->accessibleDescription() != last) ++described;
+    last = memo->accessibleDescription();
+  });
+  look.start(2);
+  CalcOnTheFile(kAbc);
+  look.stop();
+  EXPECT_EQ(Said(), kMatches);
+  // The start, about one a second, and the verdict.
+  EXPECT_GE(described, 2);
+  EXPECT_LE(described, 5);
+  EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(), kMatches);
+  // A command cancelled leaves the verdict on the result before it standing.
+  Press("calc");
+  window->cancel();
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(Said(), kMatches);
+  EXPECT_EQ(Memo("resultText")->accessibleDescription().toStdString(),
+            "\u2713 MD5 matches line 1 \u00b7 cancelled");
 }
 
 TEST_F(VerdictWindow, TintShowsOnADarkThemeToo) {

@@ -1,25 +1,41 @@
-#include "window/FileDigests.h"
+#include "verify/FileDigests.h"
 
 #include <openssl/evp.h>
 
 #include <new>
 
-namespace zelvar::window {
+#include "md5/Md5.h"
+
+namespace zelvar::verify {
 
 namespace {
 
 const EVP_MD* Method(Algorithm algorithm) {
   switch (algorithm) {
-    case Algorithm::Sha1:
-      return EVP_sha1();
-    case Algorithm::Sha256:
-      return EVP_sha256();
-    case Algorithm::Sha384:
-      return EVP_sha384();
-    case Algorithm::Sha512:
-      return EVP_sha512();
     case Algorithm::Md5:
       break;
+    case Algorithm::Sha1:
+      return EVP_sha1();
+    case Algorithm::Sha224:
+      return EVP_sha224();
+    case Algorithm::Sha3_224:
+      return EVP_sha3_224();
+    case Algorithm::Sha256:
+      return EVP_sha256();
+    case Algorithm::Sha3_256:
+      return EVP_sha3_256();
+    case Algorithm::Blake2s256:
+      return EVP_blake2s256();
+    case Algorithm::Sha384:
+      return EVP_sha384();
+    case Algorithm::Sha3_384:
+      return EVP_sha3_384();
+    case Algorithm::Sha512:
+      return EVP_sha512();
+    case Algorithm::Blake2b512:
+      return EVP_blake2b512();
+    case Algorithm::Sha3_512:
+      return EVP_sha3_512();
   }
   return nullptr;
 }
@@ -54,16 +70,13 @@ void FileDigests::Update(const char* data, std::size_t n) {
 
 ComputedDigests FileDigests::Final() {
   ComputedDigests digests;
-  static constexpr char kHex[] = "0123456789abcdef";
   for (auto& context : contexts_) {
     unsigned char value[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     if (EVP_DigestFinal_ex(context->context, value, &size) != 1) continue;
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) hex += {kHex[value[i] >> 4], kHex[value[i] & 15]};
-    digests[context->algorithm] = std::move(hex);
+    digests[context->algorithm] = md5::Hex(std::string_view(reinterpret_cast<char*>(value), size));
   }
   return digests;
 }
 
-}  // namespace zelvar::window
+}  // namespace zelvar::verify

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "window/DigestCheck.h"
+#include "verify/DigestCheck.h"
 
-namespace zelvar::window {
+namespace zelvar::verify {
 
 // FileDigests computes the digests of algorithms, MD5 left out (the digest operation makes it),
 // of bytes fed in pieces from one thread at a time.
@@ -33,4 +33,4 @@ class FileDigests {
   std::vector<std::unique_ptr<Context>> contexts_;
 };
 
-}  // namespace zelvar::window
+}  // namespace zelvar::verify

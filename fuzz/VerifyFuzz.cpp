@@ -1,0 +1,42 @@
+// Reading a publisher's text, any bytes: it ends, every digest it finds is well formed (digits of
+// its algorithm's length, lower case, on lines of the text), a check of a file asks for what its
+// digests need, and a file whose digest is the one digest counted matches.
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "FuzzCheck.h"
+#include "verify/DigestCheck.h"
+
+using namespace zelvar::verify;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::size_t lines = 1;
+  for (char c : text) lines += c == '\n';
+  for (const PublishedDigest& digest : FindDigests(text)) {
+    FUZZ_CHECK(!digest.readings.empty());
+    FUZZ_CHECK(1 <= digest.line && digest.line <= digest.lastLine && digest.lastLine <= lines);
+    bool first = false;
+    for (const Reading& reading : digest.readings) {
+      FUZZ_CHECK(reading.hex.size() == 2 * DigestSize(reading.algorithm));
+      for (char c : reading.hex)
+        FUZZ_CHECK(std::isxdigit(static_cast<unsigned char>(c)) &&
+                   !std::isupper(static_cast<unsigned char>(c)));
+      FUZZ_CHECK(digest.line <= reading.line && reading.lastLine <= digest.lastLine);
+      first |= reading.first;
+    }
+    FUZZ_CHECK(first);
+  }
+  const DigestCheck check(text, "dl.iso");
+  FUZZ_CHECK(check.Judge({}).verdict == Verdict::None);
+  if (check.counted().size() == 1) {
+    const Reading& reading = check.counted().front().readings.front();
+    const ComputedDigests computed = {{reading.algorithm, reading.hex}};
+    FUZZ_CHECK(check.Judge(computed).verdict == Verdict::Match);
+    FUZZ_CHECK(check.More(computed).empty());
+  }
+  return 0;
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+// Checking a file against the digests its publisher gives: the digests a text holds, in every
+// form the tools and publishers write them, the ones that count for the file chosen, the
+// algorithms to compute for them, and the verdict once they are computed. Pure: no files, no
+// widgets, no threads; the window makes a DigestCheck when "calc" starts, so that later edits of
+// the text do not change what the file is checked against, and judges when the reads end.
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvar::verify {
+
+// Algorithm is a digest the publishers of downloads give, by the length of its digest: a
+// sentence names the last of those it speaks of.
+enum class Algorithm {
+  Md5,
+  Sha1,
+  Sha224,
+  Sha3_224,
+  Sha256,
+  Sha3_256,
+  Blake2s256,
+  Sha384,
+  Sha3_384,
+  Sha512,
+  Blake2b512,
+  Sha3_512,
+};
+
+// AlgorithmName is the algorithm's name in a sentence: "MD5", "SHA-1", "SHA-224", "SHA3-224",
+// "SHA-256", "SHA3-256", "BLAKE2s-256", "SHA-384", "SHA3-384", "SHA-512", "BLAKE2b-512",
+// "SHA3-512".
+std::string_view AlgorithmName(Algorithm algorithm);
+
+// DigestSize is the number of bytes of a digest by algorithm; its text has twice as many digits.
+std::size_t DigestSize(Algorithm algorithm);
+
+// Reading is one way to take a digest of the text: by an algorithm, as these digits, standing
+// on these lines.
+struct Reading {
+  Algorithm algorithm;
+  std::string hex;  // lower-case hexadecimal digits
+  std::size_t line = 0, lastLine = 0;
+  // first tells that the digest is computed on the first read of the file: the algorithm the
+  // text names, or the commonest of those of the digest's length. The others are computed on
+  // later reads, the likeliest first, only while none matches.
+  bool first = true;
+};
+
+// PublishedDigest is one digest found in a text: the readings it may have, any one of which
+// matching makes it match. It has several when the text does not name the algorithm and others
+// share its length (64 digits: SHA-256, SHA3-256 or BLAKE2s-256), when digits wrapped over lines
+// may be one digest or one for each line, and for the strings of one integrity attribute, whose
+// strongest algorithm alone counts (as a browser checks them).
+struct PublishedDigest {
+  std::vector<Reading> readings;
+  std::size_t line = 0, lastLine = 0;  // the 1-based lines it stands on
+  // name is the file the text gives it for, as the text writes it: the name on a checksum-list
+  // line, in a table's row, before gpg's digits, or else a file name on its line or in its
+  // paragraph; empty when there is none.
+  std::string name;
+  std::size_t paragraph = 0;  // lines not parted by an empty line are one paragraph
+};
+
+// FindDigests gives the digests text holds, in order. Lines end with LF, a CR before it being
+// no part of the line; a byte-order mark at the start of a line, and no-break spaces, are read as
+// nothing and as spaces. What is read:
+//  - checksum-list lines: "DIGEST  NAME", "DIGEST *NAME", "DIGEST<TAB>NAME", "DIGEST NAME" (a
+//    name without blanks), as md5sum, sha256sum, b2sum, "cksum -a ... --untagged" and "openssl
+//    dgst -r" write them, the digest in hexadecimal or Base64; "TAG (NAME) = DIGEST" and OpenSSL's
+//    "TAG(NAME)= DIGEST", TAG naming the algorithm (MD5, SHA1, SHA256, SHA2-256, SHA3-256,
+//    BLAKE2b, BLAKE2S-256, ...). A leading backslash says that the name is escaped ("\\", "\n",
+//    "\r"). A tagged line of another algorithm, or whose digest does not have its length, gives
+//    nothing;
+//  - integrity strings ("sha256-", "sha384-" or "sha512-" and the padded Base64 of the digest);
+//    strings parted only by blanks are one attribute, of which the strongest algorithm counts;
+//  - on any other line, a word of 32, 40, 56, 64, 96 or 128 hexadecimal digits in either case (a
+//    word being a run of ASCII letters, digits, underscores and bytes from 128 up), or groups of
+//    2, 4, 8 or 16 digits parted by blanks, running on over lines that hold only such groups
+//    (certutil's older output, gpg --print-md), or a digest wrapped over lines that hold only its
+//    digits. A word naming an algorithm on the digest's line, or else in its paragraph ("SHA-256:",
+//    "sha256:", "SHA256 hash of", "b2sum", "sha3"), chooses among the algorithms of the digest's
+//    length.
+std::vector<PublishedDigest> FindDigests(std::string_view text);
+
+// Verdict is what a check of a file against a text decided: None when the text gives no digest.
+enum class Verdict { None, Match, Mismatch };
+
+// Judgement is a verdict and the one sentence that says it, starting with a mark ("✓" for a
+// match, "✗" for a mismatch); for None, the sentence says why there is none, or is empty when
+// the text is.
+struct Judgement {
+  Verdict verdict = Verdict::None;
+  std::string sentence;  // UTF-8
+};
+
+// ComputedDigests holds the file's digests by algorithm, as lower-case hexadecimal digits.
+using ComputedDigests = std::map<Algorithm, std::string>;
+
+// DigestCheck is what a text asks of one file. When digests of the text are given for the file
+// (the base name of the name they are given for, after the last "/" or "\", is the file's base
+// name), only they count; they are taken by the name's folder, and every digest given for one
+// name must match. Otherwise every digest counts: those given for one name, or following one
+// another without a name until a length repeats, are taken together and must all match; one such
+// set matching is enough.
+class DigestCheck {
+ public:
+  // DigestCheck finds the digests of text that count for the file fileName; only its base name
+  // (after the last "/") counts, and an empty one names no file.
+  DigestCheck(std::string_view text, std::string_view fileName);
+
+  // counted is the digests that count, in the text's order.
+  const std::vector<PublishedDigest>& counted() const { return counted_; }
+  // namesFile tells whether digests of the text are given for the file.
+  bool namesFile() const { return namesFile_; }
+
+  // Algorithms is the set of algorithms to compute on the first read of the file; empty when
+  // nothing counts. The window computes MD5 whether it is here or not.
+  std::set<Algorithm> Algorithms() const;
+  // More is the set of algorithms to compute on another read, once computed holds those of the
+  // reads before: of each digest not matched yet, the likeliest algorithm not yet computed; empty
+  // when computed decides already (a match), or there is nothing else to try.
+  std::set<Algorithm> More(const ComputedDigests& computed) const;
+
+  // Judge decides on the file whose digests are computed; a reading whose algorithm was not
+  // computed is left out. The sentence names the algorithm, and the lines, of the digest the
+  // verdict rests on:
+  //   "✓ SHA-256 matches line 3 (dl.iso)", "✓ SHA-256 matches line 1" (no name given),
+  //   "✗ SHA-256 differs from line 3 (dl.iso)" (the strongest of those that differ),
+  //   "✓ SHA-256 matches line 1 (linux/dl.iso); line 2 names mac/dl.iso";
+  // or, when none is given for the file:
+  //   "✓ SHA-256 matches line 1, which names other.iso", "✓ MD5 matches line 4, one of 12
+  //   digests", "✗ none of 12 digests matches; none names this file";
+  // or, without a digest, "no digest in the source text".
+  Judgement Judge(const ComputedDigests& computed) const;
+
+ private:
+  std::vector<PublishedDigest> counted_;
+  std::vector<std::string> groups_;  // for each digest counted, the set it is taken with
+  bool namesFile_ = false;
+  bool blank_ = true;        // the text holds nothing but blanks
+  std::size_t foreign_ = 0;  // the first line of a digest of an algorithm not checked; 0: none
+  std::string base_;         // the file's base name
+};
+
+}  // namespace zelvar::verify

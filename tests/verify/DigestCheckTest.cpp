@@ -1,0 +1,849 @@
+// Checking a file against the digests a text gives: what is read as a digest, which digests count
+// for the file, what is computed on the first read and on a second, and the verdict with its
+// sentence; against the forms the real tools write (made here by sha*sum, b2sum, cksum, openssl
+// and gpg) and the layouts publishers paste, each matching and with one digit changed.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/OpenSsl.h"
+#include "support/Run.h"
+#include "support/TempDir.h"
+#include "verify/DigestCheck.h"
+#include "verify/FileDigests.h"
+
+using namespace zelvar::verify;
+using testing_support::OpenSslDigestHex;
+using testing_support::OpenSslMime;
+using testing_support::RandomBytes;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+using enum Algorithm;
+
+namespace {
+
+const std::string kAbc = "abc";
+const std::string kRandom = RandomBytes(1000, 1000);
+
+// Digest is OpenSSL's digest of bytes, the reference ours are checked against.
+std::string Digest(Algorithm algorithm, const std::string& bytes) {
+  static const std::map<Algorithm, std::string> kOpenSslNames = {{Md5, "MD5"},
+                                                                 {Sha1, "SHA1"},
+                                                                 {Sha224, "SHA224"},
+                                                                 {Sha3_224, "SHA3-224"},
+                                                                 {Sha256, "SHA256"},
+                                                                 {Sha3_256, "SHA3-256"},
+                                                                 {Blake2s256, "BLAKE2S-256"},
+                                                                 {Sha384, "SHA384"},
+                                                                 {Sha3_384, "SHA3-384"},
+                                                                 {Sha512, "SHA512"},
+                                                                 {Blake2b512, "BLAKE2B-512"},
+                                                                 {Sha3_512, "SHA3-512"}};
+  return OpenSslDigestHex(kOpenSslNames.at(algorithm), bytes);
+}
+std::string A(Algorithm algorithm) {
+  return Digest(algorithm, kAbc);
+}
+std::string R(Algorithm algorithm) {
+  return Digest(algorithm, kRandom);
+}
+
+std::string Upper(std::string hex) {
+  for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return hex;
+}
+
+// Bytes are the bytes hexadecimal digits stand for.
+std::string Bytes(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+// Base64 is OpenSSL's Base64 of bytes on one line.
+std::string Base64(const std::string& bytes) {
+  std::string text = OpenSslMime(bytes);
+  std::erase(text, '\r');
+  std::erase(text, '\n');
+  return text;
+}
+
+// Integrity is the integrity string of a digest: its prefix and the Base64 of its bytes.
+std::string Integrity(const char* prefix, const std::string& hex) {
+  return std::string(prefix) + "-" + Base64(Bytes(hex));
+}
+
+// Reads is how a check of a file of bytes goes, as the window runs it: the digests of the first
+// read (with MD5, which "calc" makes), those of the later reads while the ones before do not
+// decide, and the judgement; the digests come from FileDigests, fed in uneven pieces.
+struct Reads {
+  std::set<Algorithm> first, later;
+  std::size_t count = 1;
+  Judgement judgement;
+};
+ComputedDigests Computed(const std::set<Algorithm>& algorithms, const std::string& bytes) {
+  FileDigests digests(algorithms);
+  for (std::size_t at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 3 + 1)
+    digests.Update(bytes.data() + at, std::min(piece, bytes.size() - at));
+  return digests.Final();
+}
+Reads Check(const DigestCheck& check, const std::string& bytes) {
+  Reads reads{check.Algorithms(), {}, 1, {}};
+  ComputedDigests computed = Computed(reads.first, bytes);
+  computed[Md5] = Digest(Md5, bytes);
+  for (std::set<Algorithm> more = check.More(computed); !more.empty();
+       more = check.More(computed)) {
+    ++reads.count;
+    reads.later.insert(more.begin(), more.end());
+    computed.merge(Computed(more, bytes));
+  }
+  reads.judgement = check.Judge(computed);
+  return reads;
+}
+
+// VerdictOf is the verdict a sentence says by its mark.
+Verdict VerdictOf(const std::string& sentence) {
+  if (sentence.starts_with("\u2713")) return Verdict::Match;
+  return sentence.starts_with("\u2717") ? Verdict::Mismatch : Verdict::None;
+}
+
+TEST(DigestCheck, FindsEachDigestWithItsLineAndName) {
+  const std::string lines[] = {
+      "# release 2.1",
+      "\tSHA256 (./pub/dl (final).iso) = " + Upper(R(Sha256)) + "  ",
+      "\\" + A(Md5) + " *a\\\\b\\nc.txt",
+      "md5: " + A(Md5) + ", sha1: " + R(Sha1),
+      "<link integrity=\"" + Integrity("sha384", A(Sha384)) + "\">",
+      R(Sha512) + "  " + A(Md5) + ".iso",
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  const struct {
+    std::vector<Algorithm> algorithms;
+    std::string hex;
+    std::size_t line;
+    std::string name;
+  } expected[] = {
+      {{Sha256}, R(Sha256), 2, "./pub/dl (final).iso"},
+      {{Md5}, A(Md5), 3, "a\\b\nc.txt"},
+      {{Md5}, A(Md5), 4, ""},
+      {{Sha1}, R(Sha1), 4, ""},
+      {{Sha384}, A(Sha384), 5, ""},
+      {{Sha512, Blake2b512, Sha3_512}, R(Sha512), 6, A(Md5) + ".iso"},
+  };
+  const std::vector<PublishedDigest> found = FindDigests(text);
+  ASSERT_EQ(found.size(), std::size(expected));
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::vector<Algorithm> algorithms;
+    for (const Reading& reading : found[i].readings) {
+      algorithms.push_back(reading.algorithm);
+      EXPECT_EQ(reading.hex, expected[i].hex);
+      EXPECT_EQ(reading.first, reading.algorithm == expected[i].algorithms.front());
+    }
+    EXPECT_EQ(algorithms, expected[i].algorithms);
+    EXPECT_EQ(found[i].line, expected[i].line);
+    EXPECT_EQ(found[i].name, expected[i].name);
+  }
+}
+
+TEST(DigestCheck, JudgesTextsAgainstTheFile) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string file;  // the file chosen, holding "abc" when it is abc.txt, else kRandom
+    std::set<Algorithm> first, later;  // computed on the first read, and on later ones
+    std::string sentence;
+  } cases[] = {
+      // Bare digests, of every length, in either case.
+      {"a bare MD5", A(Md5), "abc.txt", {Md5}, {}, "✓ MD5 matches line 1"},
+      {"a bare SHA-1 in upper case",
+       Upper(A(Sha1)),
+       "abc.txt",
+       {Sha1},
+       {},
+       "✓ SHA-1 matches line 1"},
+      {"a labelled SHA-256",
+       "SHA-256: " + A(Sha256) + "\r\n",
+       "abc.txt",
+       {Sha256},
+       {},
+       "✓ SHA-256 matches line 1"},
+      {"a SHA-384 on line 3, half in upper case",
+       "Checksum\r\n\r\n" + Upper(R(Sha384).substr(0, 48)) + R(Sha384).substr(48),
+       "dl.iso",
+       {Sha384},
+       {},
+       "✓ SHA-384 matches line 3"},
+      {"a bare SHA-512", R(Sha512), "dl.iso", {Sha512}, {}, "✓ SHA-512 matches line 1"},
+      {"another file's SHA-256",
+       A(Sha256),
+       "dl.iso",
+       {Sha256},
+       {Sha3_256, Blake2s256},
+       "✗ SHA-256 differs from line 1"},
+      {"another file's MD5", R(Md5), "abc.txt", {Md5}, {}, "✗ MD5 differs from line 1"},
+      // Integrity strings: of one attribute, the strongest algorithm alone counts.
+      {"a sha256 integrity string",
+       Integrity("sha256", R(Sha256)),
+       "dl.iso",
+       {Sha256},
+       {},
+       "✓ SHA-256 matches line 1"},
+      {"a sha512 integrity in a lock file",
+       "{\n  \"node_modules/dl\": {\n    \"resolved\": \"https://example.org/dl.tgz\",\n"
+       "    \"integrity\": \"" +
+           Integrity("sha512", R(Sha512)) + "\"\n  }\n}\n",
+       "dl.iso",
+       {Sha512},
+       {},
+       "✓ SHA-512 matches line 4, which names dl.tgz"},
+      {"another file's integrity string",
+       Integrity("sha512", A(Sha512)),
+       "dl.iso",
+       {Sha512},
+       {},
+       "✗ SHA-512 differs from line 1"},
+      {"an attribute of a right SHA-384 and a wrong SHA-512",
+       "integrity=\"" + Integrity("sha384", R(Sha384)) + " " + Integrity("sha512", A(Sha512)) +
+           "\"",
+       "dl.iso",
+       {Sha512},
+       {},
+       "✗ SHA-512 differs from line 1"},
+      {"an attribute of a wrong SHA-384 and a right SHA-512",
+       "integrity=\"" + Integrity("sha384", A(Sha384)) + " " + Integrity("sha512", R(Sha512)) +
+           "\"",
+       "dl.iso",
+       {Sha512},
+       {},
+       "✓ SHA-512 matches line 1"},
+      {"an attribute of two SHA-512s, one right",
+       Integrity("sha512", A(Sha512)) + " " + Integrity("sha512", R(Sha512)),
+       "dl.iso",
+       {Sha512},
+       {},
+       "✓ SHA-512 matches line 1"},
+      // Lists: the lines that name the file are the ones that count.
+      {"a GNU list naming the file",
+       A(Sha256) + "  ./pub/abc.txt\n" + R(Sha256) + "  ./pub/dl.iso\n" + std::string(64, 'f') +
+           "  ./pub/other.iso\n",
+       "dl.iso",
+       {Sha256},
+       {},
+       "✓ SHA-256 matches line 2 (./pub/dl.iso)"},
+      {"a GNU list naming the file with another file's digest",
+       A(Sha256) + "  dl.iso\n" + R(Sha256) + "  dl.iso.part\n",
+       "dl.iso",
+       {Sha256},
+       {Sha3_256, Blake2s256},
+       "✗ SHA-256 differs from line 1 (dl.iso)"},
+      {"a list line naming a file that only ends like it",
+       R(Md5) + "  old-dl.iso",
+       "dl.iso",
+       {Md5},
+       {},
+       "✓ MD5 matches line 1, which names old-dl.iso"},
+      {"a BSD list naming the file with MD5 and SHA-512",
+       "MD5 (dl.iso) = " + R(Md5) + "\nSHA512 (dl.iso) = " + R(Sha512) +
+           "\nSHA512 (abc.txt) = " + A(Sha512) + "\n",
+       "dl.iso",
+       {Md5, Sha512},
+       {},
+       "✓ SHA-512 matches line 2 (dl.iso)"},
+      {"a BSD line of SHA3-256",
+       "SHA3-256 (dl.iso) = " + R(Sha3_256),
+       "dl.iso",
+       {Sha3_256},
+       {},
+       "✓ SHA3-256 matches line 1 (dl.iso)"},
+      {"a BSD line whose tag disagrees with the length",
+       "SHA256 (dl.iso) = " + R(Md5),
+       "dl.iso",
+       {},
+       {},
+       "no digest of a known kind (line 1)"},
+      {"a BSD line of an algorithm not checked",
+       "BLAKE2b-256 (dl.iso) = " + R(Sha256),
+       "dl.iso",
+       {},
+       {},
+       "no digest of a known kind (line 1)"},
+      // Lists that do not name the file: one file's digests matching is enough, and said.
+      {"a list of other files, one matching",
+       A(Md5) + "  one.iso\n" + R(Sha256) + "  two.iso\n" + A(Sha1) + "  three.iso\n",
+       "dl.iso",
+       {Md5, Sha1, Sha256},
+       {},
+       "✓ SHA-256 matches line 2, which names two.iso"},
+      {"a list of other files, none matching",
+       A(Md5) + "  one.iso\n" + A(Sha256) + "  two.iso\n" + A(Sha1) + "  three.iso\n",
+       "dl.iso",
+       {Md5, Sha1, Sha256},
+       {Sha3_256, Blake2s256},
+       "✗ none of 3 digests matches; none names this file"},
+      {"two bare MD5s, one matching: one SHA-256 wrapped, or two MD5s",
+       A(Md5) + "\n" + R(Md5),
+       "dl.iso",
+       {Md5, Sha256},
+       {},
+       "✓ MD5 matches line 2"},
+      {"two bare MD5s, neither matching",
+       A(Md5) + "\n" + A(Md5),
+       "dl.iso",
+       {Md5, Sha256},
+       {Sha3_256, Blake2s256},
+       "✗ lines 1–2 differ, as one digest and line by line"},
+      {"two bare SHA-1s, one matching",
+       A(Sha1) + "\n\n" + R(Sha1),
+       "dl.iso",
+       {Sha1},
+       {},
+       "✓ SHA-1 matches line 3, one of 2 digests"},
+      // Several digests given for the file: all of them must match.
+      {"MD5 and SHA-256 lines naming the file",
+       R(Md5) + "  dl.iso\n" + R(Sha256) + "  dl.iso\n",
+       "dl.iso",
+       {Md5, Sha256},
+       {},
+       "✓ SHA-256 matches line 2 (dl.iso)"},
+      {"MD5 and SHA-256 lines naming the file, the SHA-256 wrong",
+       R(Md5) + "  dl.iso\n" + A(Sha256) + "  dl.iso\n",
+       "dl.iso",
+       {Md5, Sha256},
+       {Sha3_256, Blake2s256},
+       "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"MD5 and SHA-256 lines naming the file, the MD5 wrong",
+       A(Md5) + "  dl.iso\n" + R(Sha256) + "  dl.iso\n",
+       "dl.iso",
+       {Md5, Sha256},
+       {},
+       "✗ MD5 differs from line 1 (dl.iso)"},
+      {"two SHA-256 lines naming the file with different digests",
+       R(Sha256) + "  dl.iso\n" + A(Sha256) + "  ./dl.iso\n",
+       "dl.iso",
+       {Sha256},
+       {Sha3_256, Blake2s256},
+       "✗ SHA-256 differs from line 2 (./dl.iso)"},
+      // Near misses: no digest.
+      {"33 hexadecimal digits", R(Md5) + "0", "dl.iso", {}, {}, "no digest in the source text"},
+      {"31 hexadecimal digits", R(Md5).substr(1), "dl.iso", {}, {}, "no digest in the source text"},
+      {"a SHA-1 inside a longer run of digits",
+       "00" + R(Sha1) + "ff",
+       "dl.iso",
+       {},
+       {},
+       "no digest in the source text"},
+      {"a SHA-256 glued to a word",
+       "id_" + R(Sha256),
+       "dl.iso",
+       {},
+       {},
+       "no digest in the source text"},
+      {"128 digits that are not all hexadecimal",
+       R(Sha512).substr(1) + "g",
+       "dl.iso",
+       {},
+       {},
+       "no digest in the source text"},
+      {"a sha256 integrity string of 31 bytes",
+       "sha256-" + Base64(Bytes(R(Sha256)).substr(1)),
+       "dl.iso",
+       {},
+       {},
+       "no digest in the source text"},
+      {"a sha256 integrity string without its pad",
+       Integrity("sha256", R(Sha256)).substr(0, 7 + 43),
+       "dl.iso",
+       {},
+       {},
+       "no digest in the source text"},
+      {"an integrity string glued to a word",
+       "x" + Integrity("sha256", R(Sha256)),
+       "dl.iso",
+       {},
+       {},
+       "no digest in the source text"},
+      {"no digest", "the published digest", "dl.iso", {}, {}, "no digest in the source text"},
+      {"blanks", " \r\n\t\n", "dl.iso", {}, {}, ""},
+      {"an empty text", "", "dl.iso", {}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DigestCheck check(c.text, "/home/user/Downloads/" + c.file);
+    const Reads reads = Check(check, c.file == "abc.txt" ? kAbc : kRandom);
+    EXPECT_EQ(reads.first, c.first);
+    EXPECT_EQ(reads.later, c.later);
+    EXPECT_EQ(reads.judgement.sentence, c.sentence);
+    EXPECT_EQ(reads.judgement.verdict, VerdictOf(c.sentence));
+  }
+}
+
+TEST(DigestCheck, DigestsOfAlgorithmsNotComputedAreLeftOut) {
+  const DigestCheck check(A(Sha256) + "  dl.iso\n" + R(Md5) + "  dl.iso\n", "dl.iso");
+  EXPECT_EQ(check.Judge({{Md5, R(Md5)}}).sentence, "✓ MD5 matches line 2 (dl.iso)");
+  EXPECT_EQ(check.Judge({}).verdict, Verdict::None);
+}
+
+// ChangeOneDigit is text with the first digit of the digest hex changed, where it stands as the
+// tools write it: in lower case, or in gpg's upper-case groups of 8, 4 or 2 after "NAME: ".
+std::string ChangeOneDigit(std::string text, const std::string& hex) {
+  std::size_t at = text.find(hex);
+  for (std::size_t group : {8, 4, 2}) {
+    if (at == std::string::npos) at = text.find(": " + Upper(hex.substr(0, group)) + " ");
+    if (at != std::string::npos && text[at] == ':') at += 2;
+  }
+  EXPECT_NE(at, std::string::npos) << text;
+  if (at != std::string::npos) text[at] = text[at] == '0' ? '1' : '0';
+  return text;
+}
+
+// The files of the tools' lists: dl.iso is the one chosen.
+class PublishedForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dl = dir.Write("dl.iso", kRandom);
+    dir.Write("other.iso", kAbc);
+  }
+  // Sentences are the two sentences of a check of dl.iso against text and against text with one
+  // digit of dl.iso's digest hex changed, and the reads each took.
+  struct Sentences {
+    std::string matches, differs;
+    std::size_t reads = 0;  // of the matching one
+  };
+  Sentences Judged(const std::string& text, const std::string& changed) {
+    const Reads same = Check(DigestCheck(text, dl), kRandom);
+    const Reads other = Check(DigestCheck(changed, dl), kRandom);
+    return {same.judgement.sentence, other.judgement.sentence, same.count};
+  }
+  TempDir dir;
+  std::string dl;
+};
+
+TEST_F(PublishedForms, WhatTheToolsWrite) {
+  const struct {
+    std::vector<std::string> run;  // in the files' folder
+    Algorithm algorithm;           // of the digest to change
+    const char* matches;
+    const char* differs;
+    std::size_t reads;  // of the matching text
+  } tools[] = {
+      {{"md5sum", "other.iso", "dl.iso"},
+       Md5,
+       "✓ MD5 matches line 2 (dl.iso)",
+       "✗ MD5 differs from line 2 (dl.iso)",
+       1},
+      {{"sha1sum", "dl.iso", "other.iso"},
+       Sha1,
+       "✓ SHA-1 matches line 1 (dl.iso)",
+       "✗ SHA-1 differs from line 1 (dl.iso)",
+       1},
+      {{"sha224sum", "dl.iso"},
+       Sha224,
+       "✓ SHA-224 matches line 1 (dl.iso)",
+       "✗ SHA-224 differs from line 1 (dl.iso)",
+       1},
+      {{"sha256sum", "other.iso", "dl.iso"},
+       Sha256,
+       "✓ SHA-256 matches line 2 (dl.iso)",
+       "✗ SHA-256 differs from line 2 (dl.iso)",
+       1},
+      {{"sha256sum", "--binary", "dl.iso"},
+       Sha256,
+       "✓ SHA-256 matches line 1 (dl.iso)",
+       "✗ SHA-256 differs from line 1 (dl.iso)",
+       1},
+      {{"sha256sum", "--tag", "dl.iso"},
+       Sha256,
+       "✓ SHA-256 matches line 1 (dl.iso)",
+       "✗ SHA-256 differs from line 1 (dl.iso)",
+       1},
+      {{"sha384sum", "dl.iso"},
+       Sha384,
+       "✓ SHA-384 matches line 1 (dl.iso)",
+       "✗ SHA-384 differs from line 1 (dl.iso)",
+       1},
+      {{"sha512sum", "dl.iso", "other.iso"},
+       Sha512,
+       "✓ SHA-512 matches line 1 (dl.iso)",
+       "✗ SHA-512 differs from line 1 (dl.iso)",
+       1},
+      {{"b2sum", "other.iso", "dl.iso"},
+       Blake2b512,
+       "✓ BLAKE2b-512 matches line 2 (dl.iso)",
+       "✗ SHA-512 differs from line 2 (dl.iso)",
+       2},
+      {{"b2sum", "--tag", "dl.iso"},
+       Blake2b512,
+       "✓ BLAKE2b-512 matches line 1 (dl.iso)",
+       "✗ BLAKE2b-512 differs from line 1 (dl.iso)",
+       1},
+      {{"cksum", "-a", "sha256", "dl.iso"},
+       Sha256,
+       "✓ SHA-256 matches line 1 (dl.iso)",
+       "✗ SHA-256 differs from line 1 (dl.iso)",
+       1},
+      {{"cksum", "-a", "sha512", "--untagged", "dl.iso"},
+       Sha512,
+       "✓ SHA-512 matches line 1 (dl.iso)",
+       "✗ SHA-512 differs from line 1 (dl.iso)",
+       1},
+      {{"cksum", "-a", "blake2b", "dl.iso"},
+       Blake2b512,
+       "✓ BLAKE2b-512 matches line 1 (dl.iso)",
+       "✗ BLAKE2b-512 differs from line 1 (dl.iso)",
+       1},
+      {{"cksum", "-a", "blake2b", "--untagged", "dl.iso"},
+       Blake2b512,
+       "✓ BLAKE2b-512 matches line 1 (dl.iso)",
+       "✗ SHA-512 differs from line 1 (dl.iso)",
+       2},
+      {{"cksum", "-a", "md5", "dl.iso"},
+       Md5,
+       "✓ MD5 matches line 1 (dl.iso)",
+       "✗ MD5 differs from line 1 (dl.iso)",
+       1},
+      {{"openssl", "dgst", "-sha256", "dl.iso"},
+       Sha256,
+       "✓ SHA-256 matches line 1 (dl.iso)",
+       "✗ SHA-256 differs from line 1 (dl.iso)",
+       1},
+      {{"openssl", "dgst", "-sha256", "-r", "dl.iso"},
+       Sha256,
+       "✓ SHA-256 matches line 1 (dl.iso)",
+       "✗ SHA-256 differs from line 1 (dl.iso)",
+       1},
+      {{"openssl", "dgst", "-sha1", "-r", "dl.iso"},
+       Sha1,
+       "✓ SHA-1 matches line 1 (dl.iso)",
+       "✗ SHA-1 differs from line 1 (dl.iso)",
+       1},
+      {{"openssl", "dgst", "-sha224", "dl.iso"},
+       Sha224,
+       "✓ SHA-224 matches line 1 (dl.iso)",
+       "✗ SHA-224 differs from line 1 (dl.iso)",
+       1},
+      {{"openssl", "dgst", "-sha3-224", "-r", "dl.iso"},
+       Sha3_224,
+       "✓ SHA3-224 matches line 1 (dl.iso)",
+       "✗ SHA-224 differs from line 1 (dl.iso)",
+       2},
+      {{"openssl", "dgst", "-sha3-256", "-r", "dl.iso"},
+       Sha3_256,
+       "✓ SHA3-256 matches line 1 (dl.iso)",
+       "✗ SHA-256 differs from line 1 (dl.iso)",
+       2},
+      {{"openssl", "dgst", "-sha3-256", "dl.iso"},
+       Sha3_256,
+       "✓ SHA3-256 matches line 1 (dl.iso)",
+       "✗ SHA3-256 differs from line 1 (dl.iso)",
+       1},
+      {{"openssl", "dgst", "-sha3-384", "-r", "dl.iso"},
+       Sha3_384,
+       "✓ SHA3-384 matches line 1 (dl.iso)",
+       "✗ SHA-384 differs from line 1 (dl.iso)",
+       2},
+      {{"openssl", "dgst", "-sha3-512", "dl.iso"},
+       Sha3_512,
+       "✓ SHA3-512 matches line 1 (dl.iso)",
+       "✗ SHA3-512 differs from line 1 (dl.iso)",
+       1},
+      {{"openssl", "dgst", "-sha3-512", "-r", "dl.iso"},
+       Sha3_512,
+       "✓ SHA3-512 matches line 1 (dl.iso)",
+       "✗ SHA-512 differs from line 1 (dl.iso)",
+       3},
+      {{"openssl", "dgst", "-blake2s256", "-r", "dl.iso"},
+       Blake2s256,
+       "✓ BLAKE2s-256 matches line 1 (dl.iso)",
+       "✗ SHA-256 differs from line 1 (dl.iso)",
+       3},
+      {{"openssl", "dgst", "-blake2s256", "dl.iso"},
+       Blake2s256,
+       "✓ BLAKE2s-256 matches line 1 (dl.iso)",
+       "✗ BLAKE2s-256 differs from line 1 (dl.iso)",
+       1},
+      {{"openssl", "dgst", "-blake2b512", "dl.iso"},
+       Blake2b512,
+       "✓ BLAKE2b-512 matches line 1 (dl.iso)",
+       "✗ BLAKE2b-512 differs from line 1 (dl.iso)",
+       1},
+      {{"openssl", "dgst", "-sha512", "-r", "dl.iso"},
+       Sha512,
+       "✓ SHA-512 matches line 1 (dl.iso)",
+       "✗ SHA-512 differs from line 1 (dl.iso)",
+       1},
+      {{"openssl", "dgst", "-md5", "dl.iso"},
+       Md5,
+       "✓ MD5 matches line 1 (dl.iso)",
+       "✗ MD5 differs from line 1 (dl.iso)",
+       1},
+      // gpg writes upper-case groups after the name, wrapped for the longer digests.
+      {{"gpg", "--print-md", "SHA256", "dl.iso"},
+       Sha256,
+       "✓ SHA-256 matches line 1 (dl.iso)",
+       "✗ SHA-256 differs from line 1 (dl.iso)",
+       1},
+      {{"gpg", "--print-md", "SHA512", "dl.iso"},
+       Sha512,
+       "✓ SHA-512 matches lines 1–2 (dl.iso)",
+       "✗ SHA-512 differs from lines 1–2 (dl.iso)",
+       1},
+      {{"gpg", "--print-md", "MD5", "dl.iso"},
+       Md5,
+       "✓ MD5 matches line 1 (dl.iso)",
+       "✗ MD5 differs from line 1 (dl.iso)",
+       1},
+      {{"gpg", "--print-md", "SHA1", "dl.iso"},
+       Sha1,
+       "✓ SHA-1 matches line 1 (dl.iso)",
+       "✗ SHA-1 differs from line 1 (dl.iso)",
+       1},
+  };
+  for (const auto& tool : tools) {
+    std::string said;
+    for (const std::string& word : tool.run) said += word + " ";
+    SCOPED_TRACE(said);
+    std::vector<std::string> args = {"GNUPGHOME=" + dir.path()};
+    args.insert(args.end(), tool.run.begin(), tool.run.end());
+    const testing_support::RunResult made = RunProgram("/usr/bin/env", args, {.cwd = dir.path()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Sentences sentences =
+        Judged(made.out, ChangeOneDigit(made.out, Digest(tool.algorithm, kRandom)));
+    EXPECT_EQ(sentences.matches, tool.matches) << made.out;
+    EXPECT_EQ(sentences.differs, tool.differs) << made.out;
+    EXPECT_EQ(sentences.reads, tool.reads);
+  }
+}
+
+// Hex gives dl.iso's digests, right or with one digit changed.
+using Hex = std::function<std::string(Algorithm)>;
+
+TEST_F(PublishedForms, WhatPublishersPaste) {
+  auto b64 = [](const Hex& hex, Algorithm algorithm) { return Base64(Bytes(hex(algorithm))); };
+  auto groups = [](const std::string& digits, std::size_t size, std::size_t perLine,
+                   const std::string& indent) {
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); i += size) {
+      if (i > 0) text += i / size % perLine == 0 ? "\n" + indent : " ";
+      text += digits.substr(i, size);
+    }
+    return text;
+  };
+  const std::string other256 = A(Sha256), other512 = A(Sha512);
+  const struct {
+    const char* what;
+    std::function<std::string(const Hex&)> text;
+    const char* matches;
+    const char* differs;
+  } layouts[] = {
+      // cksum 9.2 and later writes Base64 (cksum 9.1, here, has no --base64): written by hand.
+      {"cksum -a sha256 --base64",
+       [&](const Hex& h) { return "SHA256 (dl.iso) = " + b64(h, Sha256) + "\n"; },
+       "✓ SHA-256 matches line 1 (dl.iso)", "✗ SHA-256 differs from line 1 (dl.iso)"},
+      {"cksum -a sha512 --base64 --untagged",
+       [&](const Hex& h) { return b64(h, Sha512) + "  dl.iso\n"; },
+       "✓ SHA-512 matches line 1 (dl.iso)", "✗ SHA-512 differs from line 1 (dl.iso)"},
+      {"certutil -hashfile",
+       [&](const Hex& h) {
+         return "SHA256 hash of C:\\Users\\me\\Downloads\\dl.iso:\r\n" + h(Sha256) +
+                "\r\nCertUtil: -hashfile command completed successfully.\r\n";
+       },
+       "✓ SHA-256 matches line 2 (C:\\Users\\me\\Downloads\\dl.iso)",
+       "✗ SHA-256 differs from line 2 (C:\\Users\\me\\Downloads\\dl.iso)"},
+      {"certutil of older Windows, hex pairs",
+       [&](const Hex& h) {
+         return "SHA1 hash of file dl.iso:\r\n" + groups(h(Sha1), 2, 99, "") +
+                "\r\nCertUtil: -hashfile command completed successfully.\r\n";
+       },
+       "✓ SHA-1 matches line 2 (dl.iso)", "✗ SHA-1 differs from line 2 (dl.iso)"},
+      {"Get-FileHash as a table",
+       [&](const Hex& h) {
+         return "\r\nAlgorithm       Hash                                                          "
+                "         Path\r\n---------       ----                                           "
+                "                        ----\r\nSHA256          " +
+                Upper(h(Sha256)) + "       C:\\Users\\me\\Downloads\\dl.iso\r\n\r\n";
+       },
+       "✓ SHA-256 matches line 4 (C:\\Users\\me\\Downloads\\dl.iso)",
+       "✗ SHA-256 differs from line 4 (C:\\Users\\me\\Downloads\\dl.iso)"},
+      {"Get-FileHash as a list",
+       [&](const Hex& h) {
+         return "\r\nAlgorithm : SHA512\r\nHash      : " + Upper(h(Sha512)) +
+                "\r\nPath      : C:\\Users\\me\\Downloads\\dl.iso\r\n";
+       },
+       "✓ SHA-512 matches line 3 (C:\\Users\\me\\Downloads\\dl.iso)",
+       "✗ SHA-512 differs from line 3 (C:\\Users\\me\\Downloads\\dl.iso)"},
+      {"docker's digest", [&](const Hex& h) { return "Digest: sha256:" + h(Sha256) + "\n"; },
+       "✓ SHA-256 matches line 1", "✗ SHA-256 differs from line 1"},
+      {"a URL's #sha256=",
+       [&](const Hex& h) { return "https://example.org/files/dl.iso#sha256=" + h(Sha256); },
+       "✓ SHA-256 matches line 1 (dl.iso)", "✗ SHA-256 differs from line 1 (dl.iso)"},
+      {"Maven's .sha1", [&](const Hex& h) { return h(Sha1); }, "✓ SHA-1 matches line 1",
+       "✗ SHA-1 differs from line 1"},
+      {"an SRI of one hash",
+       [&](const Hex& h) {
+         return "<script src=\"dl.js\" integrity=\"sha384-" + b64(h, Sha384) +
+                "\" crossorigin=\"anonymous\"></script>";
+       },
+       "✓ SHA-384 matches line 1, which names dl.js",
+       "✗ SHA-384 differs from line 1, which names dl.js"},
+      {"an SRI of several hashes: the strongest counts",
+       [&](const Hex& h) {
+         return "integrity=\"sha256-" + Base64(Bytes(other256)) + " sha512-" + b64(h, Sha512) +
+                " sha512-" + Base64(Bytes(other512)) + "\"";
+       },
+       "✓ SHA-512 matches line 1", "✗ SHA-512 differs from line 1"},
+      {"an announcement's block",
+       [&](const Hex& h) {
+         return "dl 2.1 is out.\n\ndl.iso (1000 bytes)\nMD5: " + h(Md5) +
+                "\nSHA-256: " + h(Sha256) + "\n\ndl-2.1.tar.gz\nMD5: " + A(Md5) +
+                "\nSHA-256: " + other256 + "\n";
+       },
+       "✓ SHA-256 matches line 5 (dl.iso)", "✗ SHA-256 differs from line 5 (dl.iso)"},
+      {"an announcement without names: every digest of the block must match",
+       [&](const Hex& h) { return "MD5: " + R(Md5) + "\nSHA-256: " + h(Sha256) + "\n"; },
+       "✓ SHA-256 matches line 2", "✗ SHA-256 differs from line 2"},
+      {"a web table with TABs, the name first",
+       [&](const Hex& h) {
+         return "File\tSHA-256\ndl.iso\t" + h(Sha256) + "\ndl-0.9.iso\t" + other256 + "\n";
+       },
+       "✓ SHA-256 matches line 2 (dl.iso)", "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"a Markdown table",
+       [&](const Hex& h) {
+         return "| file | SHA-256 |\n|---|---|\n| dl-0.9.iso | " + other256 + " |\n| dl.iso | " +
+                h(Sha256) + " |\n";
+       },
+       "✓ SHA-256 matches line 4 (dl.iso)", "✗ SHA-256 differs from line 4 (dl.iso)"},
+      {"a list with TABs, the digest first",
+       [&](const Hex& h) { return other256 + "\tdl-0.9.iso\n" + h(Sha256) + "\tdl.iso\n"; },
+       "✓ SHA-256 matches line 2 (dl.iso)", "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"the same name in two folders",
+       [&](const Hex& h) { return other256 + "  mac/dl.iso\n" + h(Sha256) + "  linux/dl.iso\n"; },
+       "✓ SHA-256 matches line 2 (linux/dl.iso); line 1 names mac/dl.iso",
+       "✗ SHA-256 differs from line 1 (mac/dl.iso) and line 2 (linux/dl.iso)"},
+      {"a SHA-256 wrapped over two lines",
+       [&](const Hex& h) {
+         return "SHA-256:\n" + h(Sha256).substr(0, 32) + "\n" + h(Sha256).substr(32);
+       },
+       "✓ SHA-256 matches lines 2–3", "✗ SHA-256 differs from lines 2–3"},
+      {"a SHA-512 wrapped over two lines, unlabelled",
+       [&](const Hex& h) { return h(Sha512).substr(0, 64) + "\n" + h(Sha512).substr(64) + "\n"; },
+       "✓ SHA-512 matches lines 1–2", "✗ lines 1–2 differ, as one digest and line by line"},
+      {"a SHA-512 in groups of 8 over two lines",
+       [&](const Hex& h) { return "sha512: " + groups(h(Sha512), 8, 8, "        "); },
+       "✓ SHA-512 matches lines 1–2", "✗ SHA-512 differs from lines 1–2"},
+      {"two files joined with cat, byte-order marks at the lines' starts",
+       [&](const Hex& h) {
+         return "\xEF\xBB\xBF" + other256 + "  dl-0.9.iso\n\xEF\xBB\xBF" + h(Sha256) + "  dl.iso\n";
+       },
+       "✓ SHA-256 matches line 2 (dl.iso)", "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"CR LF and a Windows path",
+       [&](const Hex& h) { return h(Sha1) + " *dist\\dl.iso\r\n" + A(Sha1) + " *dist\\a.iso\r\n"; },
+       "✓ SHA-1 matches line 1 (dist\\dl.iso)", "✗ SHA-1 differs from line 1 (dist\\dl.iso)"},
+      {"a no-break space before the name",
+       [&](const Hex& h) {
+         return h(Sha256) +
+                "\xC2\xA0"
+                "dl.iso\n" +
+                other256 +
+                "\xC2\xA0"
+                "a.iso";
+       },
+       "✓ SHA-256 matches line 1 (dl.iso)", "✗ SHA-256 differs from line 1 (dl.iso)"},
+      {"a name after one space",
+       [&](const Hex& h) { return other256 + " dl-0.9.iso\n" + h(Sha256) + " dl.iso\n"; },
+       "✓ SHA-256 matches line 2 (dl.iso)", "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"gpg's MD5 pasted with its name",
+       [&](const Hex& h) { return "dl.iso: " + groups(Upper(h(Md5)), 2, 99, ""); },
+       "✓ MD5 matches line 1 (dl.iso)", "✗ MD5 differs from line 1 (dl.iso)"},
+      {"a SHA3-256 named in its paragraph",
+       [&](const Hex& h) { return "SHA3-256 checksums\n" + h(Sha3_256) + "  dl.iso\n"; },
+       "✓ SHA3-256 matches line 2 (dl.iso)", "✗ SHA3-256 differs from line 2 (dl.iso)"},
+      {"a b2sum line named by its command",
+       [&](const Hex& h) { return "$ b2sum dl.iso\n" + h(Blake2b512) + "  dl.iso\n"; },
+       "✓ BLAKE2b-512 matches line 2 (dl.iso)", "✗ BLAKE2b-512 differs from line 2 (dl.iso)"},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    const Hex right = [](Algorithm algorithm) { return R(algorithm); };
+    const Hex changed = [](Algorithm algorithm) {
+      std::string hex = R(algorithm);
+      hex[0] = hex[0] == '0' ? '1' : '0';
+      return hex;
+    };
+    const Sentences sentences = Judged(layout.text(right), layout.text(changed));
+    EXPECT_EQ(sentences.matches, layout.matches) << layout.text(right);
+    EXPECT_EQ(sentences.differs, layout.differs) << layout.text(changed);
+  }
+}
+
+TEST_F(PublishedForms, WrongFileIsNeverAMatch) {
+  // Texts whose every digest is another file's, pasted while the file chosen is dl.iso but holds
+  // the old release (other.iso's bytes): a ✓ here would install the wrong file.
+  const std::string fresh256 = R(Sha256);  // the new release's, which dl.iso should hold
+  const struct {
+    const char* what;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"a list with TABs naming dl.iso for the new release",
+       fresh256 + "\tdl.iso\n" + A(Sha256) + "\tdl-0.9.iso\n",
+       "✗ SHA-256 differs from line 1 (dl.iso)"},
+      {"a web table", "File\tSHA-256\ndl.iso\t" + fresh256 + "\ndl-0.9.iso\t" + A(Sha256) + "\n",
+       "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"an SRI whose weaker hash is the old file's",
+       "integrity=\"sha384-" + Base64(Bytes(A(Sha384))) + " sha512-" + Base64(Bytes(R(Sha512))) +
+           "\"",
+       "✗ SHA-512 differs from line 1"},
+      {"an announcement whose MD5 is the old file's", "MD5: " + A(Md5) + "\nSHA-256: " + fresh256,
+       "✗ SHA-256 differs from line 2"},
+      {"an announcement's MD5 and SHA-256 a paragraph apart",
+       "MD5:\n" + A(Md5) + "\n\nSHA-256:\n" + fresh256 + "\n", "✗ SHA-256 differs from line 5"},
+      {"two GNU lines naming dl.iso, the MD5 the old file's",
+       A(Md5) + "  dl.iso\n" + fresh256 + "  dl.iso\n", "✗ SHA-256 differs from line 2 (dl.iso)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Check(DigestCheck(c.text, dl), kAbc).judgement.sentence, c.said);
+  }
+}
+
+TEST(DigestCheck, ListsTheToolsWriteNameEachFile) {
+  TempDir dir;
+  const std::pair<std::string, std::string> files[] = {
+      {"abc.txt", kAbc}, {"dl.iso", kRandom}, {"with space.iso", "x"}, {"back\\slash.iso", "y"}};
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) {
+    dir.Write(name, bytes);
+    names.push_back(name);
+  }
+  const struct {
+    const char* tool;
+    const char* said;
+  } tools[] = {
+      {"md5sum", "MD5"}, {"sha1sum", "SHA-1"}, {"sha256sum", "SHA-256"}, {"sha512sum", "SHA-512"}};
+  for (const auto& tool : tools) {
+    for (const char* style : {"--text", "--binary", "--tag"}) {
+      SCOPED_TRACE(std::string(tool.tool) + " " + style);
+      std::vector<std::string> args = {tool.tool, style};
+      args.insert(args.end(), names.begin(), names.end());
+      const testing_support::RunResult list = RunProgram("/usr/bin/env", args, {.cwd = dir.path()});
+      ASSERT_EQ(list.status, 0) << list.err;
+      for (std::size_t i = 0; i < std::size(files); ++i) {
+        const auto& [name, bytes] = files[i];
+        SCOPED_TRACE(name);
+        const DigestCheck check(list.out, dir.Path(name));
+        const std::string where = " line " + std::to_string(i + 1) + " (" + name + ")";
+        EXPECT_EQ(Check(check, bytes).judgement.sentence,
+                  "✓ " + std::string(tool.said) + " matches" + where);
+        EXPECT_EQ(Check(check, bytes + "!").judgement.sentence,
+                  "✗ " + std::string(tool.said) + " differs from" + where);
+      }
+    }
+  }
+}
+
+}  // namespace
