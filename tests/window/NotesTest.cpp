@@ -145,7 +145,9 @@ TEST_F(NotedWindow, TheProgressLineAlwaysShowsHowToStopAndExposesOnlyWhatShows) 
   EXPECT_EQ(Seen(line), std::vector<std::string>{}) << "no note: nothing shows";
 
   line->setWorking(true);
-  QTest::qWait(300);  // so that a speed and a time left are said
+  // Past a second, so that a speed and a time left are said, and so that a screen reader, told of
+  // progress at most once a second, is told of this one.
+  QTest::qWait(1100);
   line->showProgress(std::uint64_t{2764} << 20, std::uint64_t{4} << 30);
   QTest::qWait(50);
   const QString whole = line->text();
