@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-ipafont-gothic
   qt6-wayland weston
   desktop-file-utils appstream dpkg-dev groff-base strace valgrind coreutils time python3 git
-  acl e2fsprogs
+  acl e2fsprogs gpg
 )
 
 missing=()
