@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <string>
 
+#include "report/Report.h"
 #include "window/Entry.h"
 
 #ifndef ZELVAR_WINDOW_MODULE_FILE
@@ -38,7 +38,7 @@ std::string ExecutableDir() {
 }
 
 int CannotShow(const std::string& reason) {
-  std::fprintf(stderr, "zelvar: cannot show the window: %s\n", reason.c_str());
+  report::Line(window::kCannotShow + reason);
   return 1;
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "report/Report.h"
+
 namespace zelvar::kernel {
 
 namespace {
@@ -45,14 +47,14 @@ unsigned Runnable() {
 Request ReadRequest(const char* value, unsigned runnable) {
   if (value == nullptr || *value == '\0') return {};
   const int rank = Rank(value);
-  const std::string head = "zelvar: ZELVAR_KERNEL=" + Printable(value);
+  const std::string head = "ZELVAR_KERNEL=" + Printable(value);
   if (rank < 0) {
     std::string names;
     for (const char* name : kNames) names += std::string(names.empty() ? "" : ", ") + name;
-    return {-1, head + " is not one of " + names + "; choosing by measurement\n"};
+    return {-1, head + " is not one of " + names + "; choosing by measurement"};
   }
   if ((runnable >> rank & 1) == 0) {
-    return {-1, head + " needs instructions this CPU lacks; choosing by measurement\n"};
+    return {-1, head + " needs instructions this CPU lacks; choosing by measurement"};
   }
   return {rank, ""};
 }
@@ -60,7 +62,7 @@ Request ReadRequest(const char* value, unsigned runnable) {
 int Forced() {
   static const int forced = [] {
     const Request request = ReadRequest(std::getenv("ZELVAR_KERNEL"), Runnable());
-    if (!request.warning.empty()) std::fputs(request.warning.c_str(), stderr);
+    if (!request.warning.empty()) report::Line(request.warning);
     return request.rank;
   }();
   return forced;

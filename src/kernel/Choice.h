@@ -30,7 +30,7 @@ unsigned Runnable();
 // Request is what a value of ZELVAR_KERNEL asks for.
 struct Request {
   int rank = -1;        // the rank forced, or -1 for the race
-  std::string warning;  // the one line, ending in a line end, that says why a value is ignored
+  std::string warning;  // what the one line that says why a value is ignored tells
 };
 
 // ReadRequest reads value (null when the variable is unset) on a CPU that runs the ranks in

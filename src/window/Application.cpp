@@ -3,11 +3,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "report/Report.h"
+#include "window/Entry.h"
 #include "window/FontAndIcon.h"
 #include "window/PlatformChoice.h"
 
@@ -40,19 +41,14 @@ QtMessageHandler released = nullptr;
 // Set by whichever ends the start first, so that only one line is written.
 std::atomic_flag ending = ATOMIC_FLAG_INIT;
 
-// EndStart writes line to standard error and ends the process with status 1. It only writes and
-// exits, taking no lock, so it works whatever the other threads are stuck in; a second caller
-// waits for the first one's end.
-[[noreturn]] void EndStart(const std::string& line) {
+// EndStart writes the one line that tells reason and ends the process with status 1. It only
+// writes and exits, taking no lock, so it works whatever the other threads are stuck in; a second
+// caller waits for the first one's end.
+[[noreturn]] void EndStart(const std::string& reason) {
   if (ending.test_and_set()) {
     for (;;) ::pause();
   }
-  for (std::size_t done = 0; done < line.size();) {
-    ssize_t n = ::write(2, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  report::Line(reason);
   ::_exit(1);
 }
 
@@ -64,8 +60,8 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     // blanks at its ends.
     std::fflush(stderr);
     const QString reason = text.simplified();
-    EndStart("zelvar: cannot show the window: " +
-             (reason.isEmpty() ? std::string("Qt could not start") : reason.toStdString()) + "\n");
+    EndStart(kCannotShow +
+             (reason.isEmpty() ? std::string("Qt could not start") : reason.toStdString()));
   }
   std::lock_guard guard(heldLock);
   held.push_back({type, HeldName(context.file), HeldName(context.function),
@@ -107,8 +103,8 @@ StartWatch::StartWatch() {
   }
   released = qInstallMessageHandler(HoldMessage);
   // The line is made here: once the time is up, the clock only writes it.
-  const std::string late = "zelvar: cannot show the window: the Qt platform did not start within " +
-                           std::to_string(kStartSeconds) + " seconds\n";
+  const std::string late = kCannotShow + std::string("the Qt platform did not start within ") +
+                           std::to_string(kStartSeconds) + " seconds";
   clock_ = std::thread([this, late] {
     std::unique_lock guard(lock_);
     if (!stopped_.wait_for(guard, std::chrono::seconds(kStartSeconds),

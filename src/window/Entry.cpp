@@ -4,11 +4,11 @@
 #include "window/Entry.h"
 
 #include <QMessageBox>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "report/Report.h"
 #include "window/Application.h"
 #include "window/MainWindow.h"
 
@@ -30,7 +30,7 @@ int Unexpected(const QWidget* window, const char* what) {
   } catch (...) {
     // The box failed too: the line below is all that is left.
   }
-  std::fprintf(stderr, "zelvar: %s\n", what);
+  zelvar::report::Line(what);
   return 1;
 }
 
@@ -46,7 +46,7 @@ int ZELVAR_WINDOW_ENTRY(int argc, char** argv) {
     std::string reason;
     application = zelvar::window::StartApplication(argc > 0 ? argv[0] : nullptr, &reason);
     if (application == nullptr) {
-      std::fprintf(stderr, "zelvar: cannot show the window: %s\n", reason.c_str());
+      zelvar::report::Line(zelvar::window::kCannotShow + reason);
       return 1;
     }
     window = std::make_unique<zelvar::window::MainWindow>();

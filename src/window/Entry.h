@@ -18,6 +18,9 @@ namespace zelvar::window {
 // kEntryName is the entry's name, as the module exports it.
 inline constexpr char kEntryName[] = ZELVAR_WINDOW_ENTRY_NAME(ZELVAR_WINDOW_ENTRY);
 
+// kCannotShow starts the one line that says why no window can be shown, whichever side finds it.
+inline constexpr char kCannotShow[] = "cannot show the window: ";
+
 // Entry is the entry's type.
 using Entry = decltype(&ZELVAR_WINDOW_ENTRY);
 

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "report/Report.h"
 #include "verify/DigestCheck.h"
 #include "verify/FileDigests.h"
 #include "window/Command.h"
@@ -107,7 +107,7 @@ void MainWindow::guarded(const std::function<void()>& action) {
     try {
       prompts_->Message(QString::fromUtf8(what), QStringLiteral("zelvar"));
     } catch (...) {
-      std::fprintf(stderr, "zelvar: %s\n", what);
+      report::Line(what);
     }
   };
   try {

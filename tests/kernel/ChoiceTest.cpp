@@ -38,16 +38,16 @@ TEST(ReadRequest, ForcesANameTheCpuRunsAndIgnoresAnyOtherValueWithOneLine) {
       {"avx2", kEveryRank, 2, ""},
       {"avx512", kEveryRank, 3, ""},
       {"avx2", 0b0011, -1,
-       "zelvar: ZELVAR_KERNEL=avx2 needs instructions this CPU lacks; choosing by measurement\n"},
+       "ZELVAR_KERNEL=avx2 needs instructions this CPU lacks; choosing by measurement"},
       {"avx512", 0b0111, -1,
-       "zelvar: ZELVAR_KERNEL=avx512 needs instructions this CPU lacks; choosing by measurement\n"},
-      {"xyz", kEveryRank, -1, std::string("zelvar: ZELVAR_KERNEL=xyz ") + kUnknown + "\n"},
-      {"AVX2", kEveryRank, -1, std::string("zelvar: ZELVAR_KERNEL=AVX2 ") + kUnknown + "\n"},
-      {"avx2 ", kEveryRank, -1, std::string("zelvar: ZELVAR_KERNEL=avx2  ") + kUnknown + "\n"},
-      {"x86-64", kEveryRank, -1, std::string("zelvar: ZELVAR_KERNEL=x86-64 ") + kUnknown + "\n"},
+       "ZELVAR_KERNEL=avx512 needs instructions this CPU lacks; choosing by measurement"},
+      {"xyz", kEveryRank, -1, std::string("ZELVAR_KERNEL=xyz ") + kUnknown},
+      {"AVX2", kEveryRank, -1, std::string("ZELVAR_KERNEL=AVX2 ") + kUnknown},
+      {"avx2 ", kEveryRank, -1, std::string("ZELVAR_KERNEL=avx2  ") + kUnknown},
+      {"x86-64", kEveryRank, -1, std::string("ZELVAR_KERNEL=x86-64 ") + kUnknown},
       // A control byte in the value must not break the warning into two lines.
       {"avx2\nscalar\t", kEveryRank, -1,
-       std::string("zelvar: ZELVAR_KERNEL=avx2\\x0ascalar\\x09 ") + kUnknown + "\n"},
+       std::string("ZELVAR_KERNEL=avx2\\x0ascalar\\x09 ") + kUnknown},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.value ? c.value : "unset") << " on " << c.runnable);
