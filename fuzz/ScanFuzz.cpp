@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/Cli.h"
 #include "FuzzCheck.h"
+#include "cli/Cli.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(isWord(r.input));
   FUZZ_CHECK(isWord(r.outputName));
   FUZZ_CHECK(outcome.helps <= count("-h", "--help"));
-  FUZZ_CHECK(r.operation != zelvar::cli::Operation::Encode || count("-e", "--base64-encode") != 0);
-  FUZZ_CHECK(r.operation != zelvar::cli::Operation::Decode || count("-d", "--base64-decode") != 0);
-  FUZZ_CHECK(r.operation != zelvar::cli::Operation::Digest || count("-m", "--md5-hash") != 0);
+  FUZZ_CHECK(r.operation != zelvar::ops::Operation::Encode || count("-e", "--base64-encode") != 0);
+  FUZZ_CHECK(r.operation != zelvar::ops::Operation::Decode || count("-d", "--base64-decode") != 0);
+  FUZZ_CHECK(r.operation != zelvar::ops::Operation::Digest || count("-m", "--md5-hash") != 0);
   FUZZ_CHECK(!r.inputIsFile || count("-f", "--file") != 0);
 
   std::vector<std::string> longer = words;

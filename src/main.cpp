@@ -7,6 +7,6 @@
 #include "cli/Cli.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1) return zelvar::cli::Run(std::vector<std::string>(argv + 1, argv + argc));
+  if (argc > 1) return zelvar::cli::RunBatch(std::vector<std::string>(argv + 1, argv + argc));
   return zelvar::RunWindowModule(argc, argv);
 }

@@ -3,16 +3,19 @@
 // The batch mode: the option scan over the argument words, the help text, and the run.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ops/Ops.h"
+
 namespace zelvar::cli {
 
-enum class Operation { None, Encode, Decode, Digest };
-
+// Request is what the argument words ask for. Without an operation chosen, the run says so
+// and writes no result.
 struct Request {
-  Operation operation = Operation::None;
+  std::optional<ops::Operation> operation;
   std::string input;  // the input text, or the input file's name
   bool inputIsFile = false;
   std::string outputName;  // empty: standard output
@@ -29,8 +32,8 @@ extern const std::string_view kHelpText;
 // kNoOperation: the line written when no operation was chosen.
 extern const std::string_view kNoOperation;
 
-// Run carries out the batch mode for the argument words (without the program's name) and
+// RunBatch carries out the batch mode for the argument words (without the program's name) and
 // returns the exit status: 0, or 1 after one line on standard error saying what failed.
-int Run(const std::vector<std::string>& words);
+int RunBatch(const std::vector<std::string>& words);
 
 }  // namespace zelvar::cli

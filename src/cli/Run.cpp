@@ -1,7 +1,5 @@
 #include <pthread.h>
 
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -10,28 +8,24 @@
 #include "io/SpillBuffer.h"
 #include "io/Writer.h"
 #include "ops/Ops.h"
+#include "report/Report.h"
 
 namespace zelvar::cli {
 
 namespace {
 
-// TextOutput writes the result to standard output as text: the bytes up to the first zero
-// byte, then a line end. Held, it keeps them back until Commit, so that a decode that is
-// refused at its end writes nothing, unless it is told before that the text is accepted.
+// TextOutput writes a result's text to standard output, then a line end. Held, it keeps the text
+// back until Commit, so that a decode that is refused at its end writes nothing, unless it is
+// told before that the text is accepted.
 class TextOutput : public ops::Sink {
  public:
   TextOutput(bool open, bool held) : open_(open), held_(held) {}
-  std::string Name() const override { return "standard output"; }
+  ops::Subject Name() const override { return StandardOutputName(); }
   bool HoldsUntilAccepted() override { return held_ && hold_.Size() == 0; }
   void Accepted() override { held_ = false; }
 
   std::error_code Write(const char* data, std::size_t n) override {
     if (!open_) return std::make_error_code(std::errc::bad_file_descriptor);
-    if (stopped_) return {};
-    if (const void* zero = std::memchr(data, 0, n)) {
-      n = static_cast<std::size_t>(static_cast<const char*>(zero) - data);
-      stopped_ = true;
-    }
     if (!held_) return io::StandardOutput().Write(data, n);
     return hold_.Append(data, n);
   }
@@ -47,16 +41,22 @@ class TextOutput : public ops::Sink {
     return error;
   }
 
+  static ops::Subject StandardOutputName() { return ops::Subject::Label("standard output"); }
+
  private:
-  bool open_, held_, stopped_ = false;
+  bool open_, held_;
   io::SpillBuffer hold_;
 };
 
-// Fail tells of a failure of subject, a file's name already quoted or what the run calls a
-// stream or a text, and gives the exit status.
-int Fail(const std::string& subject, const std::string& reason) {
-  std::fprintf(stderr, "zelvar: %s: %s\n", subject.c_str(), reason.c_str());
+// Fail tells of a failure in the one line and gives the exit status.
+int Fail(const std::string& failure) {
+  report::Line(failure);
   return 1;
+}
+
+// Finish gives the exit status of the run that ended with outcome, telling of its failure.
+int Finish(const ops::Outcome& outcome) {
+  return outcome.ok() ? 0 : Fail(outcome.Message());
 }
 
 // SmallThreadStacks makes the threads the run starts take 256 KiB of address space for their
@@ -70,67 +70,62 @@ void SmallThreadStacks() {
   ::pthread_attr_destroy(&attributes);
 }
 
-// Subject is what a failure of the request's work as a whole is told of: its input.
-std::string Subject(const Request& request) {
-  return request.inputIsFile ? ops::QuotedName(request.input) : "input";
+// InputSubject is what a failure of the request's input is told of.
+ops::Subject InputSubject(const Request& request) {
+  return request.inputIsFile ? ops::Subject::Name(request.input) : ops::Subject::Label("input");
 }
 
-ops::Operation ToOperation(Operation operation) {
-  switch (operation) {
-    case Operation::Encode:
-      return ops::Operation::Encode;
-    case Operation::Decode:
-      return ops::Operation::Decode;
-    default:
-      return ops::Operation::Digest;
-  }
+ops::Source SourceOf(const Request& request) {
+  return request.inputIsFile ? ops::Source::File(request.input) : ops::Source::Text(request.input);
 }
 
-// RunRequest carries out a scanned request and returns the exit status.
-int RunRequest(const Request& request, bool stdoutOpen) {
-  ops::Outcome outcome;
-  const ops::Source source =
-      request.inputIsFile ? ops::Source::File(request.input) : ops::Source::Text(request.input);
-  const ops::Operation operation = ToOperation(request.operation);
-  if (request.operation == Operation::None) {
+// Perform carries out a scanned request and returns the exit status.
+int Perform(const Request& request, bool stdoutOpen) {
+  if (!request.operation) {
+    // The line says that no operation was chosen, in place of a result: an output file is made
+    // empty, standard output gets the line and its line end.
     io::StandardOutput().Write(kNoOperation.data(), kNoOperation.size());
+    if (!request.outputName.empty()) return Finish(ops::Save({}, request.outputName));
+    TextOutput output(stdoutOpen, false);
+    if (std::error_code error = output.Commit())
+      return Fail(ops::FailureText(output.Name(), error));
+    return 0;
   }
-  if (!request.outputName.empty()) {
-    // Without an operation, the output file is made empty.
-    outcome = request.operation == Operation::None
-                  ? ops::Save({}, request.outputName)
-                  : ops::RunToFile(operation, source, request.outputName);
-    return outcome.ok() ? 0 : Fail(outcome.subject, outcome.reason);
-  }
-  // A decode may be refused at its end: until then, nothing of it reaches standard output.
-  TextOutput output(stdoutOpen, request.operation == Operation::Decode);
-  if (request.operation != Operation::None) outcome = ops::Run(operation, source, output);
-  if (!outcome.ok()) return Fail(outcome.subject, outcome.reason);
-  if (std::error_code error = output.Commit()) return Fail(output.Name(), error.message());
+  const ops::Operation operation = *request.operation;
+  const ops::Source source = SourceOf(request);
+  if (!request.outputName.empty())
+    return Finish(ops::RunToFile(operation, source, request.outputName));
+  // A result that may be refused at its end reaches standard output only once it is accepted.
+  TextOutput output(stdoutOpen, ops::Describe(operation).heldUntilWhole);
+  ops::ResultText text(operation, &output);
+  if (const ops::Outcome outcome = ops::Run(operation, source, text); !outcome.ok())
+    return Finish(outcome);
+  if (std::error_code error = output.Commit()) return Fail(ops::FailureText(output.Name(), error));
   return 0;
 }
 
 }  // namespace
 
-int Run(const std::vector<std::string>& words) {
+int RunBatch(const std::vector<std::string>& words) {
   io::GuardProcess();
   SmallThreadStacks();
   const bool stdoutOpen = !io::IsClosedStream(1);
   io::Writer& console = io::StandardOutput();
   const Request request = Scan(words, [&] { console.Write(kHelpText.data(), kHelpText.size()); });
   int status;
+  // The one place where what a library throws ends the batch run: told of the input, as the work
+  // on it failed outside any part that could say so.
   try {
-    status = RunRequest(request, stdoutOpen);
+    status = Perform(request, stdoutOpen);
   } catch (const std::bad_alloc&) {
-    // The work on the input failed for want of memory outside any part that could say so.
-    status = Fail(Subject(request), std::make_error_code(std::errc::not_enough_memory).message());
+    status = Fail(ops::FailureText(InputSubject(request),
+                                   std::make_error_code(std::errc::not_enough_memory)));
   } catch (const std::exception& error) {
-    status = Fail(Subject(request), error.what());
+    status = Fail(ops::FailureText(InputSubject(request), error.what()));
   }
   // Help texts written before a failure still go out.
-  if (std::error_code error = console.Flush(); error && status == 0) {
-    status = Fail("standard output", error.message());
-  }
+  if (std::error_code error = console.Flush(); error && status == 0)
+    status = Fail(ops::FailureText(TextOutput::StandardOutputName(), error));
   return status;
 }
 

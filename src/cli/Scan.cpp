@@ -32,9 +32,9 @@ Request Scan(const std::vector<std::string>& words, const std::function<void()>&
       if (word.empty()) break;
       request.outputName = Is(word, "-f", "--file") ? read() : std::string();
     }
-    if (Is(word, "-e", "--base64-encode")) request.operation = Operation::Encode;
-    if (Is(word, "-d", "--base64-decode")) request.operation = Operation::Decode;
-    if (Is(word, "-m", "--md5-hash")) request.operation = Operation::Digest;
+    if (Is(word, "-e", "--base64-encode")) request.operation = ops::Operation::Encode;
+    if (Is(word, "-d", "--base64-decode")) request.operation = ops::Operation::Decode;
+    if (Is(word, "-m", "--md5-hash")) request.operation = ops::Operation::Digest;
   } while (!word.empty());
   return request;
 }

@@ -55,20 +55,9 @@ bool Full(const std::error_code& error) {
          error == std::errc::file_too_large;
 }
 
-// HoldCategory tells a failure to hold bytes back by its errno value, as what it is.
-class HoldCategory : public std::error_category {
- public:
-  const char* name() const noexcept override { return "hold"; }
-  std::string message(int value) const override {
-    return "cannot hold the result back: " + std::generic_category().message(value);
-  }
-  std::error_condition default_error_condition(int value) const noexcept override {
-    return {value, std::generic_category()};
-  }
-};
-
+// Holding is the category of a failure to hold bytes back: its errno value, as what it is.
 const std::error_category& Holding() {
-  static const HoldCategory category;
+  static const ErrnoInContext category("hold", "cannot hold the result back: ", "");
   return category;
 }
 

@@ -7,8 +7,8 @@ std::error_code FileSink::Write(const char* data, std::size_t n) {
   return file_->Write(data, n);
 }
 
-std::string FileSink::Name() const {
-  return QuotedName(name_);
+Subject FileSink::Name() const {
+  return Subject::Name(name_);
 }
 
 bool FileSink::HoldsUntilAccepted() {
@@ -33,13 +33,12 @@ std::error_code FileSink::Opened() {
   return file_ ? std::error_code() : io::OutputFile::Open(name_, reach_, file_);
 }
 
-// Committed is outcome once sink has put the result in place, or the failure to.
-Outcome Committed(Outcome outcome, FileSink& sink) {
+Outcome CommitResult(Outcome outcome, FileSink& sink) {
   if (!outcome.ok()) return outcome;
   if (std::error_code error = sink.Commit()) {
-    outcome = Outcome::Failed(Outcome::Where::Sink, error);
+    outcome =
+        Outcome::Failed(Outcome::Where::Sink, sink.PartlyWritten() ? PartlyWritten(error) : error);
     outcome.subject = sink.Name();
-    if (sink.PartlyWritten()) outcome.reason += "; the file may be partly written";
   }
   return outcome;
 }

@@ -20,7 +20,7 @@ class FileSink : public Sink {
 
   std::error_code Write(const char* data, std::size_t n) override;
   // Name is the file's name, quoted for a message.
-  std::string Name() const override;
+  Subject Name() const override;
   // PartlyWritten tells whether a failure of Commit may have left the file partly written.
   bool PartlyWritten() const;
   // HoldsUntilAccepted opens the file, to learn whether it is one that a decode reaches only
@@ -38,7 +38,7 @@ class FileSink : public Sink {
   std::unique_ptr<io::OutputFile> file_;
 };
 
-// Committed is outcome once sink has put the result in place, or the failure to.
-Outcome Committed(Outcome outcome, FileSink& sink);
+// CommitResult is outcome once sink has put the result in place, or the failure to.
+Outcome CommitResult(Outcome outcome, FileSink& sink);
 
 }  // namespace zelvar::ops

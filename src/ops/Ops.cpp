@@ -1,5 +1,6 @@
 #include "ops/Ops.h"
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -80,8 +81,7 @@ std::optional<Outcome> Check(io::InputFile& file, const Progress& progress) {
     at += got;
     if (got < kPiece) break;
   }
-  if (characters % 4 != 0)
-    return Outcome::Failed(Outcome::Where::Source, std::string(base64::kRefusal));
+  if (characters % 4 != 0) return Outcome::Failed(Outcome::Where::Source, Refused());
   return Outcome();
 }
 
@@ -126,7 +126,7 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
   if (!outcome->ok()) return *outcome;
   bool ok = true;
   std::size_t last = decoder.Finish(bytes.get(), ok);
-  if (!ok) return Outcome::Failed(Outcome::Where::Source, std::string(base64::kRefusal));
+  if (!ok) return Outcome::Failed(Outcome::Where::Source, Refused());
   if (std::error_code error = sink.Write(reinterpret_cast<const char*>(bytes.get()), last))
     return SinkFailed(error);
   return Read(*outcome, pieces);
@@ -148,36 +148,46 @@ Outcome Digest(const Source& source, Sink& sink, const Progress& progress) {
 
 }  // namespace
 
+const OperationTraits& Describe(Operation operation) {
+  // The table of operations. A decode's text may be refused at its end, and its bytes are a
+  // text only up to their first zero byte; Base64 text and digest text hold no zero byte.
+  static constexpr OperationTraits kEncode{Operation::Encode, false, false, Encode};
+  static constexpr OperationTraits kDecode{Operation::Decode, true, true, Decode};
+  static constexpr OperationTraits kDigest{Operation::Digest, false, false, Digest};
+  switch (operation) {
+    case Operation::Encode:
+      return kEncode;
+    case Operation::Decode:
+      return kDecode;
+    case Operation::Digest:
+      return kDigest;
+  }
+  // No value outside the enumeration is ever made.
+  std::abort();
+}
+
 Outcome Run(Operation operation, const Source& source, Sink& sink, const Progress& progress) {
   Outcome outcome;
   try {
-    switch (operation) {
-      case Operation::Encode:
-        outcome = Encode(source, sink, progress);
-        break;
-      case Operation::Decode:
-        outcome = Decode(source, sink, progress);
-        break;
-      case Operation::Digest:
-        outcome = Digest(source, sink, progress);
-        break;
-    }
+    outcome = Describe(operation).run(source, sink, progress);
   } catch (const std::bad_alloc&) {
-    // No memory for even one piece of the work on the source.
+    // No memory for even one piece of the work on the source. This is where a thread that runs
+    // operations (the batch run, the window's worker) learns of it with what failed named.
     outcome =
         Outcome::Failed(Outcome::Where::Source, std::make_error_code(std::errc::not_enough_memory));
   }
   // What failed is named here, once for every way an operation can fail.
   if (outcome.status == Outcome::Status::Failed && outcome.subject.empty())
-    outcome.subject = outcome.where == Outcome::Where::Source ? source.Subject() : sink.Name();
+    outcome.subject =
+        outcome.where == Outcome::Where::Source ? source.FailureSubject() : sink.Name();
   return outcome;
 }
 
 Outcome RunToFile(Operation operation, const Source& source, const std::string& name,
                   const Progress& progress) {
-  FileSink sink(name, operation == Operation::Decode ? io::OutputFile::Reach::WhenWhole
-                                                     : io::OutputFile::Reach::AsItComes);
-  return Committed(Run(operation, source, sink, progress), sink);
+  FileSink sink(name, Describe(operation).heldUntilWhole ? io::OutputFile::Reach::WhenWhole
+                                                         : io::OutputFile::Reach::AsItComes);
+  return CommitResult(Run(operation, source, sink, progress), sink);
 }
 
 Outcome Save(std::string_view bytes, const std::string& name, const Progress& progress) {
@@ -192,7 +202,7 @@ Outcome Save(std::string_view bytes, const std::string& name, const Progress& pr
     }
     if (progress.report) progress.report(at + n, bytes.size());
   }
-  return Committed(outcome, sink);
+  return CommitResult(outcome, sink);
 }
 
 }  // namespace zelvar::ops

@@ -23,6 +23,33 @@ enum class Operation { Encode, Decode, Digest };
 // whatever the name holds. Characters past ASCII are kept where the user's locale prints them.
 std::string QuotedName(std::string_view name);
 
+// Subject is what a failure is told of: a file's name, quoted when it is told, or a label the
+// user knows ("input", "standard output"), told as it is.
+struct Subject {
+  enum class Kind { Name, Label };
+  Kind kind = Kind::Label;
+  std::string text;
+
+  static Subject Name(std::string name) { return {Kind::Name, std::move(name)}; }
+  static Subject Label(std::string label) { return {Kind::Label, std::move(label)}; }
+  bool empty() const { return text.empty(); }
+  // Told is the subject as a message writes it.
+  std::string Told() const { return kind == Kind::Name ? QuotedName(text) : text; }
+};
+
+// FailureText is a failure as every message tells it: "SUBJECT: reason".
+std::string FailureText(const Subject& subject, std::string_view reason);
+std::string FailureText(const Subject& subject, const std::error_code& error);
+
+// Refused is the decoder's refusal of a text; its message is base64::kRefusal.
+std::error_code Refused();
+// Changed is a file source's refusal when the file is no longer in the state the source asked
+// for: "has changed since the result was made".
+std::error_code Changed();
+// PartlyWritten is error, an errno value, met while a result was copied into an existing file:
+// its message says that the file may be partly written, and it compares equal to error's errno.
+std::error_code PartlyWritten(const std::error_code& error);
+
 // Source is what an operation works on: the bytes of a text, or the file of a name.
 struct Source {
   enum class Kind { Text, File };
@@ -39,14 +66,12 @@ struct Source {
   static Source File(std::string name, std::optional<io::FileIdentity> identity = std::nullopt) {
     return {Kind::File, std::move(name), "input", identity};
   }
-  // Subject is what a failure of this source is told of: the file's name, quoted, or the text's
+  // FailureSubject is what a failure of this source is told of: the file's name or the text's
   // label.
-  std::string Subject() const { return kind == Kind::File ? QuotedName(value) : label; }
+  Subject FailureSubject() const {
+    return kind == Kind::File ? Subject::Name(value) : Subject::Label(label);
+  }
 };
-
-// kChanged is the reason an operation on a file refuses it when it is no longer in the state its
-// source asked for.
-inline constexpr std::string_view kChanged = "has changed since the result was made";
 
 // Sink takes a result's bytes in order. Its calls come one at a time, each ordered after the one
 // before, but not all from the thread that runs the operation: a large file's pieces are written
@@ -57,12 +82,32 @@ class Sink {
   // Write takes n more bytes; an error stops the operation.
   virtual std::error_code Write(const char* data, std::size_t n) = 0;
   // Name is what a failure of the sink is told of.
-  virtual std::string Name() const { return "output"; }
+  virtual Subject Name() const { return Subject::Label("output"); }
   // HoldsUntilAccepted tells whether the sink would keep the bytes of a decode back until the
   // decoder has accepted the whole text; Accepted tells it, before the first byte, that the text
   // is known to be accepted, so that it writes the bytes as they come.
   virtual bool HoldsUntilAccepted() { return false; }
   virtual void Accepted() {}
+};
+
+// ResultText passes on to next the text of an operation's result: for an operation whose text
+// ends at its first zero byte (a decode's bytes), the bytes before it, the rest dropped; for any
+// other, every byte. next may be null, when only the text's length is wanted.
+class ResultText : public Sink {
+ public:
+  ResultText(Operation operation, Sink* next);
+  std::error_code Write(const char* data, std::size_t n) override;
+  Subject Name() const override;
+  bool HoldsUntilAccepted() override;
+  void Accepted() override;
+  // Length is the bytes of text passed on so far.
+  std::uint64_t Length() const { return length_; }
+
+ private:
+  Sink* next_;
+  bool endsAtZero_;
+  bool ended_ = false;
+  std::uint64_t length_ = 0;
 };
 
 // Progress is how an operation reports how far it is and learns that it should stop. report,
@@ -81,7 +126,7 @@ struct Progress {
   bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
 };
 
-// Outcome tells how an operation ended. A failure names what failed, its subject (the source
+// Outcome tells how an operation ended. A failure names where it failed, its subject (the source
 // file's name, the source text's label, or the sink's name), and why; the bytes a failed or
 // cancelled operation wrote are not a result, and the caller discards them. A done operation on
 // a file tells the state of the file it read.
@@ -90,22 +135,19 @@ struct Outcome {
   enum class Where { Source, Sink };
   Status status = Status::Done;
   Where where = Where::Source;
-  std::string reason;   // the error's text, or base64::kRefusal
-  std::string subject;  // set by Run and RunToFile
+  std::error_code error;  // why it failed: an errno value, Refused(), Changed(), ...
+  Subject subject;        // set by Run and RunToFile
   std::optional<io::FileIdentity> read = std::nullopt;
 
   bool ok() const { return status == Status::Done; }
   // Message is the failure as both front ends tell it: "subject: reason".
-  std::string Message() const { return subject + ": " + reason; }
-  static Outcome Failed(Where where, std::string reason) {
+  std::string Message() const { return FailureText(subject, error); }
+  static Outcome Failed(Where where, const std::error_code& error) {
     Outcome outcome;
     outcome.status = Status::Failed;
     outcome.where = where;
-    outcome.reason = std::move(reason);
+    outcome.error = error;
     return outcome;
-  }
-  static Outcome Failed(Where where, const std::error_code& error) {
-    return Failed(where, error.message());
   }
   static Outcome Cancelled() {
     Outcome outcome;
@@ -113,6 +155,22 @@ struct Outcome {
     return outcome;
   }
 };
+
+// OperationTraits is what the program knows of an operation, in one place: what runs it, and
+// what its result asks of where it goes.
+struct OperationTraits {
+  Operation operation;
+  // heldUntilWhole: the result may yet be refused at its end (a decode), so a place that cannot
+  // take bytes back gets it only once it is whole and accepted.
+  bool heldUntilWhole;
+  // textEndsAtZero: shown as text, the result ends at its first zero byte (decoded bytes).
+  bool textEndsAtZero;
+  // run carries the operation out, as Run does, but for naming what failed.
+  Outcome (*run)(const Source& source, Sink& sink, const Progress& progress);
+};
+
+// Describe is operation's entry in the table of operations.
+const OperationTraits& Describe(Operation operation);
 
 // Run carries out operation on source into sink. A file is read in large blocks in one pass and
 // may be a regular file, a pipe or a device. Encode writes the Base64 text, Digest the 32-digit

@@ -25,7 +25,7 @@ Outcome SourcePieces::Open() {
   if (std::error_code error = file_.Open(source_.value))
     return Outcome::Failed(Outcome::Where::Source, error);
   if (source_.identity && *source_.identity != file_.Identity())
-    return Outcome::Failed(Outcome::Where::Source, std::string(kChanged));
+    return Outcome::Failed(Outcome::Where::Source, Changed());
   total_ = file_.Size();
   if (reading_ == FileReading::AheadOnSecondCore && (total_ == 0 || total_ > 2 * piece_) &&
       Cores() > 1) {

@@ -1,7 +1,6 @@
 #include "window/Command.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "io/InputFile.h"
 
@@ -9,22 +8,14 @@ namespace zelvar::window {
 
 namespace {
 
-// Collector keeps the start of a result as it streams, and counts it. Decoded bytes are a text
-// only up to their first zero byte, as a text ends there.
+// Collector keeps the start of a result as it streams, and counts its bytes and those of its text.
 class Collector : public ops::Sink {
  public:
-  Collector(bool endsAtZero, std::size_t headLimit)
-      : endsAtZero_(endsAtZero), headLimit_(headLimit) {}
+  Collector(ops::Operation operation, std::size_t headLimit)
+      : text_(operation, nullptr), headLimit_(headLimit) {}
 
   std::error_code Write(const char* data, std::size_t n) override {
-    if (!textEnded_) {
-      std::size_t text = n;
-      if (const void* zero = endsAtZero_ ? std::memchr(data, 0, n) : nullptr) {
-        text = static_cast<std::size_t>(static_cast<const char*>(zero) - data);
-        textEnded_ = true;
-      }
-      textSize_ += text;
-    }
+    text_.Write(data, n);
     head_.append(data, std::min(n, headLimit_ - head_.size()));
     size_ += n;
     return {};
@@ -32,15 +23,14 @@ class Collector : public ops::Sink {
 
   Finished Take(ops::Outcome outcome) {
     if (!outcome.ok()) return {std::move(outcome), {}, 0, 0};
-    return {std::move(outcome), std::move(head_), size_, textSize_};
+    return {std::move(outcome), std::move(head_), size_, text_.Length()};
   }
 
  private:
-  bool endsAtZero_;
+  ops::ResultText text_;
   std::size_t headLimit_;
   std::string head_;
-  std::uint64_t size_ = 0, textSize_ = 0;
-  bool textEnded_ = false;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace
@@ -54,11 +44,11 @@ std::optional<ops::Source> ChooseSource(bool fileChecked, const std::string& fil
 
 Finished RunCommand(const Command& command, const Runner& run, std::size_t headLimit,
                     const ops::Progress& progress) {
-  Collector collector(command.operation == ops::Operation::Decode, headLimit);
+  Collector collector(command.operation, headLimit);
   ops::Outcome outcome = run(command.operation, command.source, collector, progress);
   // A runner of the tests' may fail a run itself, without naming what failed.
   if (outcome.status == ops::Outcome::Status::Failed && outcome.subject.empty())
-    outcome.subject = command.source.Subject();
+    outcome.subject = command.source.FailureSubject();
   return collector.Take(std::move(outcome));
 }
 

@@ -252,7 +252,7 @@ void MainWindow::save() {
 void MainWindow::saved(const std::string& name, const ops::Outcome& outcome) {
   // A failed save keeps the result, so that it can be saved elsewhere.
   if (outcome.status == ops::Outcome::Status::Failed) {
-    if (outcome.reason == ops::kChanged)
+    if (outcome.error == ops::Changed())
       return showError(outcome.Message() + ": nothing was saved, and the result is kept");
     return showError(outcome.Message());
   }

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "ops/Ops.h"
 #include "support/OpenSsl.h"
@@ -78,12 +80,12 @@ TEST(Ops, SmallCases) {
     SCOPED_TRACE(c.what);
     Result result = RunOn(c.operation, c.source);
     if (c.reason.empty()) {
-      EXPECT_TRUE(result.outcome.ok()) << result.outcome.reason;
+      EXPECT_TRUE(result.outcome.ok()) << result.outcome.error.message();
       EXPECT_EQ(result.bytes, c.bytes);
     } else {
       EXPECT_EQ(result.outcome.status, Outcome::Status::Failed);
       EXPECT_EQ(result.outcome.where, Outcome::Where::Source);
-      EXPECT_EQ(result.outcome.reason, c.reason);
+      EXPECT_EQ(result.outcome.error.message(), c.reason);
     }
   }
 }
@@ -222,7 +224,7 @@ TEST(Ops, ASinkFailingMidFileStopsTheRun) {
         } else {
           Outcome outcome = zelvar::ops::Run(operation, source, sink);
           EXPECT_EQ(outcome.where, Outcome::Where::Sink);
-          EXPECT_EQ(outcome.reason, "No space left on device");
+          EXPECT_EQ(outcome.error.message(), "No space left on device");
         }
         EXPECT_EQ(sink.writes, nth);
       }
@@ -235,7 +237,7 @@ TEST(Ops, SinkAndSaveFailuresSayWhere) {
   Outcome outcome = zelvar::ops::Run(Operation::Encode, Source::Text("abc"), sink);
   EXPECT_EQ(outcome.status, Outcome::Status::Failed);
   EXPECT_EQ(outcome.where, Outcome::Where::Sink);
-  EXPECT_EQ(outcome.reason, "No space left on device");
+  EXPECT_EQ(outcome.error.message(), "No space left on device");
 
   TempDir dir;
   const std::string bytes("a\0b\r\n", 5);
@@ -243,8 +245,8 @@ TEST(Ops, SinkAndSaveFailuresSayWhere) {
   EXPECT_EQ(ReadFile(dir.Path("saved")), bytes);
   Outcome full = zelvar::ops::Save(bytes, "/dev/full");
   EXPECT_EQ(full.where, Outcome::Where::Sink);
-  EXPECT_EQ(full.reason, "No space left on device");
-  EXPECT_EQ(zelvar::ops::Save(bytes, dir.Path("missing/saved")).reason,
+  EXPECT_EQ(full.error.message(), "No space left on device");
+  EXPECT_EQ(zelvar::ops::Save(bytes, dir.Path("missing/saved")).error.message(),
             "No such file or directory");
 }
 
@@ -290,6 +292,67 @@ TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
       zelvar::ops::Run(Operation::Digest, Source::File(dir.Path("small"), read.read), second);
   EXPECT_EQ(refused.Message(), dir.Path("small") + ": has changed since the result was made");
   EXPECT_EQ(second.bytes, "");
+}
+
+// A result's text: a decode's bytes up to the first zero byte, over however many writes, every
+// byte of the others; passed on to a sink, or only counted.
+TEST(ResultText, EndsADecodesTextAtItsFirstZeroByte) {
+  const struct {
+    Operation operation;
+    std::vector<std::string> writes;
+    std::string text;
+  } cases[] = {
+      {Operation::Decode, {"abc"}, "abc"},
+      {Operation::Decode, {std::string("ab\0c", 4)}, "ab"},
+      {Operation::Decode, {"ab", std::string("\0", 1), "cd"}, "ab"},
+      {Operation::Decode, {std::string("\0ab", 3), "cd"}, ""},
+      {Operation::Decode, {"ab", "", std::string("c\0", 2), "d"}, "abc"},
+      {Operation::Encode, {"YW", "Jj"}, "YWJj"},
+      {Operation::Digest, {std::string("a\0b", 3)}, std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.operation) << ", " << c.text);
+    StringSink next;
+    zelvar::ops::ResultText passed(c.operation, &next);
+    zelvar::ops::ResultText counted(c.operation, nullptr);
+    for (const std::string& w : c.writes) {
+      EXPECT_FALSE(passed.Write(w.data(), w.size()));
+      EXPECT_FALSE(counted.Write(w.data(), w.size()));
+    }
+    EXPECT_EQ(next.bytes, c.text);
+    EXPECT_EQ(passed.Length(), c.text.size());
+    EXPECT_EQ(counted.Length(), c.text.size());
+  }
+}
+
+// Every failure is told as "SUBJECT: reason": a file's name quoted as coreutils quotes it, on one
+// line; a label as it is; the reasons no errno value names in their own words, each still
+// comparing equal to the errno value it carries.
+TEST(Failures, AreToldAsSubjectColonReason) {
+  using zelvar::ops::Subject;
+  const std::error_code missing = std::make_error_code(std::errc::no_such_file_or_directory);
+  const std::error_code full = std::make_error_code(std::errc::no_space_on_device);
+  const struct {
+    Subject subject;
+    std::error_code error;
+    std::string told;
+  } cases[] = {
+      {Subject::Name("in.b64"), missing, "in.b64: No such file or directory"},
+      {Subject::Name("a b"), missing, "'a b': No such file or directory"},
+      {Subject::Name("a\nb"), missing, "'a'$'\\n''b': No such file or directory"},
+      {Subject::Name(""), missing, "'': No such file or directory"},
+      {Subject::Label("standard output"), full, "standard output: No space left on device"},
+      {Subject::Label("input"), zelvar::ops::Refused(),
+       "input: not valid Base64 (its length without line breaks is not a multiple of 4)"},
+      {Subject::Name("x"), zelvar::ops::Changed(), "x: has changed since the result was made"},
+      {Subject::Name("out"), zelvar::ops::PartlyWritten(full),
+       "out: No space left on device; the file may be partly written"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zelvar::ops::FailureText(c.subject, c.error), c.told);
+  }
+  EXPECT_EQ(zelvar::ops::PartlyWritten(full), std::errc::no_space_on_device);
+  EXPECT_NE(zelvar::ops::Refused(), zelvar::ops::Changed());
 }
 
 }  // namespace

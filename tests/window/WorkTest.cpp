@@ -43,7 +43,9 @@ class WorkingWindow : public ScriptedWindow {
         if (fault || (progress.cancel != nullptr && progress.cancel->load())) stop = true;
       };
       ops::Outcome outcome = ops::Run(operation, source, sink, slowed);
-      if (fault) outcome = ops::Outcome::Failed(ops::Outcome::Where::Source, "Input/output error");
+      if (fault)
+        outcome = ops::Outcome::Failed(ops::Outcome::Where::Source,
+                                       std::make_error_code(std::errc::io_error));
       lastStatus = outcome.status;
       return outcome;
     });

@@ -1,0 +1,54 @@
+#include <string>
+
+#include "base64/Base64.h"
+#include "io/Error.h"
+#include "ops/Ops.h"
+
+namespace zelvar::ops {
+
+namespace {
+
+// Reason is a category of one reason that no errno value names; its one code is 1.
+class Reason : public std::error_category {
+ public:
+  Reason(const char* name, std::string_view text) : name_(name), text_(text) {}
+  const char* name() const noexcept override { return name_; }
+  std::string message(int) const override { return std::string(text_); }
+
+ private:
+  const char* name_;
+  std::string_view text_;
+};
+
+}  // namespace
+
+std::string FailureText(const Subject& subject, std::string_view reason) {
+  std::string text = subject.Told();
+  text += ": ";
+  text += reason;
+  return text;
+}
+
+std::string FailureText(const Subject& subject, const std::error_code& error) {
+  return FailureText(subject, error.message());
+}
+
+std::error_code Refused() {
+  static const Reason category("base64 refusal", base64::kRefusal);
+  return {1, category};
+}
+
+std::error_code Changed() {
+  static const Reason category("changed source", "has changed since the result was made");
+  return {1, category};
+}
+
+std::error_code PartlyWritten(const std::error_code& error) {
+  static const io::ErrnoInContext category("partly written", "",
+                                           "; the file may be partly written");
+  // Only a bare errno value is told again in the category; any other code already says more.
+  if (error.category() != std::generic_category()) return error;
+  return {error.value(), category};
+}
+
+}  // namespace zelvar::ops
