@@ -21,6 +21,7 @@ std::span<char> ReadAhead::Next(std::error_code& error) {
   }
   WaitForPieces();
   Slot& slot = ring_[taken_++ % kRing];
+  if (slot.thrown) std::rethrow_exception(slot.thrown);
   error = slot.error;
   return {slot.data.get(), slot.n};
 }
@@ -49,8 +50,14 @@ void ReadAhead::ReadAll() {
   for (std::uint64_t next = 0; WaitForRoom(next); ++next) {
     Slot& slot = ring_[next % kRing];
     slot.error = file_.Read(slot.data.get(), piece_, slot.n);
-    if (tap_ && !slot.error) tap_(slot.data.get(), slot.n);
-    const bool last = slot.error || slot.n < piece_;
+    slot.thrown = nullptr;
+    // The reader's thread ends here whatever the tap throws; the caller learns of it in turn.
+    try {
+      if (tap_ && !slot.error) tap_(slot.data.get(), slot.n);
+    } catch (...) {
+      slot.thrown = std::current_exception();
+    }
+    const bool last = slot.error || slot.thrown || slot.n < piece_;
     read_.store((next + 1) | (last ? kLastRead : 0));
     if (last || next + 1 - released_.load() >= kHalf) read_.notify_one();
     if (last) return;

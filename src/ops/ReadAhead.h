@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
@@ -28,7 +29,8 @@ class ReadAhead {
 
   // Next gives the next piece, which the caller may change in place until it asks for the next
   // one; the one given before goes back to the reader. A piece shorter than a piece's size is
-  // the last, and error tells a failed read.
+  // the last, and error tells a failed read. What the tap threw on the reader's thread is thrown
+  // here, in its piece's place.
   std::span<char> Next(std::error_code& error);
 
  private:
@@ -43,11 +45,13 @@ class ReadAhead {
   static constexpr std::uint64_t kLastRead = std::uint64_t{1} << 63;
   static constexpr std::uint64_t kStop = ~std::uint64_t{0};
 
-  // Slot is one read of the file: its bytes and the error that ended it, if any.
+  // Slot is one read of the file: its bytes and the error that ended it, if any, or what the tap
+  // threw, which ends the reading too and is thrown again to the caller.
   struct Slot {
     std::unique_ptr<char[]> data;
     std::size_t n = 0;
     std::error_code error;
+    std::exception_ptr thrown;
   };
 
   static std::uint64_t Count(std::uint64_t read) { return read & ~kLastRead; }

@@ -294,6 +294,31 @@ TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
   EXPECT_EQ(second.bytes, "");
 }
 
+// What a digest's reader hands to progress.read may throw, on whichever thread reads: the throw
+// reaches the caller, and a want of memory is a failure of the source, as any other.
+TEST(Ops, AReadTapThatThrowsReachesTheCaller) {
+  TempDir dir;
+  dir.Write("in", RandomBytes(std::size_t{3} << 20, 8));
+  const Source source = Source::File(dir.Path("in"));
+  for (int nth : {1, 6}) {
+    SCOPED_TRACE(nth);
+    zelvar::ops::Progress progress;
+    int reads = 0;
+    progress.read = [&](const char*, std::size_t) {
+      if (++reads == nth) throw std::runtime_error("tap broke");
+    };
+    StringSink sink;
+    EXPECT_THROW(zelvar::ops::Run(Operation::Digest, source, sink, progress), std::runtime_error);
+    reads = 0;
+    progress.read = [&](const char*, std::size_t) {
+      if (++reads == nth) throw std::bad_alloc();
+    };
+    const Outcome outcome = zelvar::ops::Run(Operation::Digest, source, sink, progress);
+    EXPECT_EQ(outcome.Message(), dir.Path("in") + ": Cannot allocate memory");
+    EXPECT_EQ(sink.bytes, "");
+  }
+}
+
 // A result's text: a decode's bytes up to the first zero byte, over however many writes, every
 // byte of the others; passed on to a sink, or only counted.
 TEST(ResultText, EndsADecodesTextAtItsFirstZeroByte) {
