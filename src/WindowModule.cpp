@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "window/Entry.h"
+#include "window/start/Entry.h"
 
 #ifndef ZELVAR_WINDOW_MODULE_FILE
 #error "the build names the window module's file"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "WindowFixture.h"
-#include "window/JobRunner.h"
-#include "window/JobThread.h"
-#include "window/NoteLine.h"
+#include "window/widgets/NoteLine.h"
+#include "window/work/JobRunner.h"
+#include "window/work/JobThread.h"
 
 using zelvar::window::JobRunner;
 using zelvar::window::JobThread;
@@ -64,7 +64,8 @@ class JobRunnerAtWork : public ::testing::Test {
     window_testing::StartQt();
     window = std::make_unique<QWidget>();
     progress = new NoteLine(window.get());
-    runner = new JobRunner(window.get(), progress);
+    runner = new JobRunner(window.get());
+    progress->follow(runner);
     QObject::connect(runner, &JobRunner::started, [this] { said.push_back("started"); });
     QObject::connect(runner, &JobRunner::busyChanged,
                      [this](bool busy) { said.push_back(busy ? "busy" : "idle"); });

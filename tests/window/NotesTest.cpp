@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "support/TempDir.h"
-#include "window/MemoEdit.h"
-#include "window/NoteLine.h"
+#include "window/widgets/MemoEdit.h"
+#include "window/widgets/NoteLine.h"
 #include "window/WindowFixture.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <cstring>
 #include <string>
 
-#include "window/Application.h"
-#include "window/MainWindow.h"
-#include "window/MemoEdit.h"
+#include "window/start/Application.h"
+#include "window/widgets/MainWindow.h"
+#include "window/widgets/MemoEdit.h"
 
 namespace {
 

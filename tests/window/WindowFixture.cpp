@@ -9,7 +9,7 @@
 #include <string>
 
 #include "support/StringSink.h"
-#include "window/Application.h"
+#include "window/start/Application.h"
 
 namespace window_testing {
 
@@ -84,7 +84,7 @@ bool WindowTest::AwaitIdle() const {
 }
 
 std::string WindowTest::ResultBytes() const {
-  const zelvar::window::Result& result = Result();
+  const zelvar::window::KeptResult& result = Result();
   if (!result.ready || result.whole) return result.bytes;
   // The result made again from its recipe, as a save makes it.
   testing_support::StringSink sink;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ScriptedPrompts.h"
-#include "window/MainWindow.h"
-#include "window/MemoEdit.h"
+#include "window/widgets/MainWindow.h"
+#include "window/widgets/MemoEdit.h"
 
 namespace window_testing {
 
@@ -114,7 +114,7 @@ class WindowTest : public ::testing::Test {
 
   const std::string& SourceBytes() const { return Memo("sourceText")->bytes(); }
   const std::string& ShownBytes() const { return Memo("resultText")->bytes(); }
-  const zelvar::window::Result& Result() const { return window->result(); }
+  const zelvar::window::KeptResult& Result() const { return window->result(); }
   // ResultBytes is every byte of the window's result; empty when there is none.
   std::string ResultBytes() const;
   // Shoot saves what the window looks like now as name in the folder ZELVAR_SCREENSHOT_DIR names,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ops/Ops.h"
+#include "verify/DigestCheck.h"
 
 namespace zelvar::window {
 
@@ -30,21 +31,21 @@ struct Command {
 using Runner = std::function<ops::Outcome(ops::Operation, const ops::Source&, ops::Sink&,
                                           const ops::Progress&)>;
 
-// Finished is how a command ended and, when it is done, what it made: the result's first bytes,
+// CommandEnd is how a command ended and, when it is done, what it made: the result's first bytes,
 // which are all the result memo shows, and how many there are in all. The result itself is not
 // kept: it is made again from its recipe when it is saved or copied whole.
-struct Finished {
+struct CommandEnd {
   ops::Outcome outcome;
   std::string head;            // the result's first bytes, at most headLimit of them
   std::uint64_t size = 0;      // all its bytes
   std::uint64_t textSize = 0;  // its text's length: a decode's text ends at its first zero byte
 };
 
-// Result is the window's last result, kept as its recipe: the operation and its source, a text as
-// it was or a file with the state it was in, from which the result is made again when it is saved
-// or copied whole; and its bytes themselves when they are few (whole). The result memo shows only
-// its start. ready tells that it has not been saved yet; saving drops it and names the file.
-struct Result {
+// KeptResult is the window's last result, kept as its recipe: the operation and its source, a text
+// as it was or a file with the state it was in, from which the result is made again when it is
+// saved or copied whole; and its bytes themselves when they are few (whole). The result memo shows
+// only its start. ready tells that it has not been saved yet; saving drops it and names the file.
+struct KeptResult {
   ops::Operation operation = ops::Operation::Digest;
   // The source, shared with the command that made the result: a text is never copied again.
   std::shared_ptr<const ops::Source> source;
@@ -61,7 +62,22 @@ inline constexpr std::size_t kKeptWhole = std::size_t{1} << 20;
 
 // RunCommand carries out command with run, reporting to progress and keeping at most headLimit
 // bytes of the result; a failed or cancelled run keeps nothing.
-Finished RunCommand(const Command& command, const Runner& run, std::size_t headLimit,
-                    const ops::Progress& progress = {});
+CommandEnd RunCommand(const Command& command, const Runner& run, std::size_t headLimit,
+                      const ops::Progress& progress = {});
+
+// CheckedEnd is how a command ended, with the verdict on its file when it was checked.
+struct CheckedEnd {
+  CommandEnd end;
+  verify::Judgement judgement;
+};
+
+// RunChecked carries out command as RunCommand does, keeping the bytes a result kept whole has,
+// and, when published is given for a digest of a file, judges the file against the digests
+// published gives, with the other digests it calls for made from the same read. While those leave
+// the verdict open, the file is read again, as it was read (a file changed since fails that read,
+// and the verdict rests on what was computed), for the next likeliest algorithms. A read that is
+// cancelled cancels the command.
+CheckedEnd RunChecked(const Command& command, const std::string* published, const Runner& run,
+                      const ops::Progress& progress);
 
 }  // namespace zelvar::window

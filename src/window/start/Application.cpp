@@ -1,4 +1,4 @@
-#include "window/Application.h"
+#include "window/start/Application.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "window/FontAndIcon.h"
-#include "window/PlatformChoice.h"
+#include "window/widgets/FontAndIcon.h"
+#include "window/start/PlatformChoice.h"
 
 namespace zelvar::window {
 
