@@ -26,10 +26,10 @@ struct HeldWork {
     };
   }
 
-  // Runner holds the operations on a file, then, once let go, runs them as ops::Run does, or
+  // Operations holds the operations on a file, then, once let go, runs them as ops::Run does, or
   // once cancelled, ends cancelled; work on a text, which runs on the window's thread, goes at
   // once.
-  zelvar::window::Runner Runner() {
+  zelvar::window::OperationRunner Operations() {
     return [this](zelvar::ops::Operation operation, const zelvar::ops::Source& source,
                   zelvar::ops::Sink& sink, const zelvar::ops::Progress& progress) {
       if (source.kind == zelvar::ops::Source::Kind::File && Hold(progress))

@@ -138,7 +138,7 @@ TEST_F(ScriptedWindow, CtrlOBrowsesAndCtrlSSavesFromAnyControl) {
 // on a text, which runs on the window's thread, goes at once.
 class HeldWindow : public ScriptedWindow {
  protected:
-  void SetUp() override { ShowScripted(held.Runner()); }
+  void SetUp() override { ShowScripted(held.Operations()); }
 
   window_testing::HeldWork held;
 };

@@ -100,7 +100,7 @@ TEST_F(NotedWindow, NotesSayWhatTheResultIsWithoutTouchingItsText) {
 // A command that is cancelled leaves the earlier result, and says that the new one was cancelled.
 TEST_F(NotedWindow, ACancelledCommandSaysSoAndKeepsTheEarlierResult) {
   window_testing::HeldWork held;
-  ShowScripted(held.Runner());
+  ShowScripted(held.Operations());
   Memo("sourceText")->setBytes("abc");
   Click("encode");
   SetFile(true, dir.Write("in", "data"));

@@ -37,7 +37,7 @@ class TranslatedWindow : public ScriptedWindow {
   void SetUp() override {
     window_testing::StartQt();
     QCoreApplication::installTranslator(&marking_);
-    ShowScripted(held.Runner());
+    ShowScripted(held.Operations());
   }
   void TearDown() override {
     ScriptedWindow::TearDown();

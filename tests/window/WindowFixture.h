@@ -87,7 +87,7 @@ class WindowTest : public ::testing::Test {
   // ShowWindow shows a window that asks through prompts, or through the real dialogs when null,
   // and carries out its operations with run, or with ops::Run when null.
   void ShowWindow(std::unique_ptr<zelvar::window::Prompts> prompts,
-                  zelvar::window::Runner run = nullptr);
+                  zelvar::window::OperationRunner run = nullptr);
   void TearDown() override;
 
   template <class W>
@@ -139,7 +139,7 @@ class ScriptedWindow : public WindowTest {
  protected:
   void SetUp() override { ShowScripted(nullptr); }
   // ShowScripted shows a window that asks through script and runs its operations with run.
-  void ShowScripted(zelvar::window::Runner run) {
+  void ShowScripted(zelvar::window::OperationRunner run) {
     auto prompts = std::make_unique<ScriptedPrompts>();
     script = prompts.get();
     ShowWindow(std::move(prompts), std::move(run));

@@ -87,7 +87,7 @@ QStringList LocalFiles(const QMimeData* data) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, Runner run) : QWidget(nullptr) {
+MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, OperationRunner run) : QWidget(nullptr) {
   if (prompts == nullptr) prompts = MakeQtPrompts(this);
   commands_ = new Commands(this, *this, std::move(prompts), std::move(run));
   setObjectName(QStringLiteral("mainWindow"));

@@ -30,7 +30,7 @@ class MainWindow : public QWidget, private ResultView {
   // MainWindow builds the window, centred on the screen and not yet shown. It asks the user
   // through prompts, or through Qt's own dialogs and boxes when there are none, and carries out
   // its operations with run, or with ops::Run when there is none.
-  explicit MainWindow(std::unique_ptr<Prompts> prompts = nullptr, Runner run = nullptr);
+  explicit MainWindow(std::unique_ptr<Prompts> prompts = nullptr, OperationRunner run = nullptr);
   ~MainWindow() override;
 
   const KeptResult& result() const { return commands_->result(); }

@@ -68,7 +68,7 @@ DigestsRead WithDigests(const ops::Progress& progress,
 // JudgeFile judges the file of a digest command that ended well against check, with the digests
 // its first read made, reading it again while those leave the verdict open (see RunChecked).
 verify::Judgement JudgeFile(const verify::DigestCheck& check, DigestsRead& first,
-                            const Command& command, CommandEnd& end, const Runner& run) {
+                            const Command& command, CommandEnd& end, const OperationRunner& run) {
   verify::ComputedDigests computed = first.digests->Final();
   computed[verify::Algorithm::Md5] = end.head;
   const Command again{ops::Operation::Digest,
@@ -98,7 +98,7 @@ std::optional<ops::Source> ChooseSource(bool fileChecked, const std::string& fil
   return ops::Source::Text(text);
 }
 
-CommandEnd RunCommand(const Command& command, const Runner& run, std::size_t headLimit,
+CommandEnd RunCommand(const Command& command, const OperationRunner& run, std::size_t headLimit,
                       const ops::Progress& progress) {
   Collector collector(command.operation == ops::Operation::Decode, headLimit);
   ops::Outcome outcome = run(command.operation, command.source, collector, progress);
@@ -108,8 +108,8 @@ CommandEnd RunCommand(const Command& command, const Runner& run, std::size_t hea
   return collector.Take(std::move(outcome));
 }
 
-CheckedEnd RunChecked(const Command& command, const std::string* published, const Runner& run,
-                      const ops::Progress& progress) {
+CheckedEnd RunChecked(const Command& command, const std::string* published,
+                      const OperationRunner& run, const ops::Progress& progress) {
   std::optional<verify::DigestCheck> check;
   if (published != nullptr && command.operation == ops::Operation::Digest &&
       command.source.kind == ops::Source::Kind::File)

@@ -27,9 +27,9 @@ struct Command {
   ops::Source source;
 };
 
-// Runner carries out an operation as ops::Run does; tests put faults in its way.
-using Runner = std::function<ops::Outcome(ops::Operation, const ops::Source&, ops::Sink&,
-                                          const ops::Progress&)>;
+// OperationRunner carries out an operation as ops::Run does; tests put faults in its way.
+using OperationRunner = std::function<ops::Outcome(ops::Operation, const ops::Source&, ops::Sink&,
+                                                   const ops::Progress&)>;
 
 // CommandEnd is how a command ended and, when it is done, what it made: the result's first bytes,
 // which are all the result memo shows, and how many there are in all. The result itself is not
@@ -44,7 +44,8 @@ struct CommandEnd {
 // KeptResult is the window's last result, kept as its recipe: the operation and its source, a text
 // as it was or a file with the state it was in, from which the result is made again when it is
 // saved or copied whole; and its bytes themselves when they are few (whole). The result memo shows
-// only its start. ready tells that it has not been saved yet; saving drops it and names the file.
+// only its start. unsaved tells that it has not been saved yet; saving clears it and names the
+// file.
 struct KeptResult {
   ops::Operation operation = ops::Operation::Digest;
   // The source, shared with the command that made the result: a text is never copied again.
@@ -52,7 +53,7 @@ struct KeptResult {
   std::string bytes;  // every byte, when whole
   bool whole = false;
   std::uint64_t size = 0;
-  bool ready = false;
+  bool unsaved = false;
   std::string savedTo;  // the file it was saved to, once it is
 };
 
@@ -62,7 +63,7 @@ inline constexpr std::size_t kKeptWhole = std::size_t{1} << 20;
 
 // RunCommand carries out command with run, reporting to progress and keeping at most headLimit
 // bytes of the result; a failed or cancelled run keeps nothing.
-CommandEnd RunCommand(const Command& command, const Runner& run, std::size_t headLimit,
+CommandEnd RunCommand(const Command& command, const OperationRunner& run, std::size_t headLimit,
                       const ops::Progress& progress = {});
 
 // CheckedEnd is how a command ended, with the verdict on its file when it was checked.
@@ -77,7 +78,7 @@ struct CheckedEnd {
 // the verdict open, the file is read again, as it was read (a file changed since fails that read,
 // and the verdict rests on what was computed), for the next likeliest algorithms. A read that is
 // cancelled cancels the command.
-CheckedEnd RunChecked(const Command& command, const std::string* published, const Runner& run,
-                      const ops::Progress& progress);
+CheckedEnd RunChecked(const Command& command, const std::string* published,
+                      const OperationRunner& run, const ops::Progress& progress);
 
 }  // namespace zelvar::window

@@ -34,7 +34,8 @@ QString ShownName(const std::string& name) {
 
 }  // namespace
 
-Commands::Commands(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts, Runner run)
+Commands::Commands(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts,
+                   OperationRunner run)
     : QObject(window), view_(view), prompts_(std::move(prompts)), run_(std::move(run)) {
   if (run_ == nullptr) run_ = ops::Run;
   runner_ = new JobRunner(window);
@@ -138,7 +139,7 @@ std::optional<QString> Commands::askSourceFile() {
 }
 
 void Commands::save() {
-  if (!result_.ready) {
+  if (!result_.unsaved) {
     // A result is written once; another try is told where it went.
     if (!result_.savedTo.empty())
       view_.addNote(messages::AlreadySavedTo(ShownName(result_.savedTo)));
@@ -172,7 +173,7 @@ void Commands::saved(const std::string& name, const ops::Outcome& outcome) {
   if (!outcome.ok()) return view_.addNote(messages::Cancelled());
   view_.addNote(messages::SavedTo(ShownName(name)));
   // The result is saved once; its recipe stays for copying what the memo shows.
-  result_.ready = false;
+  result_.unsaved = false;
   result_.savedTo = name;
 }
 

@@ -42,7 +42,8 @@ class Commands : public QObject {
  public:
   // Commands carries out window's commands with run, or with ops::Run when there is none, asks
   // the user through prompts, and shows its results in view. Escape in window cancels its work.
-  Commands(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts, Runner run);
+  Commands(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts,
+           OperationRunner run);
   ~Commands() override;
 
   const KeptResult& result() const { return result_; }
@@ -86,7 +87,7 @@ class Commands : public QObject {
 
   ResultView& view_;
   std::unique_ptr<Prompts> prompts_;
-  Runner run_;
+  OperationRunner run_;
   KeptResult result_;
   JobRunner* runner_ = nullptr;
 };
