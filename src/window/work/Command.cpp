@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 
-#include "io/InputFile.h"
 #include "verify/FileDigests.h"
 
 namespace zelvar::window {
@@ -90,13 +90,6 @@ verify::Judgement JudgeFile(const verify::DigestCheck& check, DigestsRead& first
 }
 
 }  // namespace
-
-std::optional<ops::Source> ChooseSource(bool fileChecked, const std::string& fileName,
-                                        const std::string& text) {
-  if (fileChecked && io::IsReadableFile(fileName)) return ops::Source::File(fileName);
-  if (text.empty()) return std::nullopt;
-  return ops::Source::Text(text);
-}
 
 CommandEnd RunCommand(const Command& command, const OperationRunner& run, std::size_t headLimit,
                       const ops::Progress& progress) {

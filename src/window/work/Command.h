@@ -1,25 +1,18 @@
 #pragma once
 
-// A command of the window apart from its widgets: which source it works on, carrying it out, and
-// the text its failure is shown with. Nothing here touches a widget, so a command can run on any
-// thread.
+// A command of the window apart from its widgets: carrying it out, checking its file against
+// published digests, and what it made. Nothing here touches a widget, so a command runs on any
+// thread, and the whole of it on the worker.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "ops/Ops.h"
 #include "verify/DigestCheck.h"
 
 namespace zelvar::window {
-
-// ChooseSource is the source a command works on: the file named by fileName, exactly as typed,
-// when fileChecked and it names a file (io::IsReadableFile); else the text's bytes; nothing at all
-// when the text is empty.
-std::optional<ops::Source> ChooseSource(bool fileChecked, const std::string& fileName,
-                                        const std::string& text);
 
 // Command is one run of an operation on a source.
 struct Command {
@@ -72,12 +65,12 @@ struct CheckedEnd {
   verify::Judgement judgement;
 };
 
-// RunChecked carries out command as RunCommand does, keeping the bytes a result kept whole has,
-// and, when published is given for a digest of a file, judges the file against the digests
-// published gives, with the other digests it calls for made from the same read. While those leave
-// the verdict open, the file is read again, as it was read (a file changed since fails that read,
-// and the verdict rests on what was computed), for the next likeliest algorithms. A read that is
-// cancelled cancels the command.
+// RunChecked carries out command as RunCommand does, keeping one byte more of the result than a
+// result kept whole has, so that a longer one shows as such; and, when published is given for a
+// digest of a file, judges the file against the digests published gives, with the other digests it
+// calls for made from the same read. While those leave the verdict open, the file is read again, as
+// it was read (a file changed since fails that read, and the verdict rests on what was computed),
+// for the next likeliest algorithms. A read that is cancelled cancels the command.
 CheckedEnd RunChecked(const Command& command, const std::string* published,
                       const OperationRunner& run, const ops::Progress& progress);
 

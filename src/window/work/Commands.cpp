@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "io/InputFile.h"
 #include "window/work/JobRunner.h"
 #include "window/work/Messages.h"
 #include "window/work/ResultCopy.h"
@@ -30,6 +31,16 @@ std::string FileSystemName(const QString& name) {
 
 QString ShownName(const std::string& name) {
   return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+// ChooseSource is the source a command works on: the file named by fileName, exactly as typed,
+// when fileChecked and it names a file (io::IsReadableFile); else the text's bytes; nothing at all
+// when the text is empty.
+std::optional<ops::Source> ChooseSource(bool fileChecked, const std::string& fileName,
+                                        const std::string& text) {
+  if (fileChecked && io::IsReadableFile(fileName)) return ops::Source::File(fileName);
+  if (text.empty()) return std::nullopt;
+  return ops::Source::Text(text);
 }
 
 }  // namespace

@@ -53,9 +53,10 @@ class Commands : public QObject {
   JobRunner* runner() const { return runner_; }
   Prompts& prompts() const { return *prompts_; }
 
-  // start runs operation on the source the inputs pick (see ChooseSource), if any, and shows and
-  // keeps its result; a failure is shown in a box and changes nothing. A digest of a file is
-  // checked against the digests that text, then unused, gives.
+  // start runs operation on the source the inputs pick, if any (the file named by fileName,
+  // exactly as typed, when fileChecked and it names a file; else the text, unless it is empty),
+  // and shows and keeps its result; a failure is shown in a box and changes nothing. A digest of a
+  // file is checked against the digests that text, then unused, gives.
   void start(ops::Operation operation, bool fileChecked, const QString& fileName,
              const std::string& text);
   // askSourceFile asks the user for a source file; nothing when the user cancels.
