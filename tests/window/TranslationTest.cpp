@@ -65,8 +65,9 @@ TEST_F(TranslatedWindow, EveryTextTheWindowSaysIsTranslated) {
       shown = button->text();
     if (auto* group = qobject_cast<QGroupBox*>(widget)) shown = group->title();
     for (const QString& text : {shown, widget->accessibleName(), widget->accessibleDescription()}) {
-      if (!text.isEmpty())
+      if (!text.isEmpty()) {
         EXPECT_TRUE(text.startsWith(u'[') && text.endsWith(u']')) << text.toStdString();
+      }
     }
   }
   EXPECT_EQ(Find<QWidget>("save")->accessibleName(), QStringLiteral("[save]"));
