@@ -23,9 +23,9 @@
 #include <optional>
 #include <string>
 
-#include "window/MainWindow.h"
-#include "window/MemoEdit.h"
-#include "window/Prompts.h"
+#include "window/widgets/MainWindow.h"
+#include "window/widgets/MemoEdit.h"
+#include "window/work/Prompts.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "report/Report.h"
-#include "window/Entry.h"
+#include "window/start/Entry.h"
 
 #ifndef ZELVAR_WINDOW_MODULE_FILE
 #error "the build names the window module's file"

@@ -19,7 +19,7 @@ namespace {
 const std::string kAbcDigest = "900150983cd24fb0d6963f7d28e17f72";
 
 TEST_F(ScriptedWindow, StartsEmptyAndSaveDoesNothing) {
-  EXPECT_FALSE(Result().ready);
+  EXPECT_FALSE(Result().unsaved);
   EXPECT_EQ(ResultBytes(), "");
   EXPECT_EQ(window->windowTitle(), "ZELVAR v1.01a");
   EXPECT_EQ(Find<QLineEdit>("fileName")->text(), "");
@@ -140,7 +140,7 @@ TEST_F(ScriptedWindow, CommandResults) {
     Memo("resultText")->setBytes("earlier");
     Click(c.button);
     EXPECT_EQ(ShownBytes(), c.shown);
-    EXPECT_TRUE(Result().ready);
+    EXPECT_TRUE(Result().unsaved);
     EXPECT_EQ(ResultBytes(), c.result);
   }
   EXPECT_TRUE(script->boxes.empty());
@@ -153,7 +153,7 @@ TEST_F(ScriptedWindow, SaveWritesTheResultOnce) {
   Click("decode");
   Save(dir.Path("out"));
   EXPECT_EQ(ReadFile(dir.Path("out")), std::string("a\0b", 3));
-  EXPECT_FALSE(Result().ready);
+  EXPECT_FALSE(Result().unsaved);
   EXPECT_EQ(script->dialogs.back(), "save:transformed text|All files(*.*) (*)|txt");
   Click("save");  // nothing left to save: no dialog
   EXPECT_EQ(script->dialogs.size(), 1u);
@@ -206,7 +206,7 @@ TEST_F(ScriptedWindow, FailuresShowAnErrorAndKeepEverything) {
     EXPECT_EQ(script->boxes[0].caption, "error");
     EXPECT_EQ(script->boxes[0].text, c.text);
     EXPECT_EQ(ShownBytes(), "YWJj");
-    EXPECT_TRUE(Result().ready);
+    EXPECT_TRUE(Result().unsaved);
     EXPECT_EQ(ResultBytes(), "YWJj");
   }
 }

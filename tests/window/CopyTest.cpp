@@ -13,7 +13,7 @@
 
 #include "support/Run.h"
 #include "support/TempDir.h"
-#include "window/MemoEdit.h"
+#include "window/widgets/MemoEdit.h"
 #include "window/WindowFixture.h"
 
 namespace {

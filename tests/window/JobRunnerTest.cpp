@@ -15,10 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "HeldWork.h"
 #include "WindowFixture.h"
-#include "window/JobRunner.h"
-#include "window/JobThread.h"
-#include "window/NoteLine.h"
+#include "window/widgets/NoteLine.h"
+#include "window/work/JobRunner.h"
+#include "window/work/JobThread.h"
 
 using zelvar::window::JobRunner;
 using zelvar::window::JobThread;
@@ -26,23 +27,6 @@ using zelvar::window::NoteLine;
 namespace ops = zelvar::ops;
 
 namespace {
-
-// Hold makes jobs that report half their work done, then hold until let go or cancelled.
-struct Hold {
-  std::atomic<bool> letGo{false};
-  std::atomic<bool> cancelled{false};
-  std::atomic<int> runs{0};
-
-  JobThread::Job Job() {
-    return [this](const ops::Progress& progress) {
-      ++runs;
-      progress.report(5, 10);
-      while (!letGo && !progress.cancel->load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      cancelled = progress.cancel->load();
-    };
-  }
-};
 
 // Stray is a job, or a done, that must never run.
 struct Stray {
@@ -64,7 +48,8 @@ class JobRunnerAtWork : public ::testing::Test {
     window_testing::StartQt();
     window = std::make_unique<QWidget>();
     progress = new NoteLine(window.get());
-    runner = new JobRunner(window.get(), progress);
+    runner = new JobRunner(window.get());
+    progress->follow(runner);
     QObject::connect(runner, &JobRunner::started, [this] { said.push_back("started"); });
     QObject::connect(runner, &JobRunner::busyChanged,
                      [this](bool busy) { said.push_back(busy ? "busy" : "idle"); });
@@ -89,7 +74,7 @@ class JobRunnerAtWork : public ::testing::Test {
 };
 
 TEST_F(JobRunnerAtWork, StartIsRefusedWhileAJobRunsAndLeavesItAlone) {
-  Hold hold;
+  window_testing::HeldWork hold;
   ASSERT_TRUE(runner->Start(true, hold.Job(), Done("done")));
   Stray stray;
   // Before the window looks busy and after; in the background and at once.
@@ -137,7 +122,7 @@ TEST(JobThreadAtWork, StartIsRefusedWhileAJobRuns) {
   window_testing::StartQt();
   JobThread thread;
   QSignalSpy ended(&thread, &JobThread::ended);
-  Hold hold;
+  window_testing::HeldWork hold;
   Stray stray;
   ASSERT_TRUE(thread.Start(hold.Job()));
   EXPECT_FALSE(thread.Start(stray.Job()));
@@ -155,7 +140,7 @@ TEST(JobThreadAtWork, StartIsRefusedWhileAJobRuns) {
 
 // The note line's cancel button does what Escape does: the job is asked to stop, and ends.
 TEST_F(JobRunnerAtWork, TheCancelButtonStopsTheJob) {
-  Hold hold;
+  window_testing::HeldWork hold;
   ASSERT_TRUE(runner->Start(true, hold.Job(), Done("done")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 20000));
   auto* cancel = progress->findChild<QAbstractButton*>("cancelWork");

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "HeldWork.h"
 #include "WindowFixture.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
@@ -137,17 +138,9 @@ TEST_F(ScriptedWindow, CtrlOBrowsesAndCtrlSSavesFromAnyControl) {
 // on a text, which runs on the window's thread, goes at once.
 class HeldWindow : public ScriptedWindow {
  protected:
-  void SetUp() override {
-    ShowScripted([this](ops::Operation operation, const ops::Source& source, ops::Sink& sink,
-                        const ops::Progress& progress) {
-      while (source.kind == ops::Source::Kind::File && !letGo &&
-             !(progress.cancel != nullptr && progress.cancel->load()))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      return ops::Run(operation, source, sink, progress);
-    });
-  }
+  void SetUp() override { ShowScripted(held.Operations()); }
 
-  std::atomic<bool> letGo{false};
+  window_testing::HeldWork held;
 };
 
 TEST_F(HeldWindow, ShortcutsAreRefusedWhileWorkGoesOn) {
@@ -178,7 +171,7 @@ TEST_F(HeldWindow, ShortcutsAreRefusedWhileWorkGoesOn) {
   EXPECT_TRUE(script->dialogs.empty());
 
   // The work goes on to its end, and then the keys work again.
-  letGo = true;
+  held.letGo = true;
   ASSERT_TRUE(AwaitIdle());
   EXPECT_EQ(ShownBytes(), "ZmlsZSBieXRlcw==");
   script->answers.push_back(QString::fromStdString(dir.Path("out")));

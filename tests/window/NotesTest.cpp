@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "HeldWork.h"
 #include "support/TempDir.h"
-#include "window/MemoEdit.h"
-#include "window/NoteLine.h"
 #include "window/WindowFixture.h"
+#include "window/widgets/MemoEdit.h"
+#include "window/widgets/NoteLine.h"
 
 namespace {
 
@@ -98,16 +99,8 @@ TEST_F(NotedWindow, NotesSayWhatTheResultIsWithoutTouchingItsText) {
 
 // A command that is cancelled leaves the earlier result, and says that the new one was cancelled.
 TEST_F(NotedWindow, ACancelledCommandSaysSoAndKeepsTheEarlierResult) {
-  std::atomic<bool> started{false};
-  ShowScripted([&](zelvar::ops::Operation operation, const zelvar::ops::Source& source,
-                   zelvar::ops::Sink& sink, const zelvar::ops::Progress& progress) {
-    if (source.kind == zelvar::ops::Source::Kind::File) {
-      started = true;
-      while (!progress.cancel->load()) QThread::msleep(1);
-      return zelvar::ops::Outcome::Cancelled();
-    }
-    return zelvar::ops::Run(operation, source, sink, progress);
-  });
+  window_testing::HeldWork held;
+  ShowScripted(held.Operations());
   Memo("sourceText")->setBytes("abc");
   Click("encode");
   SetFile(true, dir.Write("in", "data"));
@@ -116,7 +109,7 @@ TEST_F(NotedWindow, ACancelledCommandSaysSoAndKeepsTheEarlierResult) {
   QTest::mouseClick(Memo("resultText")->findChild<QAbstractButton*>(QStringLiteral("cancelWork")),
                     Qt::LeftButton);
   ASSERT_TRUE(AwaitIdle());
-  EXPECT_TRUE(started);
+  EXPECT_TRUE(held.cancelled);
   EXPECT_EQ(Shown(), "YWJj");
   EXPECT_EQ(Note(), QStringLiteral("cancelled"));
   EXPECT_EQ(Memo("resultText")->accessibleDescription(), QStringLiteral("cancelled"));

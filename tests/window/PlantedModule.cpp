@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "window/Entry.h"
+#include "window/start/Entry.h"
 
 namespace {
 

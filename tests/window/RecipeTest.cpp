@@ -70,7 +70,7 @@ TEST_F(RecipeWindow, SaveMakesTheResultAgainFromAnUnchangedFileOnly) {
     SetFile(true, in);
     Press("encode");
     ASSERT_TRUE(AwaitIdle());
-    ASSERT_TRUE(Result().ready);
+    ASSERT_TRUE(Result().unsaved);
     ASSERT_FALSE(Result().whole);
     c.change();
     script->boxes.clear();
@@ -82,12 +82,12 @@ TEST_F(RecipeWindow, SaveMakesTheResultAgainFromAnUnchangedFileOnly) {
     if (c.box.empty()) {
       EXPECT_TRUE(script->boxes.empty());
       EXPECT_TRUE(ReadFile(out) == encoded);
-      EXPECT_FALSE(Result().ready) << "a save drops the result";
+      EXPECT_FALSE(Result().unsaved) << "a save drops the result";
     } else {
       ASSERT_EQ(script->boxes.size(), 1u);
       EXPECT_EQ(script->boxes[0].text, c.box);
       EXPECT_FALSE(std::filesystem::exists(out)) << "nothing is written";
-      EXPECT_TRUE(Result().ready) << "the result is kept";
+      EXPECT_TRUE(Result().unsaved) << "the result is kept";
     }
   }
 }

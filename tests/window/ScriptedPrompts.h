@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "window/Prompts.h"
+#include "window/work/Prompts.h"
 
 namespace window_testing {
 

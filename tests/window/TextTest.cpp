@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "window/Text.h"
+#include "window/work/Text.h"
 
 using namespace zelvar::window;
 

@@ -13,8 +13,8 @@
 #include "WindowFixture.h"
 #include "support/OpenSsl.h"
 #include "support/TempDir.h"
-#include "window/NoteLine.h"
-#include "window/Verdict.h"
+#include "window/widgets/NoteLine.h"
+#include "window/widgets/Verdict.h"
 
 using testing_support::TempDir;
 using window_testing::ScriptedWindow;

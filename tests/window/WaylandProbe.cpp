@@ -19,9 +19,9 @@
 #include <cstring>
 #include <string>
 
-#include "window/Application.h"
-#include "window/MainWindow.h"
-#include "window/MemoEdit.h"
+#include "window/start/Application.h"
+#include "window/widgets/MainWindow.h"
+#include "window/widgets/MemoEdit.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void Report(const char* when, MainWindow& window) {
   const auto* result = window.findChild<MemoEdit*>(QStringLiteral("resultText"));
   std::printf("%s: %s %dx%d calc at %d,%d size %dx%d result '%s' ready %d\n", when, state,
               window.width(), window.height(), controls.x(), controls.y(), controls.width(),
-              controls.height(), result->bytes().c_str(), window.result().ready ? 1 : 0);
+              controls.height(), result->bytes().c_str(), window.result().unsaved ? 1 : 0);
   std::fflush(stdout);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "support/StringSink.h"
-#include "window/Application.h"
+#include "window/start/Application.h"
 
 namespace window_testing {
 
@@ -43,7 +43,7 @@ bool ResetPeak() {
 }
 
 void WindowTest::ShowWindow(std::unique_ptr<zelvar::window::Prompts> prompts,
-                            zelvar::window::Runner run) {
+                            zelvar::window::OperationRunner run) {
   StartQt();
   window = std::make_unique<zelvar::window::MainWindow>(std::move(prompts), std::move(run));
   window->show();
@@ -84,8 +84,8 @@ bool WindowTest::AwaitIdle() const {
 }
 
 std::string WindowTest::ResultBytes() const {
-  const zelvar::window::Result& result = Result();
-  if (!result.ready || result.whole) return result.bytes;
+  const zelvar::window::KeptResult& result = Result();
+  if (!result.unsaved || result.whole) return result.bytes;
   // The result made again from its recipe, as a save makes it.
   testing_support::StringSink sink;
   EXPECT_TRUE(zelvar::ops::Run(result.operation, *result.source, sink).ok());

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ScriptedPrompts.h"
-#include "window/MainWindow.h"
-#include "window/MemoEdit.h"
+#include "window/widgets/MainWindow.h"
+#include "window/widgets/MemoEdit.h"
 
 namespace window_testing {
 
@@ -87,7 +87,7 @@ class WindowTest : public ::testing::Test {
   // ShowWindow shows a window that asks through prompts, or through the real dialogs when null,
   // and carries out its operations with run, or with ops::Run when null.
   void ShowWindow(std::unique_ptr<zelvar::window::Prompts> prompts,
-                  zelvar::window::Runner run = nullptr);
+                  zelvar::window::OperationRunner run = nullptr);
   void TearDown() override;
 
   template <class W>
@@ -114,7 +114,7 @@ class WindowTest : public ::testing::Test {
 
   const std::string& SourceBytes() const { return Memo("sourceText")->bytes(); }
   const std::string& ShownBytes() const { return Memo("resultText")->bytes(); }
-  const zelvar::window::Result& Result() const { return window->result(); }
+  const zelvar::window::KeptResult& Result() const { return window->result(); }
   // ResultBytes is every byte of the window's result; empty when there is none.
   std::string ResultBytes() const;
   // Shoot saves what the window looks like now as name in the folder ZELVAR_SCREENSHOT_DIR names,
@@ -139,7 +139,7 @@ class ScriptedWindow : public WindowTest {
  protected:
   void SetUp() override { ShowScripted(nullptr); }
   // ShowScripted shows a window that asks through script and runs its operations with run.
-  void ShowScripted(zelvar::window::Runner run) {
+  void ShowScripted(zelvar::window::OperationRunner run) {
     auto prompts = std::make_unique<ScriptedPrompts>();
     script = prompts.get();
     ShowWindow(std::move(prompts), std::move(run));

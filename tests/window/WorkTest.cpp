@@ -83,7 +83,7 @@ class WorkingWindow : public ScriptedWindow {
   void ExpectEarlierResult() const {
     EXPECT_EQ(ShownBytes(), "YWJj");
     EXPECT_EQ(ResultBytes(), "YWJj");
-    EXPECT_TRUE(Result().ready);
+    EXPECT_TRUE(Result().unsaved);
   }
 
   bool failHalfway = false;
@@ -141,7 +141,7 @@ TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   EXPECT_TRUE(window->working());
   ASSERT_TRUE(AwaitIdle());
   EXPECT_TRUE(ReadFile(dir.Path("saved.b64")) == encoded);
-  EXPECT_FALSE(Result().ready);
+  EXPECT_FALSE(Result().unsaved);
 
   Click("calc");
   EXPECT_EQ(ShownBytes(),
@@ -223,7 +223,7 @@ TEST_F(WorkingWindow, FaultMidWorkShowsTheErrorAndChangesNothing) {
   Save("/dev/full");
   ASSERT_EQ(script->boxes.size(), 1u);
   EXPECT_EQ(script->boxes[0].text, "/dev/full: No space left on device");
-  EXPECT_TRUE(Result().ready);
+  EXPECT_TRUE(Result().unsaved);
   EXPECT_EQ(ShownBytes(), shown);
   Save(dir.Path("out"));
   EXPECT_EQ(ReadFile(dir.Path("out")).size(), size);

@@ -1,7 +1,7 @@
 // The window module's one entry. The executable loads this module only to show the window and
 // calls nothing else in it; the module has a C++ run time of its own, so no exception may cross.
 
-#include "window/Entry.h"
+#include "window/start/Entry.h"
 
 #include <QMessageBox>
 #include <exception>
@@ -9,8 +9,9 @@
 #include <string>
 
 #include "report/Report.h"
-#include "window/Application.h"
-#include "window/MainWindow.h"
+#include "window/start/Application.h"
+#include "window/widgets/MainWindow.h"
+#include "window/work/Messages.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ int Unexpected(const QWidget* window, const char* what) {
   try {
     if (window != nullptr && window->isVisible()) {
       QMessageBox box;
-      box.setWindowTitle(QStringLiteral("zelvar"));
+      box.setWindowTitle(zelvar::window::messages::ProgramCaption());
       box.setTextFormat(Qt::PlainText);
       box.setText(QString::fromUtf8(what));
       box.setStandardButtons(QMessageBox::Ok);
@@ -56,6 +57,6 @@ int ZELVAR_WINDOW_ENTRY(int argc, char** argv) {
   } catch (const std::exception& error) {
     return Unexpected(window.get(), error.what());
   } catch (...) {
-    return Unexpected(window.get(), "an unknown error occurred");
+    return Unexpected(window.get(), zelvar::window::messages::UnknownError().toUtf8().constData());
   }
 }

@@ -1,12 +1,11 @@
-#include "window/JobRunner.h"
+#include "window/work/JobRunner.h"
 
 #include <QShortcut>
 #include <QTimer>
 #include <QWidget>
 #include <utility>
 
-#include "window/Cursors.h"
-#include "window/NoteLine.h"
+#include "window/work/Cursors.h"
 
 namespace zelvar::window {
 
@@ -19,7 +18,7 @@ constexpr int kProgressTickMs = 50;
 
 }  // namespace
 
-JobRunner::JobRunner(QWidget* window, NoteLine* progress) : QObject(window) {
+JobRunner::JobRunner(QWidget* window) : QObject(window) {
   connect(&thread_, &JobThread::ended, this, &JobRunner::end);
 
   lookBusyTimer_ = new QTimer(this);
@@ -33,10 +32,6 @@ JobRunner::JobRunner(QWidget* window, NoteLine* progress) : QObject(window) {
   escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), window);
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, &JobRunner::cancel);
-
-  connect(this, &JobRunner::busyChanged, progress, &NoteLine::setWorking);
-  connect(this, &JobRunner::progressed, progress, &NoteLine::showProgress);
-  connect(progress, &NoteLine::cancelRequested, this, &JobRunner::cancel);
 }
 
 JobRunner::~JobRunner() = default;

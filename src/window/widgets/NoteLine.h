@@ -14,6 +14,8 @@ class QToolButton;
 
 namespace zelvar::window {
 
+class JobRunner;
+
 class NoteLine : public QFrame {
   Q_OBJECT
 
@@ -29,6 +31,8 @@ class NoteLine : public QFrame {
   // that still says how to stop the work, else the note on as many lines as the line holds.
   QString shown() const;
   bool working() const { return working_; }
+  // follow shows the progress of runner's work, and has the cancel button cancel it.
+  void follow(JobRunner* runner);
   // announce has a screen reader read the note now, as it reads an alert that appears: to
   // assistive technology the line is an alert whose name is the note, and it is shown anew.
   void announce();

@@ -1,4 +1,4 @@
-#include "window/Cursors.h"
+#include "window/work/Cursors.h"
 
 #include <QCursor>
 #include <QGuiApplication>

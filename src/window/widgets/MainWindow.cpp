@@ -1,27 +1,34 @@
-// The main window's controls, look and placement, and its controls while it is at work. The
-// geometry is the one the window was laid out at (96 pixels per inch, 12-pixel text); positions
-// inside a group box are relative to it.
+// The main window's controls, look and placement, its controls while it is at work, and files
+// dropped on it, of which one local file becomes the source file. The geometry is the one the
+// window was laid out at (96 pixels per inch, 12-pixel text); positions inside a group box are
+// relative to it.
 
-#include "window/MainWindow.h"
+#include "window/widgets/MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
 
-#include "window/FontAndIcon.h"
-#include "window/GroupBox.h"
-#include "window/MemoEdit.h"
-#include "window/NoteLine.h"
-#include "window/ResultCopy.h"
-#include "window/Text.h"
-#include "window/Verdict.h"
+#include "io/InputFile.h"
+#include "window/widgets/FontAndIcon.h"
+#include "window/widgets/GroupBox.h"
+#include "window/widgets/MemoEdit.h"
+#include "window/widgets/NoteLine.h"
+#include "window/widgets/Verdict.h"
+#include "window/work/JobRunner.h"
+#include "window/work/Messages.h"
 
 namespace zelvar::window {
 
@@ -65,17 +72,26 @@ void Describe(QWidget* widget, const QString& name, const QString& description =
 void DescribeButton(QPushButton* button, const QString& description) {
   const QString key = button->shortcut().toString(QKeySequence::NativeText);
   Describe(button, button->text(),
-           key.isEmpty() ? description : description + QStringLiteral(" (") + key + u')');
+           key.isEmpty() ? description : messages::ShortcutSaid(description, key));
+}
+
+// LocalFiles is the local file names that data carries, in order.
+QStringList LocalFiles(const QMimeData* data) {
+  QStringList names;
+  if (data == nullptr) return names;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) names << url.toLocalFile();
+  }
+  return names;
 }
 
 }  // namespace
 
-MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, Runner run)
-    : QWidget(nullptr), prompts_(std::move(prompts)), run_(std::move(run)) {
-  if (prompts_ == nullptr) prompts_ = MakeQtPrompts(this);
-  if (run_ == nullptr) run_ = ops::Run;
+MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, OperationRunner run) : QWidget(nullptr) {
+  if (prompts == nullptr) prompts = MakeQtPrompts(this);
+  commands_ = new Commands(this, *this, std::move(prompts), std::move(run));
   setObjectName(QStringLiteral("mainWindow"));
-  setWindowTitle(QStringLiteral("ZELVAR v1.01a"));
+  setWindowTitle(messages::WindowTitle());
   // A fixed single border: the window can be moved, minimised and closed, never resized.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -99,22 +115,10 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, Runner run)
   setWindowIcon(AppIcon());
   buildControls();
   // The whole of a cut result is made for the clipboard from its recipe, up to a limit.
-  resultText_->setWholeCopy([this](bool asked) -> QMimeData* {
-    if (result_.size > kClipboardLimit) {
-      // Only a copy the user asked for is told of; a selection alone offers nothing.
-      if (!asked) return nullptr;
-      prompts_->Message(
-          QStringLiteral("The result (%1) is too large for the clipboard, which takes "
-                         "%2 at most: \"save\" writes it to a file.")
-              .arg(ReadableSize(result_.size), ReadableSize(kClipboardLimit)),
-          QStringLiteral("zelvar"));
-      return nullptr;
-    }
-    return new ResultCopy(result_);
-  });
+  resultText_->setWholeCopy([this](bool asked) { return commands_->copyWhole(asked); });
   // The progress shows in the result memo's note line, over the text the work is about to replace.
-  runner_ = new JobRunner(this, resultText_->noteLine());
-  connect(runner_, &JobRunner::busyChanged, this, &MainWindow::showBusy);
+  resultText_->noteLine()->follow(commands_->runner());
+  connect(commands_->runner(), &JobRunner::busyChanged, this, &MainWindow::showBusy);
   setTabOrder();
   // The work starts in the source memo, so the focus does too.
   sourceText_->setFocus(Qt::OtherFocusReason);
@@ -141,29 +145,28 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::buildControls() {
-  QLabel* sourceLabel =
-      MakeLabel(this, "sourceLabel", QStringLiteral("source text"), QRect(8, 8, 58, 12));
+  QLabel* sourceLabel = MakeLabel(this, "sourceLabel", messages::SourceText(), QRect(8, 8, 58, 12));
   QLabel* resultLabel =
-      MakeLabel(this, "resultLabel", QStringLiteral("transformed text"), QRect(8, 152, 85, 12));
+      MakeLabel(this, "resultLabel", messages::TransformedText(), QRect(8, 152, 85, 12));
 
   auto* base64Group =
-      Place(new GroupBox(QStringLiteral("BASE64"), this), "base64Group", 32, 280, 121, 41);
-  encodeButton_ = MakeButton(base64Group, "encode", QStringLiteral("encode"), 8, 16, 49, 20);
-  decodeButton_ = MakeButton(base64Group, "decode", QStringLiteral("decode"), 64, 16, 49, 20);
+      Place(new GroupBox(messages::Base64Group(), this), "base64Group", 32, 280, 121, 41);
+  encodeButton_ = MakeButton(base64Group, "encode", messages::Encode(), 8, 16, 49, 20);
+  decodeButton_ = MakeButton(base64Group, "decode", messages::Decode(), 64, 16, 49, 20);
 
   sourceText_ = Place(new MemoEdit(false, this), "sourceText", 8, 24, 281, 97);
   resultText_ = Place(new MemoEdit(true, this), "resultText", 8, 168, 281, 97);
 
-  fileCheck_ = Place(new QCheckBox(QStringLiteral("file"), this), "fileCheck", 8, 128, 41, 17);
+  fileCheck_ = Place(new QCheckBox(messages::FileCheck(), this), "fileCheck", 8, 128, 41, 17);
   fileName_ = Place(new QLineEdit(this), "fileName", 64, 128, 169, 20);
   fileName_->setEnabled(false);
   connect(fileCheck_, &QCheckBox::toggled, fileName_, &QLineEdit::setEnabled);
 
-  browseButton_ = MakeButton(this, "browse", QStringLiteral("browse"), 240, 128, 51, 20);
-  saveButton_ = MakeButton(this, "save", QStringLiteral("save"), 240, 272, 51, 20);
+  browseButton_ = MakeButton(this, "browse", messages::Browse(), 240, 128, 51, 20);
+  saveButton_ = MakeButton(this, "save", messages::Save(), 240, 272, 51, 20);
 
-  auto* md5Group = Place(new GroupBox(QStringLiteral("MD5"), this), "md5Group", 160, 280, 65, 41);
-  calcButton_ = MakeButton(md5Group, "calc", QStringLiteral("calc"), 8, 16, 49, 20);
+  auto* md5Group = Place(new GroupBox(messages::Md5Group(), this), "md5Group", 160, 280, 65, 41);
+  calcButton_ = MakeButton(md5Group, "calc", messages::Calc(), 8, 16, 49, 20);
 
   // A button's shortcut key clicks it from anywhere in the window, as the mouse does, so that
   // while work goes on the click is refused as a mouse click is.
@@ -173,18 +176,17 @@ void MainWindow::buildControls() {
   sourceLabel->setBuddy(sourceText_);
   resultLabel->setBuddy(resultText_);
   // The result memo has no description of its own: a verdict on the result is said in it.
-  Describe(sourceText_, QStringLiteral("source text"));
-  Describe(resultText_, QStringLiteral("transformed text"));
-  Describe(fileCheck_, QStringLiteral("file"),
-           QStringLiteral("work on the named source file instead of the source text"));
-  Describe(fileName_, QStringLiteral("source file name"));
-  Describe(base64Group, QStringLiteral("BASE64"));
-  Describe(md5Group, QStringLiteral("MD5"));
-  DescribeButton(browseButton_, QStringLiteral("choose the source file"));
-  DescribeButton(saveButton_, QStringLiteral("save the transformed text to a file"));
-  DescribeButton(encodeButton_, QStringLiteral("encode the source in Base64"));
-  DescribeButton(decodeButton_, QStringLiteral("decode the source from Base64"));
-  DescribeButton(calcButton_, QStringLiteral("calculate the MD5 digest of the source"));
+  Describe(sourceText_, messages::SourceText());
+  Describe(resultText_, messages::TransformedText());
+  Describe(fileCheck_, messages::FileCheck(), messages::FileCheckDescription());
+  Describe(fileName_, messages::FileName());
+  Describe(base64Group, messages::Base64Group());
+  Describe(md5Group, messages::Md5Group());
+  DescribeButton(browseButton_, messages::BrowseDescription());
+  DescribeButton(saveButton_, messages::SaveDescription());
+  DescribeButton(encodeButton_, messages::EncodeDescription());
+  DescribeButton(decodeButton_, messages::DecodeDescription());
+  DescribeButton(calcButton_, messages::CalcDescription());
 
   bindClick(browseButton_, &MainWindow::browse);
   bindClick(saveButton_, &MainWindow::save);
@@ -209,16 +211,41 @@ void MainWindow::buildControls() {
   fileName_->installEventFilter(this);
 }
 
-bool MainWindow::working() const {
-  return runner_->Running();
+void MainWindow::bindClick(QPushButton* button, void (MainWindow::*slot)()) {
+  // While work goes on, before the buttons are shown disabled, a click is refused all the same.
+  connect(button, &QPushButton::clicked, this, [this, slot] {
+    if (!working()) commands_->guarded([&] { (this->*slot)(); });
+  });
 }
 
-void MainWindow::cancel() {
-  runner_->cancel();
+void MainWindow::browse() {
+  if (std::optional<QString> name = commands_->askSourceFile()) setSourceFile(*name);
+}
+
+void MainWindow::start(ops::Operation operation) {
+  commands_->start(operation, fileCheck_->isChecked(), fileName_->text(), sourceText_->bytes());
+}
+
+void MainWindow::showResult(std::string head, std::uint64_t textSize,
+                            const verify::Judgement& judgement, const QString& note) {
+  resultText_->setHead(std::move(head), textSize);
+  ShowVerdict(resultText_, judgement);
+  resultText_->setNote(note);
+  if (!judgement.sentence.empty()) resultText_->noteLine()->announce();
+}
+
+void MainWindow::addNote(const QString& note) {
+  resultText_->setNote(WithVerdict(resultText_, note));
+}
+
+void MainWindow::setSourceFile(const QString& name) {
+  fileName_->setText(name);
+  fileName_->setEnabled(true);
+  fileCheck_->setChecked(true);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
+  commands_->cancel();
   QWidget::closeEvent(event);
 }
 
@@ -250,6 +277,68 @@ void MainWindow::placeOnScreen() {
   // centred.
   const QRect area = screen->availableGeometry();
   setGeometry(QRect(area.center() - QPoint(width() / 2, height() / 2), size()));
+}
+
+bool MainWindow::takeDrag(QDropEvent* event) {
+  QStringList names = LocalFiles(event->mimeData());
+  if (names.isEmpty()) {
+    event->ignore();
+    return false;
+  }
+  // While work goes on the source stays as it was: the files are refused, and not as text either.
+  if (working()) {
+    event->ignore();
+    return true;
+  }
+  event->acceptProposedAction();
+  if (event->type() == QEvent::Drop) {
+    // The files are taken once the drop is over, so that the drag's source is not held while a
+    // message box waits.
+    QTimer::singleShot(0, this, [this, names = std::move(names)] {
+      commands_->guarded([&] { takeDroppedFiles(names); });
+    });
+  }
+  return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  takeDrag(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  takeDrag(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  takeDrag(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (!LocalFiles(drag->mimeData()).isEmpty()) return takeDrag(drag);
+      break;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::takeDroppedFiles(const QStringList& names) {
+  Prompts& prompts = commands_->prompts();
+  prompts.BringToFront();
+  if (names.size() > 1) {
+    prompts.Message(messages::OnlyOneFile(), messages::ErrorCaption());
+  } else if (names.isEmpty()) {
+    prompts.Message(messages::NoFileDropped(), messages::ErrorCaption());
+  } else if (io::IsReadableFile(QFile::encodeName(names.first()).toStdString())) {
+    // The name is taken whole, however long: a cut name could name another file.
+    setSourceFile(names.first());
+  }
 }
 
 }  // namespace zelvar::window

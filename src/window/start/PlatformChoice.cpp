@@ -1,4 +1,4 @@
-#include "window/PlatformChoice.h"
+#include "window/start/PlatformChoice.h"
 
 #include <dlfcn.h>
 #include <strings.h>

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "window/JobThread.h"
+#include "window/work/JobThread.h"
 
 class QShortcut;
 class QTimer;
@@ -18,7 +18,6 @@ class QWidget;
 namespace zelvar::window {
 
 class BusyCursor;
-class NoteLine;
 
 class JobRunner : public QObject {
   Q_OBJECT
@@ -26,9 +25,9 @@ class JobRunner : public QObject {
  public:
   using Job = JobThread::Job;
 
-  // JobRunner runs window's jobs and drives progress, which shows how far they have come; Escape
-  // in window, or progress's cancel button, cancels them.
-  JobRunner(QWidget* window, NoteLine* progress);
+  // JobRunner runs window's jobs; Escape in window cancels them. What shows the progress follows
+  // the runner's signals (NoteLine::follow).
+  explicit JobRunner(QWidget* window);
   // ~JobRunner cancels a job still running, as ~JobThread does; its done never runs.
   ~JobRunner() override;
 

@@ -1,10 +1,12 @@
-#include "window/Verdict.h"
+#include "window/widgets/Verdict.h"
 
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+
+#include "window/work/Messages.h"
 
 namespace zelvar::window {
 
@@ -94,13 +96,13 @@ void ShowVerdict(QWidget* memo, const Judgement& judgement) {
 
 QString WithVerdict(const QWidget* memo, const QString& note) {
   const QString verdict = memo->property(kVerdict).toString();
-  return verdict.isEmpty() ? note : verdict + QStringLiteral(" \u00b7 ") + note;
+  return verdict.isEmpty() ? note : messages::AfterVerdict(verdict, note);
 }
 
 void ShowVerdict(QWidget* memo, Verdict verdict) {
-  ShowVerdict(memo,
-              {verdict, verdict == Verdict::Match ? "matches the digest in the source text"
-                                                  : "differs from the digest in the source text"});
+  const QString sentence = verdict == Verdict::Match ? messages::MatchesSourceDigest()
+                                                     : messages::DiffersFromSourceDigest();
+  ShowVerdict(memo, {verdict, sentence.toStdString()});
 }
 
 }  // namespace zelvar::window

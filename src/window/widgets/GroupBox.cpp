@@ -1,4 +1,4 @@
-#include "window/GroupBox.h"
+#include "window/widgets/GroupBox.h"
 
 #include <qdrawutil.h>
 

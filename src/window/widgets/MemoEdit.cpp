@@ -1,4 +1,4 @@
-#include "window/MemoEdit.h"
+#include "window/widgets/MemoEdit.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -8,8 +8,9 @@
 #include <QTextDocument>
 #include <memory>
 
-#include "window/NoteLine.h"
-#include "window/Text.h"
+#include "window/widgets/NoteLine.h"
+#include "window/work/Messages.h"
+#include "window/work/Text.h"
 
 namespace zelvar::window {
 
@@ -75,8 +76,7 @@ void MemoEdit::setNote(const QString& note) {
 
 void MemoEdit::showNote() {
   if (!windowNote_.isEmpty() || !cut_) return note_->setNote(windowNote_);
-  note_->setNote(QStringLiteral("first %1 of %2 shown; all of it is kept")
-                     .arg(ReadableSize(shown_), ReadableSize(size_)));
+  note_->setNote(messages::CutShown(ReadableSize(shown_), ReadableSize(size_)));
 }
 
 void MemoEdit::resizeEvent(QResizeEvent* event) {

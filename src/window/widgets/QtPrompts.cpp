@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "window/Cursors.h"
-#include "window/Prompts.h"
+#include "window/work/Cursors.h"
+#include "window/work/Prompts.h"
 
 namespace zelvar::window {
 

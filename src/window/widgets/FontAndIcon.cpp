@@ -1,4 +1,4 @@
-#include "window/FontAndIcon.h"
+#include "window/widgets/FontAndIcon.h"
 
 #include <QFontDatabase>
 #include <QStringList>

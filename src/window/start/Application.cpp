@@ -1,4 +1,4 @@
-#include "window/Application.h"
+#include "window/start/Application.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "report/Report.h"
-#include "window/Entry.h"
-#include "window/FontAndIcon.h"
-#include "window/PlatformChoice.h"
+#include "window/start/Entry.h"
+#include "window/start/PlatformChoice.h"
+#include "window/widgets/FontAndIcon.h"
 
 namespace zelvar::window {
 

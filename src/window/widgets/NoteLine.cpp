@@ -1,4 +1,4 @@
-#include "window/NoteLine.h"
+#include "window/widgets/NoteLine.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -10,7 +10,9 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "window/Text.h"
+#include "window/work/JobRunner.h"
+#include "window/work/Messages.h"
+#include "window/work/Text.h"
 
 namespace zelvar::window {
 
@@ -75,8 +77,8 @@ class ElidedLabel : public QLabel {
 // Seconds is a time to go, rounded up, in seconds or minutes.
 QString Seconds(double seconds) {
   const auto whole = static_cast<std::uint64_t>(seconds + 0.999);
-  if (whole < 100) return QStringLiteral("%1 s").arg(whole);
-  return QStringLiteral("%1 min").arg((whole + 59) / 60);
+  if (whole < 100) return messages::Seconds(whole);
+  return messages::Minutes((whole + 59) / 60);
 }
 
 // VisibleParts is the line to assistive technology: an alert, which a screen reader reads when it
@@ -127,7 +129,7 @@ NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
   layout->setSpacing(4);
   bar_ = new QProgressBar(this);
   bar_->setObjectName(QStringLiteral("progress"));
-  bar_->setAccessibleName(QStringLiteral("progress"));
+  bar_->setAccessibleName(messages::Progress());
   bar_->setRange(0, kSteps);
   bar_->setTextVisible(false);
   bar_->setFixedSize(48, 10);
@@ -139,8 +141,8 @@ NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
   cancel_ = new QToolButton(this);
   cancel_->setObjectName(QStringLiteral("cancelWork"));
   cancel_->setText(QStringLiteral("\u2715"));
-  cancel_->setAccessibleName(QStringLiteral("cancel"));
-  cancel_->setToolTip(QStringLiteral("cancel (Esc)"));
+  cancel_->setAccessibleName(messages::CancelWork());
+  cancel_->setToolTip(messages::CancelWorkTip());
   cancel_->setAutoRaise(true);
   cancel_->setFixedSize(16, 16);
   cancel_->setFocusPolicy(Qt::NoFocus);
@@ -188,13 +190,19 @@ QString NoteLine::text() const {
   return working_ ? progress_ : note_;
 }
 
+void NoteLine::follow(JobRunner* runner) {
+  connect(runner, &JobRunner::busyChanged, this, &NoteLine::setWorking);
+  connect(runner, &JobRunner::progressed, this, &NoteLine::showProgress);
+  connect(this, &NoteLine::cancelRequested, runner, &JobRunner::cancel);
+}
+
 QString NoteLine::shown() const {
   return static_cast<const ElidedLabel*>(label_)->shown();
 }
 
 void NoteLine::setWorking(bool working) {
   working_ = working;
-  progress_ = QStringLiteral("Esc cancels");
+  progress_ = messages::EscCancels();
   shorter_.clear();
   bar_->setRange(0, kSteps);
   bar_->setValue(0);
@@ -214,28 +222,25 @@ void NoteLine::showProgress(std::uint64_t done, std::uint64_t total) {
     // "12.2 of 16.0 MiB": a unit both sizes share is said once.
     const QString part = ReadableSize(std::min(done, total)), whole = ReadableSize(total);
     const QString unit = whole.section(u' ', 1);
-    text = part.section(u' ', 1) == unit
-               ? QStringLiteral("%1 of %2").arg(part.section(u' ', 0, 0), whole)
-               : QStringLiteral("%1 of %2").arg(part, whole);
+    text = part.section(u' ', 1) == unit ? messages::AmountOf(part.section(u' ', 0, 0), whole)
+                                         : messages::AmountOf(part, whole);
   }
   const QString amount = text;
   QString left;
   const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
   if (seconds > 0.2 && done > 0) {
     const double speed = static_cast<double>(done) / seconds;
-    text += QStringLiteral(" \u00b7 %1/s").arg(ReadableSize(static_cast<std::uint64_t>(speed)));
+    text += messages::Speed(ReadableSize(static_cast<std::uint64_t>(speed)));
     if (total > done) {
-      left =
-          QStringLiteral(" \u00b7 %1 left").arg(Seconds(static_cast<double>(total - done) / speed));
+      left = messages::TimeLeft(Seconds(static_cast<double>(total - done) / speed));
       text += left;
     }
   }
-  progress_ = text + QStringLiteral(" \u00b7 Esc cancels");
+  progress_ = messages::WithEscCancels(text);
   // Where the line is too narrow for all of it, the speed goes first, then the time left, then
   // the amount; how to stop the work always stays.
-  shorter_ =
-      QStringList{amount + left + QStringLiteral(" \u00b7 Esc cancels"),
-                  amount + QStringLiteral(" \u00b7 Esc cancels"), QStringLiteral("Esc cancels")};
+  shorter_ = QStringList{messages::WithEscCancels(amount + left), messages::WithEscCancels(amount),
+                         messages::EscCancels()};
   refresh();
 }
 

@@ -1,4 +1,4 @@
-#include "window/ResultCopy.h"
+#include "window/work/ResultCopy.h"
 
 namespace zelvar::window {
 

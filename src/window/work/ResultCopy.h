@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <optional>
 
-#include "window/Command.h"
+#include "window/work/Command.h"
 
 namespace zelvar::window {
 
@@ -22,7 +22,7 @@ class ResultCopy : public QMimeData {
   Q_OBJECT
 
  public:
-  explicit ResultCopy(Result result) : result_(std::move(result)) {}
+  explicit ResultCopy(KeptResult result) : result_(std::move(result)) {}
   QStringList formats() const override;
   bool hasFormat(const QString& mimeType) const override;
 
@@ -30,7 +30,7 @@ class ResultCopy : public QMimeData {
   QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
  private:
-  Result result_;
+  KeptResult result_;
   mutable std::optional<QByteArray> text_;
 };
 

@@ -1,4 +1,4 @@
-#include "window/JobThread.h"
+#include "window/work/JobThread.h"
 
 #include <atomic>
 #include <chrono>

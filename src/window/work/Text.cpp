@@ -1,6 +1,8 @@
-#include "window/Text.h"
+#include "window/work/Text.h"
 
 #include <iterator>
+
+#include "window/work/Messages.h"
 
 namespace zelvar::window {
 
@@ -37,7 +39,7 @@ QString ShownText(std::string_view head, std::uint64_t size, std::size_t limit,
 }
 
 QString ReadableSize(std::uint64_t bytes) {
-  if (bytes < 1024) return QStringLiteral("%1 bytes").arg(bytes);
+  if (bytes < 1024) return messages::Bytes(bytes);
   static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
   double size = static_cast<double>(bytes) / 1024;
   std::size_t unit = 0;
@@ -46,7 +48,7 @@ QString ReadableSize(std::uint64_t bytes) {
     size /= 1024;
     ++unit;
   }
-  return QStringLiteral("%1 %2").arg(size, 0, 'f', 1).arg(QLatin1String(kUnits[unit]));
+  return messages::Size(size, kUnits[unit]);
 }
 
 }  // namespace zelvar::window

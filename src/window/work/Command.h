@@ -1,0 +1,77 @@
+#pragma once
+
+// A command of the window apart from its widgets: carrying it out, checking its file against
+// published digests, and what it made. Nothing here touches a widget, so a command runs on any
+// thread, and the whole of it on the worker.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ops/Ops.h"
+#include "verify/DigestCheck.h"
+
+namespace zelvar::window {
+
+// Command is one run of an operation on a source.
+struct Command {
+  ops::Operation operation;
+  ops::Source source;
+};
+
+// OperationRunner carries out an operation as ops::Run does; tests put faults in its way.
+using OperationRunner = std::function<ops::Outcome(ops::Operation, const ops::Source&, ops::Sink&,
+                                                   const ops::Progress&)>;
+
+// CommandEnd is how a command ended and, when it is done, what it made: the result's first bytes,
+// which are all the result memo shows, and how many there are in all. The result itself is not
+// kept: it is made again from its recipe when it is saved or copied whole.
+struct CommandEnd {
+  ops::Outcome outcome;
+  std::string head;            // the result's first bytes, at most headLimit of them
+  std::uint64_t size = 0;      // all its bytes
+  std::uint64_t textSize = 0;  // its text's length: a decode's text ends at its first zero byte
+};
+
+// KeptResult is the window's last result, kept as its recipe: the operation and its source, a text
+// as it was or a file with the state it was in, from which the result is made again when it is
+// saved or copied whole; and its bytes themselves when they are few (whole). The result memo shows
+// only its start. unsaved tells that it has not been saved yet; saving clears it and names the
+// file.
+struct KeptResult {
+  ops::Operation operation = ops::Operation::Digest;
+  // The source, shared with the command that made the result: a text is never copied again.
+  std::shared_ptr<const ops::Source> source;
+  std::string bytes;  // every byte, when whole
+  bool whole = false;
+  std::uint64_t size = 0;
+  bool unsaved = false;
+  std::string savedTo;  // the file it was saved to, once it is
+};
+
+// kKeptWhole is the most bytes of a result that are kept themselves, not only as a recipe: what
+// the result memo shows.
+inline constexpr std::size_t kKeptWhole = std::size_t{1} << 20;
+
+// RunCommand carries out command with run, reporting to progress and keeping at most headLimit
+// bytes of the result; a failed or cancelled run keeps nothing.
+CommandEnd RunCommand(const Command& command, const OperationRunner& run, std::size_t headLimit,
+                      const ops::Progress& progress = {});
+
+// CheckedEnd is how a command ended, with the verdict on its file when it was checked.
+struct CheckedEnd {
+  CommandEnd end;
+  verify::Judgement judgement;
+};
+
+// RunChecked carries out command as RunCommand does, keeping one byte more of the result than a
+// result kept whole has, so that a longer one shows as such; and, when published is given for a
+// digest of a file, judges the file against the digests published gives, with the other digests it
+// calls for made from the same read. While those leave the verdict open, the file is read again, as
+// it was read (a file changed since fails that read, and the verdict rests on what was computed),
+// for the next likeliest algorithms. A read that is cancelled cancels the command.
+CheckedEnd RunChecked(const Command& command, const std::string* published,
+                      const OperationRunner& run, const ops::Progress& progress);
+
+}  // namespace zelvar::window

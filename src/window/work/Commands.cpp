@@ -1,0 +1,208 @@
+// The window's commands: each one picks its source, runs its operation, and shows and keeps the
+// result, or shows why it failed and changes nothing.
+
+#include "window/work/Commands.h"
+
+#include <QFile>
+#include <QWidget>
+#include <exception>
+
+#include "io/InputFile.h"
+#include "report/Report.h"
+#include "window/work/JobRunner.h"
+#include "window/work/Messages.h"
+#include "window/work/ResultCopy.h"
+#include "window/work/Text.h"
+
+namespace zelvar::window {
+
+namespace {
+
+// kLargestTextRunAtOnce is the largest source text whose command runs at once on the window's
+// thread: it takes a few milliseconds, less than showing progress would.
+constexpr std::size_t kLargestTextRunAtOnce = std::size_t{1} << 20;
+
+// kSuffix is the extension the file dialogs add to a typed name that has none.
+const QString kSuffix = QStringLiteral("txt");
+
+std::string FileSystemName(const QString& name) {
+  return QFile::encodeName(name).toStdString();
+}
+
+QString ShownName(const std::string& name) {
+  return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+// ChooseSource is the source a command works on: the file named by fileName, exactly as typed,
+// when fileChecked and it names a file (io::IsReadableFile); else the text's bytes; nothing at all
+// when the text is empty.
+std::optional<ops::Source> ChooseSource(bool fileChecked, const std::string& fileName,
+                                        const std::string& text) {
+  if (fileChecked && io::IsReadableFile(fileName)) return ops::Source::File(fileName);
+  if (text.empty()) return std::nullopt;
+  return ops::Source::Text(text);
+}
+
+}  // namespace
+
+Commands::Commands(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts,
+                   OperationRunner run)
+    : QObject(window), view_(view), prompts_(std::move(prompts)), run_(std::move(run)) {
+  if (run_ == nullptr) run_ = ops::Run;
+  runner_ = new JobRunner(window);
+}
+
+Commands::~Commands() = default;
+
+bool Commands::working() const {
+  return runner_->Running();
+}
+
+void Commands::cancel() {
+  runner_->cancel();
+}
+
+void Commands::guarded(const std::function<void()>& action) {
+  auto show = [this](const char* what) {
+    try {
+      prompts_->Message(QString::fromUtf8(what), messages::ProgramCaption());
+    } catch (...) {
+      report::Line(what);
+    }
+  };
+  try {
+    action();
+  } catch (const std::exception& error) {
+    show(error.what());
+  } catch (...) {
+    // Whatever is thrown that is no exception object has nothing to say.
+    show("");
+  }
+}
+
+void Commands::runJob(bool inBackground, std::function<void(const ops::Progress&)> job,
+                      std::function<void()> done) {
+  // A job started in the background ends from the event loop, where nothing may be thrown.
+  runner_->Start(inBackground, std::move(job), [this, done = std::move(done)] { guarded(done); });
+}
+
+void Commands::start(ops::Operation operation, bool fileChecked, const QString& fileName,
+                     const std::string& text) {
+  std::optional<ops::Source> source = ChooseSource(fileChecked, FileSystemName(fileName), text);
+  if (!source) return;
+  const bool inBackground =
+      source->kind == ops::Source::Kind::File || source->value.size() > kLargestTextRunAtOnce;
+  // A file name that names no file here leaves the text as the source: that is said, so that
+  // the result is not taken for the file's.
+  const bool textForFile =
+      fileChecked && !fileName.isEmpty() && source->kind == ops::Source::Kind::Text;
+  const QString fallback = textForFile ? messages::TextForFile(fileName) : QString();
+  // A failure of the text is told of as the source text.
+  if (source->kind == ops::Source::Kind::Text) source->label = messages::SourceText().toStdString();
+  auto command = std::make_shared<const Command>(Command{operation, std::move(*source)});
+  // "calc" on a file checks it against the digests the otherwise unused source text gives, as
+  // the text is now; the other digests they call for are made from the same read, on the thread
+  // that reads ahead. The text is read on the worker too: a long one takes a while.
+  std::shared_ptr<const std::string> published;
+  if (operation == ops::Operation::Digest && command->source.kind == ops::Source::Kind::File)
+    published = std::make_shared<const std::string>(text);
+  auto checked = std::make_shared<CheckedEnd>();
+  runJob(
+      inBackground,
+      [command, published, checked, run = run_](const ops::Progress& progress) {
+        *checked = RunChecked(*command, published.get(), run, progress);
+      },
+      [this, command, checked, fallback] { finish(command, std::move(*checked), fallback); });
+}
+
+void Commands::finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
+                      const QString& fallback) {
+  const Command& command = *made;
+  CommandEnd& end = checked.end;
+  switch (end.outcome.status) {
+    case ops::Outcome::Status::Cancelled:
+      // The earlier result stays, and so does what was said of it, but for the cancel.
+      return view_.addNote(messages::Cancelled());
+    case ops::Outcome::Status::Failed:
+      return showError(ToQString(end.outcome.Message()));
+    case ops::Outcome::Status::Done:
+      break;
+  }
+  const std::uint64_t size = end.size;
+  QString note = fallback;
+  if (note.isEmpty()) note = QString::fromStdString(checked.judgement.sentence);
+  // Decoded bytes are a text only up to their first zero byte.
+  if (note.isEmpty() && end.textSize < size) note = messages::DecodedNotText(size);
+  // The result is kept as its recipe: the text as it was, or the file in the state it was read in.
+  KeptResult result{
+      command.operation, {made, &made->source}, {}, size <= kKeptWhole, size, true, {}};
+  if (command.source.kind == ops::Source::Kind::File) {
+    result.source = std::make_shared<const ops::Source>(
+        ops::Source::File(command.source.value, end.outcome.read));
+  }
+  if (result.whole) result.bytes = end.head;
+  view_.showResult(std::move(end.head), end.textSize, checked.judgement, note);
+  result_ = std::move(result);
+}
+
+std::optional<QString> Commands::askSourceFile() {
+  return prompts_->OpenFile({messages::OpenTitle(), messages::AllFilesFilter(), kSuffix});
+}
+
+void Commands::save() {
+  if (!result_.unsaved) {
+    // A result is written once; another try is told where it went.
+    if (!result_.savedTo.empty())
+      view_.addNote(messages::AlreadySavedTo(ShownName(result_.savedTo)));
+    return;
+  }
+  std::optional<QString> chosen =
+      prompts_->SaveFile({messages::SaveTitle(), messages::AllFilesFilter(), kSuffix});
+  if (!chosen) return;
+  const std::string name = FileSystemName(*chosen);
+  auto outcome = std::make_shared<ops::Outcome>();
+  // A result kept whole is written at once; any other is made again from its recipe, straight
+  // into the file, as the batch mode writes one. A file that has changed since fails the save
+  // before a byte is written.
+  auto result = std::make_shared<const KeptResult>(result_);
+  runJob(
+      !result->whole,
+      [result, name, outcome](const ops::Progress& progress) {
+        *outcome = result->whole
+                       ? ops::Save(result->bytes, name, progress)
+                       : ops::RunToFile(result->operation, *result->source, name, progress);
+      },
+      [this, name, outcome] { saved(name, *outcome); });
+}
+
+void Commands::saved(const std::string& name, const ops::Outcome& outcome) {
+  // A failed save keeps the result, so that it can be saved elsewhere.
+  if (outcome.status == ops::Outcome::Status::Failed) {
+    const QString failure = ToQString(outcome.Message());
+    return showError(outcome.error == ops::Changed() ? messages::NothingSaved(failure) : failure);
+  }
+  if (!outcome.ok()) return view_.addNote(messages::Cancelled());
+  view_.addNote(messages::SavedTo(ShownName(name)));
+  // The result is saved once; its recipe stays for copying what the memo shows.
+  result_.unsaved = false;
+  result_.savedTo = name;
+}
+
+QMimeData* Commands::copyWhole(bool asked) {
+  if (result_.size > kClipboardLimit) {
+    // Only a copy the user asked for is told of; a selection alone offers nothing.
+    if (asked) {
+      prompts_->Message(
+          messages::TooLargeForClipboard(ReadableSize(result_.size), ReadableSize(kClipboardLimit)),
+          messages::ProgramCaption());
+    }
+    return nullptr;
+  }
+  return new ResultCopy(result_);
+}
+
+void Commands::showError(const QString& text) {
+  prompts_->Message(text, messages::ErrorCaption());
+}
+
+}  // namespace zelvar::window

@@ -1,0 +1,96 @@
+#pragma once
+
+// The window's commands apart from its widgets: starting a command on the source the window's
+// inputs pick, finishing it, the result kept as its recipe, and saving it. The window forwards
+// its clicks here and shows what it is told through a ResultView.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ops/Ops.h"
+#include "verify/DigestCheck.h"
+#include "window/work/Command.h"
+#include "window/work/Prompts.h"
+
+class QMimeData;
+class QWidget;
+
+namespace zelvar::window {
+
+class JobRunner;
+
+// ResultView is what shows the result: the window's result memo and its note line.
+class ResultView {
+ public:
+  virtual ~ResultView() = default;
+  // showResult shows a new result, of which head holds the start and textSize bytes are text,
+  // with the verdict on its file and note, what is said of it (empty: nothing).
+  virtual void showResult(std::string head, std::uint64_t textSize,
+                          const verify::Judgement& judgement, const QString& note) = 0;
+  // addNote says note of the result shown, after the verdict on it, which stands.
+  virtual void addNote(const QString& note) = 0;
+};
+
+class Commands : public QObject {
+  Q_OBJECT
+
+ public:
+  // Commands carries out window's commands with run, or with ops::Run when there is none, asks
+  // the user through prompts, and shows its results in view. Escape in window cancels its work.
+  Commands(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts,
+           OperationRunner run);
+  ~Commands() override;
+
+  const KeptResult& result() const { return result_; }
+  // working tells that a command or a save is still at work on its own thread.
+  bool working() const;
+  // runner runs the work, and says when the window should look busy and how far it has come.
+  JobRunner* runner() const { return runner_; }
+  Prompts& prompts() const { return *prompts_; }
+
+  // start runs operation on the source the inputs pick, if any (the file named by fileName,
+  // exactly as typed, when fileChecked and it names a file; else the text, unless it is empty),
+  // and shows and keeps its result; a failure is shown in a box and changes nothing. A digest of a
+  // file is checked against the digests that text, then unused, gives.
+  void start(ops::Operation operation, bool fileChecked, const QString& fileName,
+             const std::string& text);
+  // askSourceFile asks the user for a source file; nothing when the user cancels.
+  std::optional<QString> askSourceFile();
+  // save writes the result to a file the user names, once; a failure keeps it.
+  void save();
+  // copyWhole is the clipboard's data for the whole result, made from its recipe, or null when it
+  // is too large for the clipboard, which a copy the user asked for is told of in a box.
+  QMimeData* copyWhole(bool asked);
+  // guarded runs action and shows any exception it lets out in a box, so none reaches Qt.
+  void guarded(const std::function<void()>& action);
+
+ public slots:
+  // cancel stops the work under way, which then changes nothing.
+  void cancel();
+
+ private:
+  // finish shows and keeps the result of the command made, with what is to be said of it
+  // (fallback when the text stood in for a file name), or shows its failure.
+  void finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
+              const QString& fallback);
+  // saved applies the outcome of saving the result to the file name.
+  void saved(const std::string& name, const ops::Outcome& outcome);
+  // runJob runs job with the runner (see JobRunner::Start), then done, guarded.
+  void runJob(bool inBackground, std::function<void(const ops::Progress&)> job,
+              std::function<void()> done);
+  // showError shows text, bytes as the window's text, in a box captioned "error".
+  void showError(const QString& text);
+
+  ResultView& view_;
+  std::unique_ptr<Prompts> prompts_;
+  OperationRunner run_;
+  KeptResult result_;
+  JobRunner* runner_ = nullptr;
+};
+
+}  // namespace zelvar::window

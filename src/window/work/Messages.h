@@ -1,0 +1,78 @@
+#pragma once
+
+// Every text the window says, in one table: captions, names and descriptions of the controls,
+// dialog titles, box texts, notes, verdict sentences and the forms of progress. Each goes through
+// Qt's translation in the one context "Window", so that a translation of the window is one file;
+// with none installed, as under the C locale, each is the English text written here.
+
+#include <QString>
+#include <cstdint>
+
+namespace zelvar::window::messages {
+
+// The window, its controls and what assistive technology reads of them.
+QString WindowTitle();
+QString SourceText();  // the source memo's label, and a failure's subject when it is the source
+QString TransformedText();
+QString FileCheck();
+QString FileCheckDescription();
+QString FileName();
+QString Base64Group();
+QString Md5Group();
+QString Encode();
+QString EncodeDescription();
+QString Decode();
+QString DecodeDescription();
+QString Calc();
+QString CalcDescription();
+QString Browse();
+QString BrowseDescription();
+QString Save();
+QString SaveDescription();
+// ShortcutSaid is description followed by the shortcut key that clicks the control.
+QString ShortcutSaid(const QString& description, const QString& key);
+
+// The file dialogs: their titles (the memo they stand for) and their one filter.
+QString OpenTitle();
+QString SaveTitle();
+QString AllFilesFilter();
+
+// The boxes: their captions and texts.
+QString ErrorCaption();
+QString ProgramCaption();
+QString OnlyOneFile();
+QString NoFileDropped();
+QString UnknownError();
+QString TooLargeForClipboard(const QString& size, const QString& limit);
+// NothingSaved follows the failure of a save whose result has changed since it was made.
+QString NothingSaved(const QString& failure);
+
+// The notes on the result.
+QString Cancelled();
+QString SavedTo(const QString& name);
+QString AlreadySavedTo(const QString& name);
+QString TextForFile(const QString& name);
+QString DecodedNotText(std::uint64_t size);
+QString CutShown(const QString& shown, const QString& size);
+// AfterVerdict is note said after the verdict that stands.
+QString AfterVerdict(const QString& verdict, const QString& note);
+QString MatchesSourceDigest();
+QString DiffersFromSourceDigest();
+
+// The progress line.
+QString Progress();
+QString CancelWork();
+QString CancelWorkTip();
+QString EscCancels();
+// WithEscCancels is progress followed by how to stop the work.
+QString WithEscCancels(const QString& progress);
+QString AmountOf(const QString& done, const QString& total);
+QString Speed(const QString& perSecond);
+QString TimeLeft(const QString& time);
+QString Seconds(std::uint64_t seconds);
+QString Minutes(std::uint64_t minutes);
+// Bytes is a count of fewer than 1024 bytes; Size one in a larger unit, as "1.5 KiB".
+QString Bytes(std::uint64_t count);
+QString Size(double amount, const char* unit);
+
+}  // namespace zelvar::window::messages
