@@ -52,9 +52,8 @@ using testing_support::TempDir;
 const std::string kExe = ZELVAR_EXE;
 
 using Identity = testing_support::UserIds;
-using testing_support::EnsureUser;
-
-enum class Who { Root, User, Other };
+using testing_support::EnsureUsers;
+using testing_support::Who;
 
 bool Run(const std::string& program, const std::vector<std::string>& args) {
   return RunProgram(program, args).status == 0;
@@ -493,10 +492,9 @@ class ReplaceAgreement : public testing::Test {
                              "/usr/bin/chattr", "/usr/bin/unshare"}) {
       if (::access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is missing (scripts/setup.sh)";
     }
-    const auto user = EnsureUser("zelvartest");
-    const auto other = EnsureUser("zelvarother");
-    if (!user || !other) GTEST_SKIP() << "cannot make the users zelvartest and zelvarother";
-    ids_ = {{Who::Root, Identity{0, 0}}, {Who::User, *user}, {Who::Other, *other}};
+    const auto users = EnsureUsers();
+    if (!users) GTEST_SKIP() << "cannot make the users zelvartest and zelvarother";
+    ids_ = *users;
     mask_ = ::umask(022);
     exe_ = ForAnyUser(kExe);
     namespaces_ = RunProgram("/usr/bin/unshare", {"-r", "true"}, As(Who::User, "/")).status == 0;
@@ -506,13 +504,7 @@ class ReplaceAgreement : public testing::Test {
   }
 
   RunOptions As(Who who, const std::string& cwd) const {
-    RunOptions options{cwd};
-    options.timeoutSeconds = 60;
-    if (who != Who::Root) {
-      options.uid = ids_.at(who).uid;
-      options.gid = ids_.at(who).gid;
-    }
-    return options;
+    return testing_support::As(ids_, who, cwd, 60);
   }
 
   // ResultOf is what zelvar makes of input with args (which name it ../IN), in a fresh file.
