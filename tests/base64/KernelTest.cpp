@@ -12,6 +12,7 @@
 
 #include "base64/Base64.h"
 #include "base64/Kernel.h"
+#include "kernel/Cpu.h"
 #include "support/TempDir.h"
 
 namespace zelvar::base64 {
@@ -26,6 +27,7 @@ inline void PrintTo(const Kernel& kernel, std::ostream* os) {
 namespace {
 
 namespace base64 = zelvar::base64;
+namespace kernel = zelvar::kernel;
 using base64::Kernel;
 using base64::ScalarKernel;
 using testing_support::RandomBytes;
@@ -123,11 +125,8 @@ class KernelTest : public testing::TestWithParam<Kernel> {
 
 TEST(KernelList, ScalarFirstThenEveryKernelThisCpuRuns) {
   std::vector<std::string> expected{"scalar"};
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) expected.push_back("avx2");
-  if (__builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2")) {
-    expected.push_back("avx512");
-  }
+  if (kernel::HasAvx2Base64()) expected.push_back("avx2");
+  if (kernel::HasAvx512Base64()) expected.push_back("avx512");
   std::vector<std::string> names;
   for (const Kernel& kernel : base64::SupportedKernels()) names.push_back(kernel.name);
   EXPECT_EQ(names, expected);
