@@ -212,12 +212,19 @@ TEST_P(KernelTest, DecodesOurLinesWithOneLineOff) {
   const std::pair<const char*, std::string (*)(std::string)> defects[] = {
       {"LF alone", [](std::string line) { return line.erase(76, 1); }},
       {"no break", [](std::string line) { return line.erase(76, 2); }},
-      {"two CR LF", [](std::string line) { return line + "\r\n"; }},
+      {"two CR LF", [](std::string line) { return line.append("\r\n"); }},
       {"a break inside",
-       [](std::string line) { return line.substr(0, 40) + "\n" + line.substr(40); }},
+       [](std::string line) {
+         line.insert(line.begin() + 40, '\n');
+         return line;
+       }},
       {"breaks in place of a group",
        [](std::string line) { return line.replace(40, 4, "\r\n\r\n"); }},
-      {"a break at its start", [](std::string line) { return "\r" + line; }},
+      {"a break at its start",
+       [](std::string line) {
+         line.insert(line.begin(), '\r');
+         return line;
+       }},
       {"a group short", [](std::string line) { return line.erase(0, 4); }},
   };
   for (const auto& [what, change] : defects) {

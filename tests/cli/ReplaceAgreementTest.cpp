@@ -105,7 +105,7 @@ class Scene {
     EXPECT_EQ(::chmod(Path(name).c_str(), mode), 0) << name;
   }
   // Tool runs a set-up tool (setfacl, chattr, ...) on the names given, from the scene's folder.
-  void Tool(const std::string& program, std::vector<std::string> args) {
+  void Tool(const std::string& program, const std::vector<std::string>& args) {
     RunOptions options{root()};
     const RunResult run = RunProgram(program, args, options);
     if (run.status != 0) Fail(program + " failed: " + run.err);
@@ -126,7 +126,7 @@ class Scene {
       }
     } else {
       const std::string image = Path(name + ".img");
-      std::ofstream{image};
+      std::ofstream(image).close();
       std::filesystem::resize_file(image, static_cast<std::uintmax_t>(kib) * 1024);
       // No blocks kept for root, so that every writer sees the same free space.
       if (!Run("/usr/sbin/mkfs." + type, {"-q", "-F", "-m", "0", "-b", "1024", image})) {
