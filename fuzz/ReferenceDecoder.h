@@ -4,7 +4,6 @@
 // shared with the product: the fuzz targets hold the real decoder against it.
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,11 +13,11 @@ namespace fuzz {
 // ReferenceValue is the six bits a character stands for: its alphabet position, 63 for any
 // other byte below 128 ("=" included), 0 for bytes from 128.
 inline std::uint32_t ReferenceValue(unsigned char c) {
-  static const char kAlphabet[] =
+  constexpr std::string_view kAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   if (c >= 128) return 0;
-  const void* at = std::memchr(kAlphabet, c, 64);
-  return at == nullptr ? 63 : static_cast<std::uint32_t>(static_cast<const char*>(at) - kAlphabet);
+  const std::size_t at = kAlphabet.find(static_cast<char>(c));
+  return at == std::string_view::npos ? 63 : static_cast<std::uint32_t>(at);
 }
 
 // ReferenceDecode is the decoded bytes of text, or nothing when the text is refused (its length

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev llvm
+  build-essential cmake pkg-config clang clang-tidy libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-ipafont-gothic
   qt6-wayland weston

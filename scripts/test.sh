@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test, one CMake workflow preset a stage (see
 # CMakePresets.json): the release build's suite (with the files past 4 GiB and the runs under
 # valgrind), the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the tests
-# of the threaded code under ThreadSanitizer, then each fuzz target for a minute. Every stage runs
-# even when an earlier one failed; the closing line counts the tests of every stage, and the exit
+# of the threaded code under ThreadSanitizer, then each fuzz target for a minute; and clang-tidy
+# over every first-party source (scripts/tidy.sh), which counts as one test. Every stage runs even
+# when an earlier one failed; the closing line counts the tests of every stage, and the exit
 # status says whether everything passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -26,11 +27,23 @@ for stage in "${stages[@]}"; do
   fi
 done
 
+# clang-tidy over every source the release tree compiles (its compile_commands.json).
+if bash scripts/tidy.sh build | tee build/tidy.log; then
+  echo "0 tests failed out of 1" >> build/tidy.log
+else
+  echo "test: clang-tidy found something" >&2
+  echo "1 tests failed out of 1" >> build/tidy.log
+  status=1
+fi
+
 # One closing line for every stage; a stage whose build failed, and so ran no test, counts as one
 # failure.
-for stage in "${stages[@]}"; do
-  tree=${stage#*:}
-  grep -h -oE '[0-9]+ tests failed out of [0-9]+' "$tree/workflow.log" ||
-    echo "1 tests failed out of 1"
-done | awk '{failed += $1; total += $6} END {printf "%d passed, %d failed\n", total - failed, failed}'
+{
+  for stage in "${stages[@]}"; do
+    tree=${stage#*:}
+    grep -h -oE '[0-9]+ tests failed out of [0-9]+' "$tree/workflow.log" ||
+      echo "1 tests failed out of 1"
+  done
+  grep -h -oE '[0-9]+ tests failed out of [0-9]+' build/tidy.log
+} | awk '{failed += $1; total += $6} END {printf "%d passed, %d failed\n", total - failed, failed}'
 exit "$status"

@@ -12,8 +12,9 @@
 #include "base64/Characters.h"
 #include "base64/DecodeLoop.h"
 #include "base64/Kernel.h"
+#include "kernel/Cpu.h"
 
-#define ZELVAR_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+#define ZELVAR_AVX2 __attribute__((target(ZELVAR_TARGET_AVX2_BASE64)))
 
 namespace zelvar::base64 {
 
@@ -292,10 +293,7 @@ ZELVAR_AVX2 std::size_t StripSpaceAvx2(char* data, std::size_t n) {
 const Kernel* Avx2Kernel() {
   static const Kernel kernel{"avx2", EncodeLinesAvx2, DecodeGroupsAvx2, CountLineBreaksAvx2,
                              StripSpaceAvx2};
-  __builtin_cpu_init();
-  bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                   __builtin_cpu_supports("popcnt");
-  return supported ? &kernel : nullptr;
+  return kernel::HasAvx2Base64() ? &kernel : nullptr;
 }
 
 }  // namespace zelvar::base64

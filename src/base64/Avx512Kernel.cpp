@@ -12,14 +12,14 @@
 #include "base64/Characters.h"
 #include "base64/DecodeLoop.h"
 #include "base64/Kernel.h"
+#include "kernel/Cpu.h"
 
 // GCC 12 takes the deliberately undefined vector inside its own intrinsics for a mistake.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#define ZELVAR_AVX512 \
-  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#define ZELVAR_AVX512 __attribute__((target(ZELVAR_TARGET_AVX512_BASE64)))
 
 namespace zelvar::base64 {
 
@@ -241,12 +241,7 @@ ZELVAR_AVX512 std::size_t StripSpaceAvx512(char* data, std::size_t n) {
 const Kernel* Avx512Kernel() {
   static const Kernel kernel{"avx512", EncodeLinesAvx512, DecodeGroupsAvx512, CountLineBreaksAvx512,
                              StripSpaceAvx512};
-  __builtin_cpu_init();
-  bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-                   __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-                   __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-  return supported ? &kernel : nullptr;
+  return kernel::HasAvx512Base64() ? &kernel : nullptr;
 }
 
 }  // namespace zelvar::base64

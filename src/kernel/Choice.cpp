@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/Cpu.h"
 #include "report/Report.h"
 
 namespace zelvar::kernel {
@@ -36,15 +37,14 @@ int Rank(const char* name) {
   return -1;
 }
 
-unsigned Runnable() {
-  __builtin_cpu_init();
+unsigned RanksThisCpuRuns() {
   unsigned ranks = 1u << Rank("scalar") | 1u << Rank("x86_64");
-  if (__builtin_cpu_supports("avx2")) ranks |= 1u << Rank("avx2");
-  if (__builtin_cpu_supports("avx512f")) ranks |= 1u << Rank("avx512");
+  if (HasAvx2Base64()) ranks |= 1u << Rank("avx2");
+  if (HasAvx512Base64() || HasAvx512Md5()) ranks |= 1u << Rank("avx512");
   return ranks;
 }
 
-Request ReadRequest(const char* value, unsigned runnable) {
+Request ReadRequest(const char* value, unsigned cpuRanks) {
   if (value == nullptr || *value == '\0') return {};
   const int rank = Rank(value);
   const std::string head = "ZELVAR_KERNEL=" + Printable(value);
@@ -53,15 +53,15 @@ Request ReadRequest(const char* value, unsigned runnable) {
     for (const char* name : kNames) names += std::string(names.empty() ? "" : ", ") + name;
     return {-1, head + " is not one of " + names + "; choosing by measurement"};
   }
-  if ((runnable >> rank & 1) == 0) {
+  if ((cpuRanks >> rank & 1) == 0) {
     return {-1, head + " needs instructions this CPU lacks; choosing by measurement"};
   }
   return {rank, ""};
 }
 
-int Forced() {
+int ForcedRank() {
   static const int forced = [] {
-    const Request request = ReadRequest(std::getenv("ZELVAR_KERNEL"), Runnable());
+    const Request request = ReadRequest(std::getenv("ZELVAR_KERNEL"), RanksThisCpuRuns());
     if (!request.warning.empty()) report::Line(request.warning);
     return request.rank;
   }();

@@ -24,8 +24,9 @@ inline constexpr int kRanks = sizeof kNames / sizeof kNames[0];
 // Rank is the rank of name, or -1 when name is not in kNames.
 int Rank(const char* name);
 
-// Runnable is the set of ranks whose instructions this CPU has, bit r for rank r.
-unsigned Runnable();
+// RanksThisCpuRuns is the set of ranks, bit r for rank r, of which this CPU runs a kernel of some
+// unit: the two portable ones always, avx2 and avx512 where it has a kernel's every instruction.
+unsigned RanksThisCpuRuns();
 
 // Request is what a value of ZELVAR_KERNEL asks for.
 struct Request {
@@ -34,14 +35,14 @@ struct Request {
 };
 
 // ReadRequest reads value (null when the variable is unset) on a CPU that runs the ranks in
-// runnable. An unset or empty value asks for the race; a name of kNames that the CPU runs forces
+// cpuRanks. An unset or empty value asks for the race; a name of kNames that the CPU runs forces
 // its rank; any other value is ignored with a warning, and the race decides.
-Request ReadRequest(const char* value, unsigned runnable);
+Request ReadRequest(const char* value, unsigned cpuRanks);
 
-// Forced is the rank that ZELVAR_KERNEL forces, or -1. The first call from any thread reads the
+// ForcedRank is the rank that ZELVAR_KERNEL forces, or -1. The first call from any thread reads the
 // variable and, when its value is ignored, writes the warning to standard error: once a process,
 // whichever units ask.
-int Forced();
+int ForcedRank();
 
 // kChooseAfter is how many bytes or characters an input has before the kernels race: below it,
 // the unit's default kernel costs less than the race would.
@@ -80,11 +81,11 @@ const Kernel& Fastest(const std::vector<const Kernel*>& candidates, Work work) {
   return *candidates[fastest];
 }
 
-// ForcedAmong is the kernel of kernels that ZELVAR_KERNEL forces: the one of the rank it names,
+// ForcedKernel is the kernel of kernels that ZELVAR_KERNEL forces: the one of the rank it names,
 // or the highest one below when kernels have none of that rank; null when nothing is forced.
 template <class Kernel>
-const Kernel* ForcedAmong(const std::vector<Kernel>& kernels) {
-  const int forced = Forced();
+const Kernel* ForcedKernel(const std::vector<Kernel>& kernels) {
+  const int forced = ForcedRank();
   const Kernel* found = nullptr;
   int foundRank = -1;
   for (const Kernel& kernel : kernels) {
@@ -112,7 +113,7 @@ class Choice {
     std::call_once(made_, [this] {
       const Kernel* none = nullptr;
       if (choice_.load(std::memory_order_acquire) == nullptr) {
-        const Kernel* forced = ForcedAmong(kernels_());
+        const Kernel* forced = ForcedKernel(kernels_());
         choice_.compare_exchange_strong(none, forced != nullptr ? forced : &race_(),
                                         std::memory_order_acq_rel);
       }
@@ -129,7 +130,7 @@ class Choice {
   // that, the unit's initial kernel.
   const Kernel& Active(std::uint64_t size) {
     if (const Kernel* chosen = choice_.load(std::memory_order_acquire)) return *chosen;
-    return size >= kChooseAfter || Forced() >= 0 ? Choose() : initial_();
+    return size >= kChooseAfter || ForcedRank() >= 0 ? Choose() : initial_();
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/Cpu.h"
 #include "md5/Kernel.h"
 #include "md5/Steps.h"
 
@@ -28,7 +29,7 @@ constexpr int kTernary[4] = {
 // harmless garbage. The word and constant are added in a general register and moved over in one
 // operation.
 template <int I>
-[[gnu::target("avx512f,avx512vl"), gnu::always_inline]] inline void Avx512Step(
+[[gnu::target(ZELVAR_TARGET_AVX512_MD5), gnu::always_inline]] inline void Avx512Step(
     __m128i v[4], const unsigned char* block) {
   // Named constants: without optimisation, the intrinsics take only a plain constant operand.
   constexpr int t = Target(I), table = kTernary[I / 16], shift = kShift[I / 16][I % 4];
@@ -42,7 +43,7 @@ template <int I>
 }
 
 template <int... I>
-[[gnu::target("avx512f,avx512vl"), gnu::always_inline]] inline void Avx512Blocks(
+[[gnu::target(ZELVAR_TARGET_AVX512_MD5), gnu::always_inline]] inline void Avx512Blocks(
     Word state[4], const unsigned char* data, std::size_t blocks,
     std::integer_sequence<int, I...>) {
   __m128i v[4];
@@ -58,9 +59,9 @@ template <int... I>
 
 }  // namespace
 
-[[gnu::target("avx512f,avx512vl")]] void BlocksAvx512(std::uint32_t state[4],
-                                                      const unsigned char* data,
-                                                      std::size_t blocks) {
+[[gnu::target(ZELVAR_TARGET_AVX512_MD5)]] void BlocksAvx512(std::uint32_t state[4],
+                                                            const unsigned char* data,
+                                                            std::size_t blocks) {
   Avx512Blocks(state, data, blocks, kSteps);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kernel/Choice.h"
+#include "kernel/Cpu.h"
 #include "md5/Kernel.h"
 
 namespace zelvar::md5 {
@@ -28,10 +29,7 @@ kernel::Choice<Kernel>& TheChoice() {
 const std::vector<Kernel>& SupportedKernels() {
   static const std::vector<Kernel> kernels = [] {
     std::vector<Kernel> list{{"scalar", BlocksScalar}, {"x86_64", BlocksX86}};
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
-      list.push_back({"avx512", BlocksAvx512});
-    }
+    if (kernel::HasAvx512Md5()) list.push_back({"avx512", BlocksAvx512});
     return list;
   }();
   return kernels;

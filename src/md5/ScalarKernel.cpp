@@ -18,8 +18,8 @@ inline std::uint32_t Load(const unsigned char* p) {
 
 // One step of each round: a = b + ((a + f(b, c, d) + word + constant) <<< s).
 #define MD5_STEP(f, a, b, c, d, w, k, s) \
-  a += f(b, c, d) + (w) + (k);           \
-  a = Rotl(a, s) + (b)
+  (a) += f(b, c, d) + (w) + (k);         \
+  (a) = Rotl(a, s) + (b)
 
 inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
   return z ^ (x & (y ^ z));

@@ -12,6 +12,7 @@
 
 #include "base64/Base64.h"
 #include "base64/Kernel.h"
+#include "kernel/Cpu.h"
 #include "support/TempDir.h"
 
 namespace zelvar::base64 {
@@ -26,6 +27,7 @@ inline void PrintTo(const Kernel& kernel, std::ostream* os) {
 namespace {
 
 namespace base64 = zelvar::base64;
+namespace kernel = zelvar::kernel;
 using base64::Kernel;
 using base64::ScalarKernel;
 using testing_support::RandomBytes;
@@ -123,11 +125,8 @@ class KernelTest : public testing::TestWithParam<Kernel> {
 
 TEST(KernelList, ScalarFirstThenEveryKernelThisCpuRuns) {
   std::vector<std::string> expected{"scalar"};
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) expected.push_back("avx2");
-  if (__builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2")) {
-    expected.push_back("avx512");
-  }
+  if (kernel::HasAvx2Base64()) expected.push_back("avx2");
+  if (kernel::HasAvx512Base64()) expected.push_back("avx512");
   std::vector<std::string> names;
   for (const Kernel& kernel : base64::SupportedKernels()) names.push_back(kernel.name);
   EXPECT_EQ(names, expected);
@@ -213,12 +212,19 @@ TEST_P(KernelTest, DecodesOurLinesWithOneLineOff) {
   const std::pair<const char*, std::string (*)(std::string)> defects[] = {
       {"LF alone", [](std::string line) { return line.erase(76, 1); }},
       {"no break", [](std::string line) { return line.erase(76, 2); }},
-      {"two CR LF", [](std::string line) { return line + "\r\n"; }},
+      {"two CR LF", [](std::string line) { return line.append("\r\n"); }},
       {"a break inside",
-       [](std::string line) { return line.substr(0, 40) + "\n" + line.substr(40); }},
+       [](std::string line) {
+         line.insert(line.begin() + 40, '\n');
+         return line;
+       }},
       {"breaks in place of a group",
        [](std::string line) { return line.replace(40, 4, "\r\n\r\n"); }},
-      {"a break at its start", [](std::string line) { return "\r" + line; }},
+      {"a break at its start",
+       [](std::string line) {
+         line.insert(line.begin(), '\r');
+         return line;
+       }},
       {"a group short", [](std::string line) { return line.erase(0, 4); }},
   };
   for (const auto& [what, change] : defects) {

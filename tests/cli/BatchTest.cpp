@@ -19,6 +19,7 @@
 
 #include "base64/Base64.h"
 #include "md5/Md5.h"
+#include "support/KnownAnswers.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
 
@@ -27,6 +28,9 @@ namespace {
 using testing_support::ForAnyUser;
 using testing_support::IsBase64OfZeros;
 using testing_support::IsRunning;
+using testing_support::kDecodeRefusal;
+using testing_support::kMd5OfAbc;
+using testing_support::kMd5OfEmpty;
 using testing_support::Listing;
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
@@ -66,8 +70,7 @@ const std::string kHelp =
     "\tshows no window\n"
     "\n";
 const std::string kNone = "invalid caliculation. usage: -h\n";
-const std::string kRefused =
-    "not valid Base64 (its length without line breaks is not a multiple of 4)\n";
+const std::string kRefused = kDecodeRefusal + "\n";
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -98,15 +101,12 @@ struct BatchCase {
   std::string err = "";  // standard error, exactly
 };
 
-const std::string kAbcDigest = "900150983cd24fb0d6963f7d28e17f72";
-const std::string kEmptyDigest = "d41d8cd98f00b204e9800998ecf8427e";
-
 const BatchCase kCases[] = {
     {"help alone", {"-h"}, {}, kHelp + kNone + "\n"},
     {"help twice, then an operation",
      {"-h", "-m", "--help", "-i", "abc"},
      {},
-     kHelp + kHelp + kAbcDigest + "\n"},
+     kHelp + kHelp + kMd5OfAbc + "\n"},
     {"a file name alone", {"file.txt"}, {{"file.txt", "abc"}}, kNone + "\n"},
     {"no operation with a file output creates it empty",
      {"-i", "abc", "-o", "-f", "out"},
@@ -115,7 +115,7 @@ const BatchCase kCases[] = {
      {{"out", ""}}},
     {"encode a text", {"-e", "-i", "abc"}, {}, "YWJj\n"},
     {"long options", {"--base64-encode", "--input", "abc"}, {}, "YWJj\n"},
-    {"digest a text", {"-m", "-i", "abc"}, {}, kAbcDigest + "\n"},
+    {"digest a text", {"-m", "-i", "abc"}, {}, kMd5OfAbc + "\n"},
     {"output to a file has no line end",
      {"-i", "abc", "-e", "-o", "-f", "out.txt"},
      {},
@@ -129,10 +129,10 @@ const BatchCase kCases[] = {
      {"out.txt"}},
     {"-o -f as the last words", {"-e", "-i", "abc", "-o", "-f"}, {}, "YWJj\n"},
     {"-i as the last word ends the scan", {"-e", "-i"}, {}, "\n"},
-    {"-o as the last word ends the scan", {"-m", "-o"}, {}, kEmptyDigest + "\n"},
+    {"-o as the last word ends the scan", {"-m", "-o"}, {}, kMd5OfEmpty + "\n"},
     {"a text with spaces is one word", {"-e", "-i", "hello world"}, {}, "aGVsbG8gd29ybGQ=\n"},
     {"the last operation wins", {"-e", "-d", "-i", "YWJj"}, {}, "abc\n"},
-    {"digest without input", {"-m"}, {}, kEmptyDigest + "\n"},
+    {"digest without input", {"-m"}, {}, kMd5OfEmpty + "\n"},
     {"encode without input", {"-e"}, {}, "\n"},
     {"decode without input", {"-d"}, {}, "\n"},
     {"-i then -e: the text is -e and the operation encode", {"-i", "-e"}, {}, "LWU=\n"},
@@ -145,14 +145,11 @@ const BatchCase kCases[] = {
     {"-o -i TEXT: the -i is no option and TEXT is ignored",
      {"-o", "-i", "abc", "-m"},
      {},
-     kEmptyDigest + "\n"},
-    {"-f elsewhere is ignored", {"-f", "-m", "-i", "abc", "-f"}, {}, kAbcDigest + "\n"},
-    {"-n changes nothing", {"-n", "-m", "--no-window", "-i", "abc"}, {}, kAbcDigest + "\n"},
+     kMd5OfEmpty + "\n"},
+    {"-f elsewhere is ignored", {"-f", "-m", "-i", "abc", "-f"}, {}, kMd5OfAbc + "\n"},
+    {"-n changes nothing", {"-n", "-m", "--no-window", "-i", "abc"}, {}, kMd5OfAbc + "\n"},
     {"an empty word ends the scan", {"-e", "", "-i", "abc"}, {}, "\n"},
-    {"words are compared exactly",
-     {"-E", "-mi", "--md5", "-m", "-i", "abc"},
-     {},
-     kAbcDigest + "\n"},
+    {"words are compared exactly", {"-E", "-mi", "--md5", "-m", "-i", "abc"}, {}, kMd5OfAbc + "\n"},
     {"decode a text with a line break", {"-d", "-i", "YWJj\r\nZA=="}, {}, "abcd\n"},
     {"decode a wrapped file with spaces and tabs",
      {"-d", "-i", "-f", "in.b64"},
@@ -176,8 +173,8 @@ const BatchCase kCases[] = {
      {"-m", "-i", "-f", "in", "-o", "-f", "out"},
      {{"in", "abc"}},
      "",
-     {{"out", kAbcDigest}}},
-    {"digest an empty file", {"-m", "-i", "-f", "in"}, {{"in", ""}}, kEmptyDigest + "\n"},
+     {{"out", kMd5OfAbc}}},
+    {"digest an empty file", {"-m", "-i", "-f", "in"}, {{"in", ""}}, kMd5OfEmpty + "\n"},
     {"an output file is replaced",
      {"-e", "-i", "a", "-o", "-f", "out"},
      {{"out", "a much longer old content"}},
@@ -337,8 +334,8 @@ TEST(Batch, PipesAsInput) {
        "printf 'YWJj\\r\\n ZA==\\n' | \"$ZELVAR\" -d -i -f /dev/stdin -o -f out && cat out", "abcd",
        0, ""},
       {"encode", "printf abc | \"$ZELVAR\" -e -i -f /dev/stdin", "YWJj\n", 0, ""},
-      {"digest", "printf abc | \"$ZELVAR\" -m -i -f /dev/stdin", kAbcDigest + "\n", 0, ""},
-      {"digest of a process substitution", "\"$ZELVAR\" -m -i -f <(printf abc)", kAbcDigest + "\n",
+      {"digest", "printf abc | \"$ZELVAR\" -m -i -f /dev/stdin", kMd5OfAbc + "\n", 0, ""},
+      {"digest of a process substitution", "\"$ZELVAR\" -m -i -f <(printf abc)", kMd5OfAbc + "\n",
        0, ""},
       {"a refused text writes nothing", "printf 'YWJjZ' | \"$ZELVAR\" -d -i -f /dev/stdin", "", 1,
        "zelvar: /dev/stdin: " + kRefused},
@@ -364,7 +361,7 @@ TEST(Batch, OutputToOpenDescriptors) {
       {"/dev/fd/N and /proc/self/fd/N",
        "exec 3> log; \"$ZELVAR\" -e -i abc -o -f /dev/fd/3; \"$ZELVAR\" -m -i abc -o -f "
        "/proc/self/fd/3; cat log",
-       "YWJj" + kAbcDigest, 0, ""},
+       "YWJj" + kMd5OfAbc, 0, ""},
       {"a pipe", "\"$ZELVAR\" -e -i abc -o -f /dev/stdout | cat", "YWJj", 0, ""},
       {"a refused decode adds nothing",
        "printf old > log; \"$ZELVAR\" -d -i YWJjZ -o -f /dev/stdout >> log; cat log", "old", 0,

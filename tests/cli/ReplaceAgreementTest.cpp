@@ -52,9 +52,8 @@ using testing_support::TempDir;
 const std::string kExe = ZELVAR_EXE;
 
 using Identity = testing_support::UserIds;
-using testing_support::EnsureUser;
-
-enum class Who { Root, User, Other };
+using testing_support::EnsureUsers;
+using testing_support::Who;
 
 bool Run(const std::string& program, const std::vector<std::string>& args) {
   return RunProgram(program, args).status == 0;
@@ -106,7 +105,7 @@ class Scene {
     EXPECT_EQ(::chmod(Path(name).c_str(), mode), 0) << name;
   }
   // Tool runs a set-up tool (setfacl, chattr, ...) on the names given, from the scene's folder.
-  void Tool(const std::string& program, std::vector<std::string> args) {
+  void Tool(const std::string& program, const std::vector<std::string>& args) {
     RunOptions options{root()};
     const RunResult run = RunProgram(program, args, options);
     if (run.status != 0) Fail(program + " failed: " + run.err);
@@ -127,7 +126,7 @@ class Scene {
       }
     } else {
       const std::string image = Path(name + ".img");
-      std::ofstream{image};
+      std::ofstream(image).close();
       std::filesystem::resize_file(image, static_cast<std::uintmax_t>(kib) * 1024);
       // No blocks kept for root, so that every writer sees the same free space.
       if (!Run("/usr/sbin/mkfs." + type, {"-q", "-F", "-m", "0", "-b", "1024", image})) {
@@ -493,10 +492,9 @@ class ReplaceAgreement : public testing::Test {
                              "/usr/bin/chattr", "/usr/bin/unshare"}) {
       if (::access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is missing (scripts/setup.sh)";
     }
-    const auto user = EnsureUser("zelvartest");
-    const auto other = EnsureUser("zelvarother");
-    if (!user || !other) GTEST_SKIP() << "cannot make the users zelvartest and zelvarother";
-    ids_ = {{Who::Root, Identity{0, 0}}, {Who::User, *user}, {Who::Other, *other}};
+    const auto users = EnsureUsers();
+    if (!users) GTEST_SKIP() << "cannot make the users zelvartest and zelvarother";
+    ids_ = *users;
     mask_ = ::umask(022);
     exe_ = ForAnyUser(kExe);
     namespaces_ = RunProgram("/usr/bin/unshare", {"-r", "true"}, As(Who::User, "/")).status == 0;
@@ -506,13 +504,7 @@ class ReplaceAgreement : public testing::Test {
   }
 
   RunOptions As(Who who, const std::string& cwd) const {
-    RunOptions options{cwd};
-    options.timeoutSeconds = 60;
-    if (who != Who::Root) {
-      options.uid = ids_.at(who).uid;
-      options.gid = ids_.at(who).gid;
-    }
-    return options;
+    return testing_support::As(ids_, who, cwd, 60);
   }
 
   // ResultOf is what zelvar makes of input with args (which name it ../IN), in a fresh file.

@@ -79,10 +79,8 @@ class Protections {
 };
 
 using Identity = testing_support::UserIds;
-using testing_support::EnsureUser;
-
-// Who runs a command or owns a file: root, the user, or another user.
-enum class Who { Root, User, Other };
+using testing_support::EnsureUsers;
+using testing_support::Who;
 
 // Scene is one setup of the table, in a fresh folder (0755) that holds
 //   S       a sticky world-writable folder of root's (01777)
@@ -304,10 +302,9 @@ class ShellAgreement : public testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to set the protections and switch users";
     protections_.emplace();
     if (!protections_->ok()) GTEST_SKIP() << "cannot turn the fs.protected_* protections on";
-    const auto user = EnsureUser("zelvartest");
-    const auto other = EnsureUser("zelvarother");
-    if (!user || !other) GTEST_SKIP() << "cannot make the users zelvartest and zelvarother";
-    ids_ = {{Who::Root, Identity{0, 0}}, {Who::User, *user}, {Who::Other, *other}};
+    const auto users = EnsureUsers();
+    if (!users) GTEST_SKIP() << "cannot make the users zelvartest and zelvarother";
+    ids_ = *users;
     mask_ = ::umask(022);
   }
   void TearDown() override {
@@ -316,13 +313,7 @@ class ShellAgreement : public testing::Test {
   }
 
   RunOptions As(Who who, const std::string& cwd) const {
-    RunOptions options{cwd};
-    options.timeoutSeconds = 20;
-    if (who != Who::Root) {
-      options.uid = ids_.at(who).uid;
-      options.gid = ids_.at(who).gid;
-    }
-    return options;
+    return testing_support::As(ids_, who, cwd, 20);
   }
 
   // Play sets a row up afresh and runs zelvar on it, or the shell.

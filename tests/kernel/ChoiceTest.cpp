@@ -27,7 +27,7 @@ TEST(ReadRequest, ForcesANameTheCpuRunsAndIgnoresAnyOtherValueWithOneLine) {
       "is not one of scalar, x86_64, avx2, avx512; choosing by measurement";
   const struct {
     const char* value;
-    unsigned runnable;
+    unsigned cpuRanks;
     int rank;
     std::string warning;
   } cases[] = {
@@ -50,8 +50,8 @@ TEST(ReadRequest, ForcesANameTheCpuRunsAndIgnoresAnyOtherValueWithOneLine) {
        std::string("ZELVAR_KERNEL=avx2\\x0ascalar\\x09 ") + kUnknown},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.value ? c.value : "unset") << " on " << c.runnable);
-    const kernel::Request request = kernel::ReadRequest(c.value, c.runnable);
+    SCOPED_TRACE(testing::Message() << (c.value ? c.value : "unset") << " on " << c.cpuRanks);
+    const kernel::Request request = kernel::ReadRequest(c.value, c.cpuRanks);
     EXPECT_EQ(request.rank, c.rank);
     EXPECT_EQ(request.warning, c.warning);
   }

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "kernel/Cpu.h"
 #include "support/OpenSsl.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
 
 namespace {
+
+namespace kernel = zelvar::kernel;
 
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
@@ -28,17 +31,9 @@ RunResult RunWith(const char* value, const std::string& program, std::vector<std
   return RunProgram("/usr/bin/env", words);
 }
 
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
-}
-
 // HasAvx512 tells whether this CPU runs the AVX-512 kernels of both units.
 bool HasAvx512() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
-         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
+  return kernel::HasAvx512Base64() && kernel::HasAvx512Md5();
 }
 
 bool Always() {
@@ -54,7 +49,7 @@ const struct Forced {
 } kForced[] = {
     {"scalar", Always, "base64 scalar\nmd5 scalar\n"},
     {"x86_64", Always, "base64 scalar\nmd5 x86_64\n"},
-    {"avx2", HasAvx2, "base64 avx2\nmd5 x86_64\n"},
+    {"avx2", kernel::HasAvx2Base64, "base64 avx2\nmd5 x86_64\n"},
     {"avx512", HasAvx512, "base64 avx512\nmd5 avx512\n"},
 };
 

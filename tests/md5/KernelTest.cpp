@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/Cpu.h"
 #include "md5/Kernel.h"
 #include "md5/Md5.h"
 #include "support/TempDir.h"
@@ -46,10 +47,7 @@ std::vector<md5::Kernel> TunedKernels() {
 
 TEST(Md5KernelList, ReferenceFirstThenEveryKernelThisCpuRuns) {
   std::vector<std::string> expected{"scalar", "x86_64"};
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
-    expected.push_back("avx512");
-  }
+  if (zelvar::kernel::HasAvx512Md5()) expected.push_back("avx512");
   std::vector<std::string> names;
   for (const md5::Kernel& kernel : md5::SupportedKernels()) names.push_back(kernel.name);
   EXPECT_EQ(names, expected);

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "md5/Md5.h"
+#include "support/KnownAnswers.h"
 #include "support/OpenSsl.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace md5 = zelvar::md5;
+using testing_support::kMd5OfAbc;
+using testing_support::kMd5OfEmpty;
 using testing_support::OpenSslMd5Hex;
 using testing_support::RandomBytes;
 
@@ -87,12 +90,12 @@ TEST(Md5Digest, ResetStartsAgain) {
   digest.Update("something else");
   digest.Final();
   digest.Reset();
-  EXPECT_EQ(md5::Hex(digest.Final()), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(md5::Hex(digest.Final()), kMd5OfEmpty);
   digest.Reset();
   digest.Update("ab");
   digest.Reset();
   digest.Update("abc");
-  EXPECT_EQ(md5::Hex(digest.Final()), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(md5::Hex(digest.Final()), kMd5OfAbc);
 }
 
 TEST(Md5Digest, LargeInputsAgreeWithOpenSslWholeAndInPieces) {

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "ops/Ops.h"
+#include "support/KnownAnswers.h"
 #include "support/OpenSsl.h"
 #include "support/StringSink.h"
 #include "support/TempDir.h"
 
 namespace {
 
+using testing_support::kDecodeRefusal;
+using testing_support::kMd5OfAbc;
+using testing_support::kMd5OfEmpty;
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
 using testing_support::StringSink;
@@ -25,9 +29,6 @@ using testing_support::TempDir;
 using zelvar::ops::Operation;
 using zelvar::ops::Outcome;
 using zelvar::ops::Source;
-
-const std::string kRefusal =
-    "not valid Base64 (its length without line breaks is not a multiple of 4)";
 
 struct Result {
   Outcome outcome;
@@ -59,19 +60,19 @@ TEST(Ops, SmallCases) {
       {"encode a text", Operation::Encode, Source::Text("abc"), "YWJj", ""},
       {"encode a file", Operation::Encode, Source::File(dir.Path("abc")), "YWJj", ""},
       {"encode nothing", Operation::Encode, Source::Text(""), "", ""},
-      {"digest a text", Operation::Digest, Source::Text("abc"), "900150983cd24fb0d6963f7d28e17f72",
-       ""},
-      {"digest an empty file", Operation::Digest, Source::File(dir.Path("empty")),
-       "d41d8cd98f00b204e9800998ecf8427e", ""},
+      {"digest a text", Operation::Digest, Source::Text("abc"), kMd5OfAbc, ""},
+      {"digest an empty file", Operation::Digest, Source::File(dir.Path("empty")), kMd5OfEmpty, ""},
       {"decode a text drops CR and LF only", Operation::Decode, Source::Text("YWJj\r\nZA=="),
        "abcd", ""},
-      {"a text's space is a character", Operation::Decode, Source::Text("YWJj ZA=="), "", kRefusal},
+      {"a text's space is a character", Operation::Decode, Source::Text("YWJj ZA=="), "",
+       kDecodeRefusal},
       {"decode a file drops all white space", Operation::Decode,
        Source::File(dir.Path("spaced.b64")), "abcd", ""},
       {"decode keeps zero bytes", Operation::Decode, Source::File(dir.Path("zero.b64")),
        std::string("a\0b", 3), ""},
       {"decode an empty file", Operation::Decode, Source::File(dir.Path("empty")), "", ""},
-      {"a refused file", Operation::Decode, Source::File(dir.Path("refused.b64")), "", kRefusal},
+      {"a refused file", Operation::Decode, Source::File(dir.Path("refused.b64")), "",
+       kDecodeRefusal},
       {"a missing file", Operation::Digest, Source::File(dir.Path("missing")), "",
        "No such file or directory"},
       {"a folder", Operation::Encode, Source::File(dir.path()), "", "Is a directory"},

@@ -162,6 +162,23 @@ std::optional<UserIds> EnsureUser(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<Users> EnsureUsers() {
+  const auto user = EnsureUser("zelvartest");
+  const auto other = EnsureUser("zelvarother");
+  if (!user || !other) return std::nullopt;
+  return Users{{Who::Root, UserIds{0, 0}}, {Who::User, *user}, {Who::Other, *other}};
+}
+
+RunOptions As(const Users& users, Who who, const std::string& cwd, int seconds) {
+  RunOptions options{cwd};
+  options.timeoutSeconds = seconds;
+  if (who != Who::Root) {
+    options.uid = users.at(who).uid;
+    options.gid = users.at(who).gid;
+  }
+  return options;
+}
+
 std::string ForAnyUser(const std::string& program) {
   static TempDir folder;
   const std::string copy = folder.Path(std::filesystem::path(program).filename().string());

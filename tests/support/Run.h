@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,21 @@ struct UserIds {
 // EnsureUser gives the numbers of the system user name, made (without a home or a shell) when
 // missing, or nothing when it cannot be made (the test must be root to make one).
 std::optional<UserIds> EnsureUser(const std::string& name);
+
+// Who runs a command or owns a file: root, the user the tests switch to (zelvartest), or another
+// user (zelvarother).
+enum class Who { Root, User, Other };
+
+// Users are the numbers of each Who.
+using Users = std::map<Who, UserIds>;
+
+// EnsureUsers gives the numbers of root, zelvartest and zelvarother, the two made when missing,
+// or nothing when they cannot be made.
+std::optional<Users> EnsureUsers();
+
+// As is how to run a program as who, one of users, in the folder cwd, killed once it has run
+// seconds.
+RunOptions As(const Users& users, Who who, const std::string& cwd, int seconds);
 
 // IsRunning tells whether process pid is still at work (started and neither ended nor a zombie).
 bool IsRunning(pid_t pid);
