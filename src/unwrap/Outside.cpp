@@ -22,18 +22,32 @@ bool IsLetter(unsigned char c) {
 using Block = unsigned char __attribute__((vector_size(16)));
 using Mask = signed char __attribute__((vector_size(16)));
 
-// CleanBlock tells whether the 16 bytes at p are all alphabet characters, CR or LF, and adds one
-// to each lane of breaks that holds CR or LF.
-bool CleanBlock(const char* p, Block& breaks) {
-  Block c;
-  std::memcpy(&c, p, sizeof c);
-  const Mask letters = ((Block)(c - 'A') < 26) | ((Block)(c - 'a') < 26) | ((Block)(c - '0') < 10);
-  const Mask lineBreaks = (c == '\r') | (c == '\n');
-  const Mask outside = ~(letters | (c == '+') | (c == '/') | lineBreaks);
+// kStride is the bytes CleanStride looks at in one go, four blocks.
+constexpr std::size_t kStride = 4 * sizeof(Block);
+
+// Classify marks the bytes of block c that are outside the alphabet and not CR or LF in outside,
+// and those that are CR or LF in breaks.
+void Classify(Block c, Mask& outside, Mask& breaks) {
+  // c | 0x20 is a lower-case letter exactly when c is a letter of either case; from "+" to "9"
+  // stand "+", ",", "-", ".", "/" and the digits, of which ",", "-" and "." are not in it.
+  const Mask letters = (Block)((c | 0x20) - 'a') < 26;
+  const Mask marks = ((Block)(c - '+') < 15) & ~((Block)(c - ',') < 3);
+  breaks = (c == '\r') | (c == '\n');
+  outside = ~(letters | marks | breaks);
+}
+
+// CleanStride tells whether the kStride bytes at p are all alphabet characters, CR or LF, and
+// then adds to the lanes of breaks the CR and LF it saw, at most 4 in each.
+bool CleanStride(const char* p, Block& breaks) {
+  Block c[4];
+  std::memcpy(c, p, sizeof c);
+  Mask outside[4], lineBreaks[4];
+  for (int i = 0; i < 4; ++i) Classify(c[i], outside[i], lineBreaks[i]);
+  const Mask any = outside[0] | outside[1] | outside[2] | outside[3];
   std::uint64_t lanes[2];
-  std::memcpy(lanes, &outside, sizeof lanes);
+  std::memcpy(lanes, &any, sizeof lanes);
   if ((lanes[0] | lanes[1]) != 0) return false;
-  breaks -= (Block)lineBreaks;
+  breaks -= (Block)(lineBreaks[0] + lineBreaks[1] + lineBreaks[2] + lineBreaks[3]);
   return true;
 }
 
@@ -93,11 +107,11 @@ Outside CountOutside(std::string_view text) {
   Block lanes{};
   std::size_t at = 0;
   std::size_t blocks = 0;
-  for (; text.size() - at >= sizeof(Block); at += sizeof(Block)) {
-    if (!CleanBlock(text.data() + at, lanes)) {
-      for (std::size_t i = at; i < at + sizeof(Block); ++i) CountByte(text, i, outside, breaks);
-    } else if (++blocks == 255) {
-      // A lane counts to 255 at most.
+  for (; text.size() - at >= kStride; at += kStride) {
+    if (!CleanStride(text.data() + at, lanes)) {
+      for (std::size_t i = at; i < at + kStride; ++i) CountByte(text, i, outside, breaks);
+    } else if (++blocks == 63) {
+      // A lane counts to 255 at most, 4 a stride.
       breaks += Sum(lanes);
       lanes = Block{};
       blocks = 0;
