@@ -189,7 +189,7 @@ std::optional<PemBlock> ReadPemBlock(std::string_view text, Lines& lines, std::s
   std::size_t begin = 0;
   if (!lines.Next(line, begin)) return std::nullopt;
   if (line.find(':') != std::string_view::npos) {
-    for (; !Trim(line).empty();) {
+    while (!Trim(line).empty()) {
       const std::size_t colon = line.find(':');
       if (line[0] != ' ' && line[0] != '\t') {
         if (colon == std::string_view::npos) {
@@ -319,6 +319,9 @@ std::optional<Unwrapped> Jwt(std::string_view text) {
     if (!Examine(segment)) return std::nullopt;
   }
   if (segments[0].empty() || segments[1].empty()) return std::nullopt;
+  // A header is a JSON object: its first group tells before the whole is decoded.
+  if (!base64::Decode(Canonical(segments[0].substr(0, 4))).bytes().starts_with('{'))
+    return std::nullopt;
   const std::string header = base64::Decode(Canonical(segments[0])).bytes();
   const std::string_view json = Trim(header);
   if (!json.starts_with('{') || !json.ends_with('}')) return std::nullopt;
