@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base64/Base64.h"
+#include "kernel/Choice.h"
 #include "unwrap/Unwrap.h"
 
 namespace zelvar::unwrap {
@@ -18,43 +19,31 @@ bool IsLetter(unsigned char c) {
   return c < 0x80 && base64::kDecodeTable[c] < 64;
 }
 
-// Block is 16 bytes compared at once: the compiler makes each compare one SSE2 instruction or two.
-using Block = unsigned char __attribute__((vector_size(16)));
-using Mask = signed char __attribute__((vector_size(16)));
-
-// kStride is the bytes CleanStride looks at in one go, four blocks.
-constexpr std::size_t kStride = 4 * sizeof(Block);
+// Blocks of 16 bytes (SSE2, which every x86-64 has) or 32 (AVX2) are compared at once: the
+// compiler makes each compare one vector instruction or two.
+template <std::size_t N>
+struct Lanes;
+template <>
+struct Lanes<16> {
+  using Block = unsigned char __attribute__((vector_size(16)));
+  using Mask = signed char __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<32> {
+  using Block = unsigned char __attribute__((vector_size(32)));
+  using Mask = signed char __attribute__((vector_size(32)));
+};
 
 // Classify marks the bytes of block c that are outside the alphabet and not CR or LF in outside,
 // and those that are CR or LF in breaks.
-void Classify(Block c, Mask& outside, Mask& breaks) {
+template <typename Block, typename Mask>
+[[gnu::always_inline]] inline void Classify(Block c, Mask& outside, Mask& breaks) {
   // c | 0x20 is a lower-case letter exactly when c is a letter of either case; from "+" to "9"
   // stand "+", ",", "-", ".", "/" and the digits, of which ",", "-" and "." are not in it.
   const Mask letters = (Block)((c | 0x20) - 'a') < 26;
   const Mask marks = ((Block)(c - '+') < 15) & ~((Block)(c - ',') < 3);
   breaks = (c == '\r') | (c == '\n');
   outside = ~(letters | marks | breaks);
-}
-
-// CleanStride tells whether the kStride bytes at p are all alphabet characters, CR or LF, and
-// then adds to the lanes of breaks the CR and LF it saw, at most 4 in each.
-bool CleanStride(const char* p, Block& breaks) {
-  Block c[4];
-  std::memcpy(c, p, sizeof c);
-  Mask outside[4], lineBreaks[4];
-  for (int i = 0; i < 4; ++i) Classify(c[i], outside[i], lineBreaks[i]);
-  const Mask any = outside[0] | outside[1] | outside[2] | outside[3];
-  std::uint64_t lanes[2];
-  std::memcpy(lanes, &any, sizeof lanes);
-  if ((lanes[0] | lanes[1]) != 0) return false;
-  breaks -= (Block)(lineBreaks[0] + lineBreaks[1] + lineBreaks[2] + lineBreaks[3]);
-  return true;
-}
-
-std::uint64_t Sum(const Block& lanes) {
-  std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < sizeof lanes; ++i) sum += lanes[i];
-  return sum;
 }
 
 // Counts one byte of text, at offset at, into outside, and its line breaks into breaks.
@@ -99,25 +88,69 @@ std::string Shown(std::string_view text, std::size_t at) {
   return shown;
 }
 
+// CountStrides goes over text in strides of four blocks of N bytes from its start, as long as
+// whole strides remain, and gives where it stopped. A stride of alphabet characters, CR and LF
+// costs a few vector instructions a block; the others are counted byte by byte.
+template <std::size_t N>
+[[gnu::always_inline]] inline std::size_t CountStrides(std::string_view text, Outside& outside,
+                                                       std::uint64_t& breaks) {
+  using Block = typename Lanes<N>::Block;
+  using Mask = typename Lanes<N>::Mask;
+  constexpr std::size_t kStride = 4 * N;
+  Block lanes{};  // CR and LF seen, by lane
+  std::size_t strides = 0;
+  std::size_t at = 0;
+  for (; text.size() - at >= kStride; at += kStride) {
+    Mask out[4], lineBreaks[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+      Block c;
+      std::memcpy(&c, text.data() + at + i * N, N);
+      Classify(c, out[i], lineBreaks[i]);
+    }
+    const Mask any = out[0] | out[1] | out[2] | out[3];
+    std::uint64_t words[N / 8];
+    std::memcpy(words, &any, sizeof words);
+    std::uint64_t seen = 0;
+    for (std::uint64_t word : words) seen |= word;
+    if (seen != 0) {
+      for (std::size_t i = at; i < at + kStride; ++i) CountByte(text, i, outside, breaks);
+      continue;
+    }
+    lanes -= (Block)(lineBreaks[0] + lineBreaks[1] + lineBreaks[2] + lineBreaks[3]);
+    // A lane counts to 255 at most, 4 a stride.
+    if (++strides == 63) {
+      for (std::size_t i = 0; i < N; ++i) breaks += lanes[i];
+      lanes = Block{};
+      strides = 0;
+    }
+  }
+  for (std::size_t i = 0; i < N; ++i) breaks += lanes[i];
+  return at;
+}
+
+std::size_t CountStridesSse2(std::string_view text, Outside& outside, std::uint64_t& breaks) {
+  return CountStrides<16>(text, outside, breaks);
+}
+
+[[gnu::target("avx2")]] std::size_t CountStridesAvx2(std::string_view text, Outside& outside,
+                                                     std::uint64_t& breaks) {
+  return CountStrides<32>(text, outside, breaks);
+}
+
 }  // namespace
 
 Outside CountOutside(std::string_view text) {
   Outside outside;
   std::uint64_t breaks = 0;
-  Block lanes{};
-  std::size_t at = 0;
-  std::size_t blocks = 0;
-  for (; text.size() - at >= kStride; at += kStride) {
-    if (!CleanStride(text.data() + at, lanes)) {
-      for (std::size_t i = at; i < at + kStride; ++i) CountByte(text, i, outside, breaks);
-    } else if (++blocks == 63) {
-      // A lane counts to 255 at most, 4 a stride.
-      breaks += Sum(lanes);
-      lanes = Block{};
-      blocks = 0;
-    }
-  }
-  breaks += Sum(lanes);
+  // The pass is as fast as memory with the widest vectors, so there is no race: AVX2 where the CPU
+  // has it, unless ZELVAR_KERNEL asks for a kernel below it.
+  static const bool avx2 = [] {
+    const int kAvx2 = kernel::Rank("avx2");
+    const int forced = kernel::Forced();
+    return (kernel::Runnable() >> kAvx2 & 1) != 0 && (forced < 0 || forced >= kAvx2);
+  }();
+  std::size_t at =
+      avx2 ? CountStridesAvx2(text, outside, breaks) : CountStridesSse2(text, outside, breaks);
   for (; at < text.size(); ++at) CountByte(text, at, outside, breaks);
   outside.symbols = text.size() - breaks;
   if (outside.ascii == 0 || outside.symbols % 4 != 0) return outside;
