@@ -1,0 +1,429 @@
+#include "unwrap/Wrappings.h"
+
+#include <string>
+
+#include "base64/Base64.h"
+#include "unwrap/Payload.h"
+
+namespace zelvar::unwrap {
+
+namespace {
+
+// Lines walks a text line by line, each line without its LF and a CR before it. The last line
+// read may be read again once.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+  // Next gives the next line and the offset it begins at, or false at the end of the text.
+  bool Next(std::string_view& line, std::size_t& begin) {
+    if (at_ >= text_.size()) return false;
+    begin = last_ = at_;
+    std::size_t end = text_.find('\n', at_);
+    at_ = end == std::string_view::npos ? (end = text_.size()) : end + 1;
+    line = text_.substr(begin, end - begin);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+  }
+  // Unread makes Next give the last line again.
+  void Unread() { at_ = last_; }
+  // at is the offset of the next line.
+  std::size_t at() const { return at_; }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t last_ = 0;
+};
+
+bool EqualsNoCase(std::string_view text, std::string_view word) {
+  return text.size() == word.size() && StartsWithNoCase(text, word);
+}
+
+bool IsLetterOrDigit(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Owned is found with its text copied, for a text that was made from the pasted one and is
+// about to go.
+Unwrapped Owned(const Unwrapped& found) {
+  return Unwrapped(found.kind(), std::string(found.text()), found.note());
+}
+
+// Found is the answer for the payload of a wrapping named what: the payload, rewritten where the
+// decoder would not read it as it stands, and the note "what[, alphabet]: N bytes decoded".
+Unwrapped Found(Wrapping kind, std::string_view text, const Payload& payload, std::string what) {
+  const std::string_view alphabet = Alphabet(payload);
+  if (!alphabet.empty()) what.append(", ").append(alphabet);
+  const std::uint64_t bytes = payload.Bytes();
+  std::string note =
+      what + ": " + GroupedCount(bytes) + (bytes == 1 ? " byte" : " bytes") + " decoded";
+  if (payload.AsIs()) return Unwrapped(kind, text, std::move(note));
+  return Unwrapped(kind, Canonical(text), std::move(note));
+}
+
+// Token tells whether text is one word that holds a letter or a digit, broken over lines only
+// where lines are allowed: words apart are not one token, and dashes alone are a rule.
+bool Token(std::string_view text, bool lines) {
+  bool letters = false;
+  for (unsigned char c : text) {
+    if (IsWhite(c) && !(lines && (c == '\r' || c == '\n'))) return false;
+    letters |= IsLetterOrDigit(c);
+  }
+  return letters;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Unpercent reads the %XX escapes of a URL's text into out; false for a broken escape.
+bool Unpercent(std::string_view text, std::string& out) {
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0)
+      return false;
+    out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+    i += 2;
+  }
+  return true;
+}
+
+// Unescape reads the escapes of a JSON string's inside into out; false for a broken escape, a
+// bare quote, or an escaped character past ASCII (Base64 holds none).
+bool Unescape(std::string_view text, std::string& out) {
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') return false;
+    if (c != '\\') {
+      out.push_back(c);
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+      case '"':
+      case '\\':
+      case '/':
+        c = text[i];
+        break;
+      case 'n':
+        c = '\n';
+        break;
+      case 'r':
+        c = '\r';
+        break;
+      case 't':
+        c = '\t';
+        break;
+      case 'b':
+        c = '\b';
+        break;
+      case 'f':
+        c = '\f';
+        break;
+      case 'u': {
+        if (text.size() - i < 5) return false;
+        int code = 0;
+        for (std::size_t k = 1; k <= 4; ++k) {
+          const int digit = HexValue(text[i + k]);
+          if (digit < 0) return false;
+          code = code * 16 + digit;
+        }
+        if (code >= 0x80) return false;
+        c = static_cast<char>(code);
+        i += 4;
+        break;
+      }
+      default:
+        return false;
+    }
+    out.push_back(c);
+  }
+  return true;
+}
+
+// Armour is the label of a PEM line "-----WORD LABEL-----" (white space around it left out), or
+// nothing.
+std::optional<std::string_view> Armour(std::string_view line, std::string_view word) {
+  line = Trim(line);
+  constexpr std::string_view kDashes = "-----";
+  if (line.size() < 2 * kDashes.size() || !line.starts_with(kDashes) || !line.ends_with(kDashes))
+    return std::nullopt;
+  line = line.substr(kDashes.size(), line.size() - 2 * kDashes.size());
+  if (!line.starts_with(word) || line.size() < word.size() + 2 || line[word.size()] != ' ')
+    return std::nullopt;
+  std::string_view label = line.substr(word.size() + 1);
+  for (unsigned char c : label) {
+    if (c < 0x20 || c >= 0x7F) return std::nullopt;
+  }
+  return label;
+}
+
+// IsPayloadLine tells whether a line may be one of a Base64 body's lines.
+bool IsPayloadLine(std::string_view line) {
+  for (unsigned char c : line) {
+    if (!IsLetterOrDigit(c) && c != '+' && c != '/' && c != '=' && !IsWhite(c)) return false;
+  }
+  return true;
+}
+
+// PemBlock is a PEM block's payload and what its header lines say of its encryption.
+struct PemBlock {
+  std::string_view body;
+  std::string_view procType, dekInfo;
+};
+
+// ReadPemBlock reads a block whose BEGIN line, of label, was just read: header lines and a blank
+// line if there are any, the body, the END line of the same label. Gives nothing, with the line
+// that ends the attempt left to be read again, for anything else.
+std::optional<PemBlock> ReadPemBlock(std::string_view text, Lines& lines, std::string_view label) {
+  PemBlock block;
+  std::string_view line;
+  std::size_t begin = 0;
+  if (!lines.Next(line, begin)) return std::nullopt;
+  if (line.find(':') != std::string_view::npos) {
+    while (!Trim(line).empty()) {
+      const std::size_t colon = line.find(':');
+      if (line[0] != ' ' && line[0] != '\t') {
+        if (colon == std::string_view::npos) {
+          lines.Unread();
+          return std::nullopt;
+        }
+        const std::string_view name = line.substr(0, colon);
+        const std::string_view value = Trim(line.substr(colon + 1));
+        if (name == "Proc-Type") block.procType = value;
+        if (name == "DEK-Info") block.dekInfo = value;
+      }
+      if (!lines.Next(line, begin)) return std::nullopt;
+    }
+    if (!lines.Next(line, begin)) return std::nullopt;
+  }
+  const std::size_t bodyBegin = begin;
+  for (;;) {
+    if (std::optional<std::string_view> end = Armour(line, "END")) {
+      if (*end != label) break;
+      block.body = text.substr(bodyBegin, begin - bodyBegin);
+      return block;
+    }
+    if (!IsPayloadLine(line)) break;
+    if (!lines.Next(line, begin)) return std::nullopt;
+  }
+  lines.Unread();
+  return std::nullopt;
+}
+
+// MailHeaders is what a mail part's headers say of its body.
+struct MailHeaders {
+  std::string_view type, encoding;
+};
+
+// ReadMailHeaders reads header lines from first, already read, through the blank line after
+// them. Gives false, with the line that ends the attempt left to be read again, when a line is
+// no header or the text ends first.
+bool ReadMailHeaders(Lines& lines, std::string_view line, MailHeaders& headers) {
+  bool any = false;
+  std::size_t begin = 0;
+  for (; !line.empty(); any = true) {
+    if (line[0] == ' ' || line[0] == '\t') {
+      if (!any) break;
+    } else {
+      const std::size_t colon = line.find(':');
+      if (colon == 0 || colon == std::string_view::npos) break;
+      const std::string_view name = line.substr(0, colon);
+      bool named = true;
+      for (unsigned char c : name) named &= c > ' ' && c < 0x7F;
+      if (!named) break;
+      const std::string_view value = Trim(line.substr(colon + 1));
+      if (EqualsNoCase(name, "content-type")) headers.type = Trim(value.substr(0, value.find(';')));
+      if (EqualsNoCase(name, "content-transfer-encoding")) headers.encoding = value;
+    }
+    if (!lines.Next(line, begin)) return false;
+  }
+  if (line.empty() && any) return true;
+  lines.Unread();
+  return false;
+}
+
+}  // namespace
+
+std::optional<Unwrapped> DataUrl(std::string_view text) {
+  text = Trim(text);
+  constexpr std::string_view kScheme = "data:";
+  constexpr std::string_view kMark = ";base64";
+  if (!StartsWithNoCase(text, kScheme)) return std::nullopt;
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const std::string_view head = text.substr(kScheme.size(), comma - kScheme.size());
+  if (head.size() < kMark.size() || !EqualsNoCase(head.substr(head.size() - kMark.size()), kMark))
+    return std::nullopt;
+  for (unsigned char c : head) {
+    if (c <= ' ' || c >= 0x7F) return std::nullopt;
+  }
+  const std::string_view type = head.substr(0, head.find(';'));
+  std::string what = "data: URL";
+  if (!type.empty()) what.append(", ").append(type);
+  std::string_view body = text.substr(comma + 1);
+  std::string unescaped;
+  const bool escaped = body.find('%') != std::string_view::npos;
+  if (escaped) {
+    if (!Unpercent(body, unescaped)) return std::nullopt;
+    body = unescaped;
+  }
+  const std::optional<Payload> payload = Examine(body);
+  if (!payload) return std::nullopt;
+  Unwrapped found = Found(Wrapping::DataUrl, body, *payload, std::move(what));
+  return escaped ? Owned(found) : found;
+}
+
+std::optional<Unwrapped> Basic(std::string_view text) {
+  text = Trim(text);
+  for (std::string_view header : {"authorization:", "proxy-authorization:"}) {
+    if (StartsWithNoCase(text, header)) {
+      text = Trim(text.substr(header.size()));
+      break;
+    }
+  }
+  constexpr std::string_view kScheme = "basic";
+  if (!StartsWithNoCase(text, kScheme) || text.size() == kScheme.size() ||
+      (text[kScheme.size()] != ' ' && text[kScheme.size()] != '\t'))
+    return std::nullopt;
+  const std::string_view token = Trim(text.substr(kScheme.size()));
+  for (char c : token) {
+    if (IsWhite(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  const std::optional<Payload> payload = Examine(token);
+  if (!payload || payload->symbols == 0) return std::nullopt;
+  return Found(Wrapping::Basic, token, *payload, "HTTP Basic credentials");
+}
+
+std::optional<Unwrapped> Jwt(std::string_view text) {
+  text = Trim(text);
+  const std::size_t first = text.find('.');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = text.find('.', first + 1);
+  if (second == std::string_view::npos || text.find('.', second + 1) != std::string_view::npos)
+    return std::nullopt;
+  const std::string_view segments[3] = {
+      text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+  for (std::string_view segment : segments) {
+    for (unsigned char c : segment) {
+      if (!IsLetterOrDigit(c) && c != '-' && c != '_') return std::nullopt;
+    }
+    if (!Examine(segment)) return std::nullopt;
+  }
+  if (segments[0].empty() || segments[1].empty()) return std::nullopt;
+  // A header is a JSON object: its first group tells before the whole is decoded.
+  if (!base64::Decode(Canonical(segments[0].substr(0, 4))).bytes().starts_with('{'))
+    return std::nullopt;
+  const std::string header = base64::Decode(Canonical(segments[0])).bytes();
+  const std::string_view json = Trim(header);
+  if (!json.starts_with('{') || !json.ends_with('}')) return std::nullopt;
+  const std::string payload = base64::Decode(Canonical(segments[1])).bytes();
+  return Unwrapped(Wrapping::Jwt, base64::Encode("header: " + header + "\npayload: " + payload),
+                   "JWT: header and payload decoded; the signature is not checked");
+}
+
+std::optional<Unwrapped> Pem(std::string_view text) {
+  Lines lines(text);
+  std::string_view line;
+  std::size_t begin = 0;
+  std::optional<PemBlock> block;
+  std::string_view label;
+  while (!block && lines.Next(line, begin)) {
+    if (std::optional<std::string_view> begun = Armour(line, "BEGIN")) {
+      label = *begun;
+      block = ReadPemBlock(text, lines, label);
+    }
+  }
+  if (!block) return std::nullopt;
+  const std::optional<Payload> payload = Examine(block->body);
+  if (!payload || payload->symbols == 0) return std::nullopt;
+  std::uint64_t blocks = 1;
+  while (lines.Next(line, begin)) blocks += Armour(line, "BEGIN").has_value();
+  std::string what = "PEM block " + std::string(label);
+  if (block->procType.find("ENCRYPTED") != std::string_view::npos) {
+    what += ", encrypted";
+    const std::string_view cipher = Trim(block->dekInfo.substr(0, block->dekInfo.find(',')));
+    if (!cipher.empty()) what.append(" with ").append(cipher);
+  }
+  if (blocks > 1) what += " (the first of " + GroupedCount(blocks) + ")";
+  return Found(Wrapping::Pem, block->body, *payload, std::move(what));
+}
+
+std::optional<Unwrapped> MailPart(std::string_view text) {
+  Lines lines(text);
+  std::string_view line;
+  std::size_t begin = 0;
+  // Headers begin the text or follow a boundary line.
+  bool headersMayStart = true;
+  while (lines.Next(line, begin)) {
+    const bool boundary = line.starts_with("--");
+    if (!headersMayStart || boundary) {
+      headersMayStart = boundary;
+      continue;
+    }
+    headersMayStart = false;
+    MailHeaders headers;
+    if (!ReadMailHeaders(lines, line, headers) || !EqualsNoCase(headers.encoding, "base64"))
+      continue;
+    // The body runs to the next boundary line or the end.
+    const std::size_t bodyBegin = lines.at();
+    std::size_t bodyEnd = text.size();
+    while (lines.Next(line, begin)) {
+      if (line.starts_with("--")) {
+        bodyEnd = begin;
+        lines.Unread();
+        break;
+      }
+    }
+    const std::string_view body = text.substr(bodyBegin, bodyEnd - bodyBegin);
+    const std::optional<Payload> payload = Examine(body);
+    if (!payload || payload->symbols == 0) continue;
+    std::string what = "mail part";
+    if (!headers.type.empty()) what.append(", ").append(headers.type);
+    return Found(Wrapping::MailPart, body, *payload, std::move(what));
+  }
+  return std::nullopt;
+}
+
+std::optional<Unwrapped> Bare(std::string_view text) {
+  text = Trim(text);
+  const std::optional<Payload> payload = Examine(text);
+  if (!payload || payload->symbols == 0 || !Token(text, false) ||
+      !(payload->urlSafe || payload->unpadded))
+    return std::nullopt;
+  return Unwrapped(payload->urlSafe ? Wrapping::UrlSafe : Wrapping::Unpadded, Canonical(text),
+                   std::string(Alphabet(*payload)));
+}
+
+std::optional<Unwrapped> Quoted(std::string_view text) {
+  text = Trim(text);
+  if (text.size() < 2) return std::nullopt;
+  const char quote = text.front();
+  if ((quote != '"' && quote != '\'') || text.back() != quote) return std::nullopt;
+  const std::string_view inside = text.substr(1, text.size() - 2);
+  std::string unescaped;
+  if (quote == '"') {
+    if (!Unescape(inside, unescaped)) return std::nullopt;
+  } else {
+    if (inside.find('\'') != std::string_view::npos) return std::nullopt;
+    unescaped = inside;
+  }
+  for (auto recognise : {DataUrl, Basic, Jwt, Pem, MailPart}) {
+    if (std::optional<Unwrapped> found = recognise(unescaped)) return Owned(*found);
+  }
+  const std::string_view body = Trim(unescaped);
+  const std::optional<Payload> payload = Examine(body);
+  if (!payload || payload->symbols == 0 || !Token(body, true)) return std::nullopt;
+  const bool json = quote == '"' && inside.find('\\') != std::string_view::npos;
+  return Owned(Found(Wrapping::Quoted, body, *payload, json ? "JSON string" : "text in quotes"));
+}
+
+}  // namespace zelvar::unwrap
