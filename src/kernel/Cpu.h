@@ -28,6 +28,14 @@ inline bool HasAvx512Base64() {
          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }
 
+// The pass of the pasted-text reader that counts characters outside the alphabet: byte compares
+// and masks only.
+#define ZELVAR_TARGET_AVX2_UNWRAP "avx2"
+inline bool HasAvx2Unwrap() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
 // The MD5 AVX-512 kernel: three-input logic and rotates on 128-bit registers (F, VL).
 #define ZELVAR_TARGET_AVX512_MD5 "avx512f,avx512vl"
 inline bool HasAvx512Md5() {

@@ -4,6 +4,7 @@
 
 #include "base64/Base64.h"
 #include "kernel/Choice.h"
+#include "kernel/Cpu.h"
 #include "unwrap/Unwrap.h"
 
 namespace zelvar::unwrap {
@@ -132,8 +133,8 @@ std::size_t CountStridesSse2(std::string_view text, Outside& outside, std::uint6
   return CountStrides<16>(text, outside, breaks);
 }
 
-[[gnu::target("avx2")]] std::size_t CountStridesAvx2(std::string_view text, Outside& outside,
-                                                     std::uint64_t& breaks) {
+[[gnu::target(ZELVAR_TARGET_AVX2_UNWRAP)]] std::size_t CountStridesAvx2(
+    std::string_view text, Outside& outside, std::uint64_t& breaks) {
   return CountStrides<32>(text, outside, breaks);
 }
 
@@ -146,8 +147,8 @@ Outside CountOutside(std::string_view text) {
   // has it, unless ZELVAR_KERNEL asks for a kernel below it.
   static const bool avx2 = [] {
     const int kAvx2 = kernel::Rank("avx2");
-    const int forced = kernel::Forced();
-    return (kernel::Runnable() >> kAvx2 & 1) != 0 && (forced < 0 || forced >= kAvx2);
+    const int forced = kernel::ForcedRank();
+    return kernel::HasAvx2Unwrap() && (forced < 0 || forced >= kAvx2);
   }();
   std::size_t at =
       avx2 ? CountStridesAvx2(text, outside, breaks) : CountStridesSse2(text, outside, breaks);
