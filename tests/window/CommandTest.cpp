@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "support/KnownAnswers.h"
 #include "WindowFixture.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
@@ -16,7 +17,7 @@ using window_testing::ScriptedWindow;
 
 namespace {
 
-const std::string kAbcDigest = "900150983cd24fb0d6963f7d28e17f72";
+const std::string kAbcDigest = testing_support::kMd5OfAbc;
 
 TEST_F(ScriptedWindow, StartsEmptyAndSaveDoesNothing) {
   EXPECT_FALSE(Result().unsaved);
@@ -188,15 +189,14 @@ TEST_F(ScriptedWindow, FailuresShowAnErrorAndKeepEverything) {
          SetFile(true, dir.Write("bad", "YWJjZ"));
          Click("decode");
        },
-       dir.Path("bad") +
-           ": not valid Base64 (its length without line breaks is not a multiple of 4)"},
+       dir.Path("bad") + ": " + testing_support::kDecodeRefusal},
       {"decode of a refused text",
        [&] {
          SetFile(false, "");
          Type("YWJ");
          Click("decode");
        },
-       "source text: not valid Base64 (its length without line breaks is not a multiple of 4)"},
+       "source text: " + testing_support::kDecodeRefusal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

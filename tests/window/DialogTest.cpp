@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "support/KnownAnswers.h"
 #include "WindowFixture.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
@@ -122,7 +123,7 @@ TEST_F(QtWindow, CancelledSaveKeepsTheResultForTheNextSave) {
   auto answer = Answer(QString::fromStdString(dir.path()), "digest", &seen);
   Click("save");
   ASSERT_TRUE(answer->Answered());
-  EXPECT_EQ(ReadFile(dir.Path("digest.txt")), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(ReadFile(dir.Path("digest.txt")), testing_support::kMd5OfAbc);
 }
 
 TEST_F(QtWindow, FailedCommandShowsAnErrorBoxOverTheWindow) {
@@ -134,8 +135,7 @@ TEST_F(QtWindow, FailedCommandShowsAnErrorBoxOverTheWindow) {
   ASSERT_TRUE(answer.Answered());
   EXPECT_EQ(seen.caption, "error");
   EXPECT_EQ(seen.text.toStdString(),
-            dir.Path("odd") +
-                ": not valid Base64 (its length without line breaks is not a multiple of 4)");
+            dir.Path("odd") + ": " + testing_support::kDecodeRefusal);
   EXPECT_EQ(seen.parent, window.get());
   EXPECT_TRUE(seen.pointerNormal) << "the box was shown under the busy pointer";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer stayed";

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "support/KnownAnswers.h"
 #include "WindowFixture.h"
 #include "support/TempDir.h"
 
@@ -91,7 +92,7 @@ TEST_F(QtWindow, OneDroppedFileBecomesTheSourceFile) {
     EXPECT_EQ(SourceBytes(), "") << "the name went into the memo as text";
   }
   Click("calc");
-  EXPECT_EQ(ShownBytes(), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(ShownBytes(), testing_support::kMd5OfAbc);
   EXPECT_TRUE(strayModals.empty());
 }
 

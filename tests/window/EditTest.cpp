@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "support/KnownAnswers.h"
 #include "WindowFixture.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
@@ -110,7 +111,7 @@ TEST_F(QtWindow, ButtonsShowTheirResultsInTheResultMemo) {
     const char* shown;
   };
   const Case cases[] = {
-      {"abc", "calc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"abc", "calc", testing_support::kMd5OfAbc.c_str()},
       {"abc", "encode", "YWJj"},
       {"YWJj", "decode", "abc"},
       {"YW\nJj", "decode", "abc"},  // line breaks are no part of Base64 text

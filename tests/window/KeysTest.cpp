@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/KnownAnswers.h"
 #include "HeldWork.h"
 #include "WindowFixture.h"
 #include "support/Run.h"
@@ -52,7 +53,7 @@ TEST_F(ScriptedWindow, EnterAndReturnPressTheFocusedButton) {
       {"encode", [&](auto&) { Type("abc"); }, [&](auto&) { EXPECT_EQ(ShownBytes(), "YWJj"); }},
       {"decode", [&](auto&) { Type("YWJj"); }, [&](auto&) { EXPECT_EQ(ShownBytes(), "abc"); }},
       {"calc", [&](auto&) { Type("abc"); },
-       [&](auto&) { EXPECT_EQ(ShownBytes(), "900150983cd24fb0d6963f7d28e17f72"); }},
+       [&](auto&) { EXPECT_EQ(ShownBytes(), testing_support::kMd5OfAbc); }},
       {"browse", [&](auto& file) { script->answers.push_back(QString::fromStdString(file)); },
        [&](auto& file) {
          EXPECT_EQ(Find<QLineEdit>("fileName")->text(), QString::fromStdString(file));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/KnownAnswers.h"
 #include "WindowFixture.h"
 #include "support/OpenSsl.h"
 #include "support/TempDir.h"
@@ -23,8 +24,8 @@ using zelvar::window::VerdictTints;
 
 namespace {
 
-const std::string kAbc = "900150983cd24fb0d6963f7d28e17f72";    // MD5 of "abc"
-const std::string kEmpty = "d41d8cd98f00b204e9800998ecf8427e";  // MD5 of nothing
+const std::string kAbc = testing_support::kMd5OfAbc;
+const std::string kEmpty = testing_support::kMd5OfEmpty;
 const char kMatches[] = "\u2713 MD5 matches line 1";
 const char kDiffers[] = "\u2717 MD5 differs from line 1";
 
