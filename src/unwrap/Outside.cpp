@@ -38,7 +38,7 @@ struct Lanes<32> {
 // Classify marks the bytes of block c that are outside the alphabet and not CR or LF in outside,
 // and those that are CR or LF in breaks.
 template <typename Block, typename Mask>
-[[gnu::always_inline]] inline void Classify(Block c, Mask& outside, Mask& breaks) {
+[[gnu::always_inline]] inline void Classify(const Block& c, Mask& outside, Mask& breaks) {
   // c | 0x20 is a lower-case letter exactly when c is a letter of either case; from "+" to "9"
   // stand "+", ",", "-", ".", "/" and the digits, of which ",", "-" and "." are not in it.
   const Mask letters = (Block)((c | 0x20) - 'a') < 26;
