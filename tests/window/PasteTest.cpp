@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <cstdlib>
 #include <string>
 
 #include "support/TempDir.h"
@@ -59,6 +60,54 @@ TEST_F(PastedWindow, DataUrlOfAPictureIsShownAsThePictureAndSavedByteForByte) {
   EXPECT_EQ(ShownBytes(), "Hello");
   const QImage text = Seen();
   EXPECT_NE(QColor(text.pixel(text.width() / 2, text.height() / 2)), kFill);
+}
+
+// Encoded is a picture of kFill, width by height, written by Qt as format, or nothing when this Qt
+// writes no such format.
+QByteArray Encoded(const char* format, int width, int height) {
+  QImage made(width, height, QImage::Format_RGB32);
+  made.fill(kFill);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !made.save(&buffer, format)) return {};
+  return bytes;
+}
+
+TEST_F(PastedWindow, PicturesAreThoseWhoseBytesSayWhatTheyAre) {
+  struct Case {
+    const char* format;
+    const char* note;  // %1 the count of bytes; empty: shown as the picture is not
+  };
+  const Case cases[] = {
+      {"JPEG", "JPEG image, 16 × 12, %1 bytes; save keeps every byte"},
+      {"BMP", "BMP image, 16 × 12, %1 bytes; save keeps every byte"},
+      {"WEBP", "WEBP image, 16 × 12, %1 bytes; save keeps every byte"},
+      // A format whose reader takes any bytes that start with two zero bytes (and so much binary
+      // that is no picture) is not tried.
+      {"WBMP", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const QByteArray bytes = Encoded(c.format, 16, 12);
+    if (bytes.isEmpty()) continue;  // no writer of that format here (a plugin not installed)
+    ASSERT_LT(bytes.size(), 1024);
+    Type(QString::fromLatin1(bytes.toBase64()));
+    Click("decode");
+    const QImage seen = Seen();
+    // JPEG keeps the colour only nearly.
+    const QColor middle(seen.pixel(seen.width() / 2, seen.height() / 2));
+    const bool shown = std::abs(middle.red() - kFill.red()) < 8 &&
+                       std::abs(middle.green() - kFill.green()) < 8 &&
+                       std::abs(middle.blue() - kFill.blue()) < 8;
+    if (*c.note == '\0') {
+      EXPECT_FALSE(shown);
+      EXPECT_EQ(Note().find("image"), std::string::npos) << Note();
+    } else {
+      EXPECT_TRUE(shown);
+      EXPECT_EQ(Note(), QString::fromUtf8(c.note).arg(bytes.size()).toStdString());
+    }
+    EXPECT_EQ(ResultBytes(), bytes.toStdString());
+  }
 }
 
 TEST_F(PastedWindow, WrappedTextsDecodeWhatTheyWrapAndCleanOnesAsBefore) {

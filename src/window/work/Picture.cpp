@@ -9,6 +9,20 @@
 
 namespace zelvar::window {
 
+namespace {
+
+// IsShownFormat tells that format is one whose bytes say surely what they are: the readers of
+// others (TGA, WBMP, ...) take many bytes that are no picture for one, and would show noise.
+bool IsShownFormat(const QByteArray& format) {
+  static const char* const kShown[] = {"png", "jpeg", "jpg", "gif", "bmp", "webp", "svg", "svgz"};
+  for (const char* shown : kShown) {
+    if (format == shown) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<Picture> ReadPicture(std::string_view bytes) {
   // The bytes are read in place: they outlive the reader.
   const QByteArray data =
@@ -19,7 +33,7 @@ std::optional<Picture> ReadPicture(std::string_view bytes) {
   QImageReader reader(&buffer);
   // Only what the bytes hold counts, never a format guessed from elsewhere.
   reader.setDecideFormatFromContent(true);
-  if (!reader.canRead()) return std::nullopt;
+  if (!reader.canRead() || !IsShownFormat(reader.format())) return std::nullopt;
   const QString format = QString::fromLatin1(reader.format()).toUpper();
   const QSize size = reader.size();
   if (size.isValid() && (size.width() > kPictureSide || size.height() > kPictureSide))

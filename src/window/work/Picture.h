@@ -1,7 +1,8 @@
 #pragma once
 
-// Decoded bytes that are a picture: read as an image Qt has a reader for (PNG, JPEG, GIF, BMP,
-// and WebP and SVG where their plugins are installed), to be shown in place of their text.
+// Decoded bytes that are a picture: read as an image of a format whose bytes say what they are
+// (PNG, JPEG, GIF, BMP, and WebP and SVG where Qt's plugins for them are installed), to be shown
+// in place of their text.
 
 #include <QImage>
 #include <QString>
@@ -20,7 +21,7 @@ struct Picture {
 // down to it, where its format allows, since the memo shows it smaller still.
 inline constexpr int kPictureSide = 1024;
 
-// ReadPicture reads bytes, a whole result, as a picture; nothing when they are none that Qt reads.
+// ReadPicture reads bytes, a whole result, as a picture; nothing when they are none of those.
 std::optional<Picture> ReadPicture(std::string_view bytes);
 
 }  // namespace zelvar::window
