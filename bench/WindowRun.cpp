@@ -4,7 +4,8 @@
 //
 //   window_run FILE encode|decode|calc [--text TEXTFILE] [--save OUT] [--copy SECONDS]
 //
-// --text puts TEXTFILE's bytes in the source text (a digest to verify); --save saves the result
+// FILE - names no file: the command works on the source text. --text puts TEXTFILE's bytes in the
+// source text (a digest to verify, or the text to work on); --save saves the result
 // to OUT; --copy selects all of the result and copies it, then keeps the window up for SECONDS,
 // for a program such as xclip to paste, and prints the peak memory again after. Runs on any Qt
 // platform (QT_QPA_PLATFORM=offscreen needs no display).
@@ -88,9 +89,11 @@ int main(int argc, char** argv) {
     window.findChild<zelvar::window::MemoEdit*>(QStringLiteral("sourceText"))
         ->setBytes(std::string(std::istreambuf_iterator<char>(in), {}));
   }
-  window.findChild<QCheckBox*>(QStringLiteral("fileCheck"))->setChecked(true);
-  window.findChild<QLineEdit*>(QStringLiteral("fileName"))
-      ->setText(QString::fromLocal8Bit(argv[1]));
+  if (std::string(argv[1]) != "-") {
+    window.findChild<QCheckBox*>(QStringLiteral("fileCheck"))->setChecked(true);
+    window.findChild<QLineEdit*>(QStringLiteral("fileName"))
+        ->setText(QString::fromLocal8Bit(argv[1]));
+  }
   std::printf("%s: %.3f s\n", argv[2], Press(window, argv[2]));
   auto* result = window.findChild<zelvar::window::MemoEdit*>(QStringLiteral("resultText"));
   std::printf("note: %s\n", result->accessibleDescription().toUtf8().constData());

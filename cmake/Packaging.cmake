@@ -33,9 +33,10 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianDependencies.cmake)
 set(CPACK_ZELVAR_EXECUTABLE ${CMAKE_INSTALL_BINDIR}/zelvar)
 if(TARGET ${ZELVAR_WINDOW_MODULE})
   set(CPACK_ZELVAR_WINDOW_MODULE ${CMAKE_INSTALL_LIBDIR}/zelvar/${ZELVAR_WINDOW_MODULE_FILE})
-  # Qt loads its platform plugins at run time, so no library of the module names them: the X11
-  # one comes with Qt's GUI library, the Wayland one is a package of its own.
-  set(CPACK_ZELVAR_WINDOW_PLUGINS qt6-wayland)
+  # Qt loads its platform and image format plugins at run time, so no library of the module names
+  # them: the X11 one comes with Qt's GUI library, the Wayland one is a package of its own, and a
+  # decoded WebP or SVG picture is read through the image format and SVG packages.
+  set(CPACK_ZELVAR_WINDOW_PLUGINS qt6-wayland qt6-image-formats-plugins libqt6svg6)
 endif()
 
 include(CPack)

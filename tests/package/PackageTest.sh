@@ -48,6 +48,11 @@ if $window; then
   # A native window on a Wayland session needs Qt's Wayland platform plugin.
   [[ ", $(field Recommends)," == *", qt6-wayland,"* ]] ||
     Fail "Recommends lacks the Wayland plugin: $(field Recommends)"
+  # A decoded picture is shown through Qt's image format plugins, WebP and SVG among them.
+  for plugin in qt6-image-formats-plugins libqt6svg6; do
+    [[ ", $(field Recommends)," == *", $plugin,"* ]] ||
+      Fail "Recommends lacks the image format plugin $plugin: $(field Recommends)"
+  done
   # The window checks SHA digests with libcrypto; the batch mode never needs it.
   [[ $(field Recommends) == *libssl3* ]] || Fail "Recommends lacks libcrypto: $(field Recommends)"
   [[ $(field Depends) != *libssl* ]] || Fail "Depends names libcrypto: $(field Depends)"

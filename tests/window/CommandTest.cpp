@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "support/KnownAnswers.h"
 #include "WindowFixture.h"
+#include "support/KnownAnswers.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
 
@@ -190,10 +190,11 @@ TEST_F(ScriptedWindow, FailuresShowAnErrorAndKeepEverything) {
          Click("decode");
        },
        dir.Path("bad") + ": " + testing_support::kDecodeRefusal},
+      // A length that leaves one character over is no Base64, padded or not.
       {"decode of a refused text",
        [&] {
          SetFile(false, "");
-         Type("YWJ");
+         Type("YWJjZ");
          Click("decode");
        },
        "source text: " + testing_support::kDecodeRefusal},

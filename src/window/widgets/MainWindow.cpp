@@ -227,8 +227,10 @@ void MainWindow::start(ops::Operation operation) {
 }
 
 void MainWindow::showResult(std::string head, std::uint64_t textSize,
-                            const verify::Judgement& judgement, const QString& note) {
+                            const verify::Judgement& judgement, const QString& note,
+                            const QImage& picture) {
   resultText_->setHead(std::move(head), textSize);
+  resultText_->setPicture(picture);
   ShowVerdict(resultText_, judgement);
   resultText_->setNote(note);
   if (!judgement.sentence.empty()) resultText_->noteLine()->announce();

@@ -75,7 +75,7 @@ class MainWindow : public QWidget, private ResultView {
   void start(ops::Operation operation);
   // showResult and addNote show in the result memo what the commands tell (see ResultView).
   void showResult(std::string head, std::uint64_t textSize, const verify::Judgement& judgement,
-                  const QString& note) override;
+                  const QString& note, const QImage& picture) override;
   void addNote(const QString& note) override;
   // showBusy disables the inputs and commands while the runner says the window is busy, and
   // enables them again after, with the focus back where the user left it.

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextDocument>
 #include <memory>
 
@@ -13,6 +14,32 @@
 #include "window/work/Text.h"
 
 namespace zelvar::window {
+
+namespace {
+
+// PictureView paints its picture as large as fits, keeping its aspect, in the middle of the
+// memo's white.
+class PictureView : public QWidget {
+ public:
+  PictureView(const QImage& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    QRect place(QPoint(0, 0), picture_.size().scaled(size(), Qt::KeepAspectRatio));
+    place.moveCenter(rect().center());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(place, picture_);
+  }
+
+ private:
+  QImage picture_;
+};
+
+}  // namespace
 
 MemoEdit::MemoEdit(bool readOnly, QWidget* parent) : QPlainTextEdit(parent), readOnly_(readOnly) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -69,6 +96,15 @@ void MemoEdit::show(std::uint64_t size) {
   showNote();
 }
 
+void MemoEdit::setPicture(const QImage& picture) {
+  delete picture_;
+  picture_ = nullptr;
+  if (picture.isNull()) return;
+  picture_ = new PictureView(picture, viewport());
+  picture_->setGeometry(viewport()->rect());
+  picture_->show();
+}
+
 void MemoEdit::setNote(const QString& note) {
   windowNote_ = note;
   showNote();
@@ -93,6 +129,7 @@ void MemoEdit::placeNote() {
   const QRect place(area.left(), area.bottom() + 1 - note_->height(), viewport()->width(),
                     note_->height());
   if (note_->geometry() != place) note_->setGeometry(place);
+  if (picture_ != nullptr) picture_->setGeometry(viewport()->rect());
   // Progress changes many times a second: a screen reader is told of it at most once a second.
   const QString says = note_->text();
   if (accessibleDescription() == says) return;

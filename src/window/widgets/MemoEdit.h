@@ -4,6 +4,7 @@
 // back exactly as they were set even where the screen cannot show them.
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,10 @@ class MemoEdit : public QPlainTextEdit {
   // setHead shows the start of a text of size bytes, head holding the whole text or more of it
   // than a memo shows; the memo keeps only the bytes it shows.
   void setHead(std::string head, std::uint64_t size);
+  // setPicture shows picture over the memo's text, scaled to fit and centred, until another is
+  // set; a null picture shows the text again. The text, its selection and copying stay as they
+  // are beneath it.
+  void setPicture(const QImage& picture);
   // noteLine is the line over the memo's bottom that says what the window says about its text;
   // while it shows, the text scrolls above it, and what it says is the memo's accessible
   // description.
@@ -75,7 +80,8 @@ class MemoEdit : public QPlainTextEdit {
   bool showing_ = false;
   QMetaObject::Connection edits_;
   NoteLine* note_ = nullptr;
-  QElapsedTimer described_;  // since progress was last made the description
+  QWidget* picture_ = nullptr;  // shows a picture over the text, when there is one
+  QElapsedTimer described_;     // since progress was last made the description
 };
 
 }  // namespace zelvar::window

@@ -4,7 +4,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 
+#include "unwrap/Unwrap.h"
 #include "verify/FileDigests.h"
 
 namespace zelvar::window {
@@ -80,6 +82,22 @@ verify::Judgement JudgeFile(const verify::DigestCheck& check, DigestsRead& first
 }
 
 }  // namespace
+
+std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
+                                            std::string& read) {
+  read.clear();
+  if (command->operation != ops::Operation::Decode ||
+      command->source.kind != ops::Source::Kind::Text)
+    return command;
+  const std::string& pasted = command->source.value;
+  const unwrap::Unwrapped unwrapped = unwrap::Unwrap(pasted);
+  read = unwrapped.note();
+  const std::string_view text = unwrapped.text();
+  // A text with no wrapping is decoded as it is: no copy of a large one.
+  if (text.data() == pasted.data() && text.size() == pasted.size()) return command;
+  return std::make_shared<const Command>(
+      Command{command->operation, ops::Source::Text(std::string(text), command->source.label)});
+}
 
 CommandEnd RunCommand(const Command& command, const OperationRunner& run, std::size_t headLimit,
                       const ops::Progress& progress) {

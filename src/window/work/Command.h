@@ -20,6 +20,14 @@ struct Command {
   ops::Source source;
 };
 
+// UnwrapDecode is command, or, when it decodes a text that wraps its Base64 (a data: URL, a PEM
+// block, a mail part, quotes, URL-safe or unpadded Base64, a JWT: see unwrap::Unwrap), a decode of
+// the Base64 text the wrapping holds, which is then the recipe of its result. read is set to what
+// was read of the text, in words (unwrap's own sentence); empty for a clean Base64 text, which is
+// neither copied nor changed, and for any other command.
+std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
+                                            std::string& read);
+
 // OperationRunner carries out an operation as ops::Run does; tests put faults in its way.
 using OperationRunner = std::function<ops::Outcome(ops::Operation, const ops::Source&, ops::Sink&,
                                                    const ops::Progress&)>;

@@ -4,6 +4,7 @@
 // inputs pick, finishing it, the result kept as its recipe, and saving it. The window forwards
 // its clicks here and shows what it is told through a ResultView.
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -29,9 +30,11 @@ class ResultView {
  public:
   virtual ~ResultView() = default;
   // showResult shows a new result, of which head holds the start and textSize bytes are text,
-  // with the verdict on its file and note, what is said of it (empty: nothing).
+  // with the verdict on its file and note, what is said of it (empty: nothing); a picture that
+  // is not null is what the result is, shown in place of its text.
   virtual void showResult(std::string head, std::uint64_t textSize,
-                          const verify::Judgement& judgement, const QString& note) = 0;
+                          const verify::Judgement& judgement, const QString& note,
+                          const QImage& picture) = 0;
   // addNote says note of the result shown, after the verdict on it, which stands.
   virtual void addNote(const QString& note) = 0;
 };
@@ -75,9 +78,10 @@ class Commands : public QObject {
 
  private:
   // finish shows and keeps the result of the command made, with what is to be said of it
-  // (fallback when the text stood in for a file name), or shows its failure.
+  // (fallback when the text stood in for a file name, read what was read of a pasted text), or
+  // shows its failure.
   void finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
-              const QString& fallback);
+              const QString& fallback, const std::string& read);
   // saved applies the outcome of saving the result to the file name.
   void saved(const std::string& name, const ops::Outcome& outcome);
   // runJob runs job with the runner (see JobRunner::Start), then done, guarded.

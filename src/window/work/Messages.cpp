@@ -131,6 +131,13 @@ QString DecodedNotText(std::uint64_t size) {
                              "keeps every byte"))
       .arg(size);
 }
+QString PictureDecoded(const QString& format, int width, int height, const QString& size) {
+  return T(QT_TRANSLATE_NOOP("Window", "%1 image, %2 × %3, %4; save keeps every byte"))
+      .arg(format, QString::number(width), QString::number(height), size);
+}
+QString NoteThen(const QString& note, const QString& then) {
+  return T(QT_TRANSLATE_NOOP("Window", "%1; %2")).arg(note, then);
+}
 QString CutShown(const QString& shown, const QString& size) {
   return T(QT_TRANSLATE_NOOP("Window", "first %1 of %2 shown; all of it is kept")).arg(shown, size);
 }

@@ -53,6 +53,11 @@ QString SavedTo(const QString& name);
 QString AlreadySavedTo(const QString& name);
 QString TextForFile(const QString& name);
 QString DecodedNotText(std::uint64_t size);
+// PictureDecoded says that the decoded bytes are a picture of format, width by height pixels,
+// size in all, which is shown in place of their text.
+QString PictureDecoded(const QString& format, int width, int height, const QString& size);
+// NoteThen is note followed by then, two notes on one result.
+QString NoteThen(const QString& note, const QString& then);
 QString CutShown(const QString& shown, const QString& size);
 // AfterVerdict is note said after the verdict that stands.
 QString AfterVerdict(const QString& verdict, const QString& note);

@@ -1,0 +1,48 @@
+#include "window/work/Picture.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
+#include "window/work/Messages.h"
+#include "window/work/Text.h"
+
+namespace zelvar::window {
+
+namespace {
+
+// IsShownFormat tells that format is one whose bytes say surely what they are: the readers of
+// others (TGA, WBMP, ...) take many bytes that are no picture for one, and would show noise.
+bool IsShownFormat(const QByteArray& format) {
+  static const char* const kShown[] = {"png", "jpeg", "jpg", "gif", "bmp", "webp", "svg", "svgz"};
+  for (const char* shown : kShown) {
+    if (format == shown) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Picture> ReadPicture(std::string_view bytes) {
+  // The bytes are read in place: they outlive the reader.
+  const QByteArray data =
+      QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer;
+  buffer.setData(data);
+  if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+  QImageReader reader(&buffer);
+  // Only what the bytes hold counts, never a format guessed from elsewhere.
+  reader.setDecideFormatFromContent(true);
+  if (!reader.canRead() || !IsShownFormat(reader.format())) return std::nullopt;
+  const QString format = QString::fromLatin1(reader.format()).toUpper();
+  const QSize size = reader.size();
+  if (size.isValid() && (size.width() > kPictureSide || size.height() > kPictureSide))
+    reader.setScaledSize(size.scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio));
+  QImage image = reader.read();
+  if (image.isNull()) return std::nullopt;
+  const QSize full = size.isValid() ? size : image.size();
+  return Picture{std::move(image), messages::PictureDecoded(format, full.width(), full.height(),
+                                                            ReadableSize(bytes.size()))};
+}
+
+}  // namespace zelvar::window
