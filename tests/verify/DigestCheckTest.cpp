@@ -104,6 +104,11 @@ Reads Check(const DigestCheck& check, const std::string& bytes) {
   return reads;
 }
 
+// Said is the sentence the window says of judgement.
+std::string Said(const Judgement& judgement) {
+  return judgement.sentence;
+}
+
 // VerdictOf is the verdict a sentence says by its mark.
 Verdict VerdictOf(const std::string& sentence) {
   if (sentence.starts_with("\u2713")) return Verdict::Match;
@@ -377,14 +382,14 @@ TEST(DigestCheck, JudgesTextsAgainstTheFile) {
     const Reads reads = Check(check, c.file == "abc.txt" ? kAbc : kRandom);
     EXPECT_EQ(reads.first, c.first);
     EXPECT_EQ(reads.later, c.later);
-    EXPECT_EQ(reads.judgement.sentence, c.sentence);
+    EXPECT_EQ(Said(reads.judgement), c.sentence);
     EXPECT_EQ(reads.judgement.verdict, VerdictOf(c.sentence));
   }
 }
 
 TEST(DigestCheck, DigestsOfAlgorithmsNotComputedAreLeftOut) {
   const DigestCheck check(A(Sha256) + "  dl.iso\n" + R(Md5) + "  dl.iso\n", "dl.iso");
-  EXPECT_EQ(check.Judge({{Md5, R(Md5)}}).sentence, "✓ MD5 matches line 2 (dl.iso)");
+  EXPECT_EQ(Said(check.Judge({{Md5, R(Md5)}})), "✓ MD5 matches line 2 (dl.iso)");
   EXPECT_EQ(check.Judge({}).verdict, Verdict::None);
 }
 
@@ -417,7 +422,7 @@ class PublishedForms : public ::testing::Test {
   Sentences Judged(const std::string& text, const std::string& changed) {
     const Reads same = Check(DigestCheck(text, dl), kRandom);
     const Reads other = Check(DigestCheck(changed, dl), kRandom);
-    return {same.judgement.sentence, other.judgement.sentence, same.count};
+    return {Said(same.judgement), Said(other.judgement), same.count};
   }
   TempDir dir;
   std::string dl;
@@ -807,7 +812,7 @@ TEST_F(PublishedForms, WrongFileIsNeverAMatch) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Check(DigestCheck(c.text, dl), kAbc).judgement.sentence, c.said);
+    EXPECT_EQ(Said(Check(DigestCheck(c.text, dl), kAbc).judgement), c.said);
   }
 }
 
@@ -837,9 +842,9 @@ TEST(DigestCheck, ListsTheToolsWriteNameEachFile) {
         SCOPED_TRACE(name);
         const DigestCheck check(list.out, dir.Path(name));
         const std::string where = " line " + std::to_string(i + 1) + " (" + name + ")";
-        EXPECT_EQ(Check(check, bytes).judgement.sentence,
+        EXPECT_EQ(Said(Check(check, bytes).judgement),
                   "✓ " + std::string(tool.said) + " matches" + where);
-        EXPECT_EQ(Check(check, bytes + "!").judgement.sentence,
+        EXPECT_EQ(Said(Check(check, bytes + "!").judgement),
                   "✗ " + std::string(tool.said) + " differs from" + where);
       }
     }
