@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 #include "verify/DigestCheck.h"
 #include "verify/FileDigests.h"
+#include "window/work/Messages.h"
 
 using namespace zelvar::verify;
 using testing_support::OpenSslDigestHex;
@@ -106,7 +107,7 @@ Reads Check(const DigestCheck& check, const std::string& bytes) {
 
 // Said is the sentence the window says of judgement.
 std::string Said(const Judgement& judgement) {
-  return judgement.sentence;
+  return zelvar::window::messages::Verdict(judgement).toStdString();
 }
 
 // VerdictOf is the verdict a sentence says by its mark.
@@ -383,14 +384,14 @@ TEST(DigestCheck, JudgesTextsAgainstTheFile) {
     EXPECT_EQ(reads.first, c.first);
     EXPECT_EQ(reads.later, c.later);
     EXPECT_EQ(Said(reads.judgement), c.sentence);
-    EXPECT_EQ(reads.judgement.verdict, VerdictOf(c.sentence));
+    EXPECT_EQ(reads.judgement.verdict(), VerdictOf(c.sentence));
   }
 }
 
 TEST(DigestCheck, DigestsOfAlgorithmsNotComputedAreLeftOut) {
   const DigestCheck check(A(Sha256) + "  dl.iso\n" + R(Md5) + "  dl.iso\n", "dl.iso");
   EXPECT_EQ(Said(check.Judge({{Md5, R(Md5)}})), "✓ MD5 matches line 2 (dl.iso)");
-  EXPECT_EQ(check.Judge({}).verdict, Verdict::None);
+  EXPECT_EQ(check.Judge({}).verdict(), Verdict::None);
 }
 
 // ChangeOneDigit is text with the first digit of the digest hex changed, where it stands as the

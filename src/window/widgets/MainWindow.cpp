@@ -197,7 +197,7 @@ void MainWindow::buildControls() {
   // A verdict on the result holds only for the source it was made with.
   auto clearVerdict = [this] {
     if (!resultText_->testAttribute(Qt::WA_SetPalette)) return;
-    ShowVerdict(resultText_, Verdict::None);
+    ShowVerdict(resultText_, Verdict::None, {});
     resultText_->setNote(QString());
   };
   connect(sourceText_, &QPlainTextEdit::textChanged, this, clearVerdict);
@@ -231,9 +231,9 @@ void MainWindow::showResult(std::string head, std::uint64_t textSize,
                             const QImage& picture) {
   resultText_->setHead(std::move(head), textSize);
   resultText_->setPicture(picture);
-  ShowVerdict(resultText_, judgement);
+  ShowVerdict(resultText_, judgement.verdict(), messages::Verdict(judgement));
   resultText_->setNote(note);
-  if (!judgement.sentence.empty()) resultText_->noteLine()->announce();
+  if (judgement.finding != verify::Finding::Unsaid) resultText_->noteLine()->announce();
 }
 
 void MainWindow::addNote(const QString& note) {

@@ -72,8 +72,8 @@ VerdictTints TintsFor(const QColor& base, const QColor& text) {
   return {WithLightness(kGreen, from + kMatchShare * step), WithLightness(kRed, from + step)};
 }
 
-void ShowVerdict(QWidget* memo, const Judgement& judgement) {
-  if (judgement.verdict == Verdict::None) {
+void ShowVerdict(QWidget* memo, Verdict verdict, const QString& said) {
+  if (verdict == Verdict::None) {
     // Nothing to put back unless a verdict is shown; every key typed comes here.
     if (!memo->testAttribute(Qt::WA_SetPalette)) return;
     // An empty palette resolves no role of its own: the memo takes its parent's colours again.
@@ -85,24 +85,16 @@ void ShowVerdict(QWidget* memo, const Judgement& judgement) {
   }
   QPalette colours = memo->parentWidget()->palette();
   const VerdictTints tints = TintsFor(colours.color(QPalette::Base), colours.color(QPalette::Text));
-  colours.setColor(QPalette::Base,
-                   judgement.verdict == Verdict::Match ? tints.match : tints.mismatch);
+  colours.setColor(QPalette::Base, verdict == Verdict::Match ? tints.match : tints.mismatch);
   memo->setPalette(colours);
-  const QString says = QString::fromStdString(judgement.sentence);
-  memo->setProperty(kVerdict, says);
-  memo->setToolTip(says);
-  memo->setAccessibleDescription(says);
+  memo->setProperty(kVerdict, said);
+  memo->setToolTip(said);
+  memo->setAccessibleDescription(said);
 }
 
 QString WithVerdict(const QWidget* memo, const QString& note) {
   const QString verdict = memo->property(kVerdict).toString();
   return verdict.isEmpty() ? note : messages::AfterVerdict(verdict, note);
-}
-
-void ShowVerdict(QWidget* memo, Verdict verdict) {
-  const QString sentence = verdict == Verdict::Match ? messages::MatchesSourceDigest()
-                                                     : messages::DiffersFromSourceDigest();
-  ShowVerdict(memo, {verdict, sentence.toStdString()});
 }
 
 }  // namespace zelvar::window

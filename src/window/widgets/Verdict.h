@@ -13,7 +13,6 @@ class QWidget;
 
 namespace zelvar::window {
 
-using verify::Judgement;
 using verify::Verdict;
 
 // VerdictTints are a memo's backgrounds for a verdict: green for a match, red for a mismatch.
@@ -29,17 +28,13 @@ struct VerdictTints {
 // text, which shortens both steps where base and text are closer.
 VerdictTints TintsFor(const QColor& base, const QColor& text);
 
-// ShowVerdict tints memo's background for judgement's verdict, from its parent's palette, and
-// says its sentence in the memo's tooltip and accessible description; None puts the memo back as
-// it was.
-void ShowVerdict(QWidget* memo, const Judgement& judgement);
+// ShowVerdict tints memo's background for verdict, from its parent's palette, and says said, the
+// verdict's sentence, in the memo's tooltip and accessible description; None puts the memo back
+// as it was.
+void ShowVerdict(QWidget* memo, Verdict verdict, const QString& said);
 
 // WithVerdict is note said after the verdict memo shows, if any ("✓ SHA-256 matches line 3
 // (dl.iso) · saved to out.txt"): saving or a cancel of other work leaves the verdict standing.
 QString WithVerdict(const QWidget* memo, const QString& note);
-
-// ShowVerdict(memo, verdict) shows verdict with a sentence that says only whether the file
-// matches the digest in the source text.
-void ShowVerdict(QWidget* memo, Verdict verdict);
 
 }  // namespace zelvar::window

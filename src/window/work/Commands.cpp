@@ -140,7 +140,7 @@ void Commands::finish(const std::shared_ptr<const Command>& made, CheckedEnd che
   }
   const std::uint64_t size = end.size;
   QString note = fallback;
-  if (note.isEmpty()) note = QString::fromStdString(checked.judgement.sentence);
+  if (note.isEmpty()) note = messages::Verdict(checked.judgement);
   // Decoded bytes kept whole that are a picture are shown as one; the save keeps the bytes.
   std::optional<Picture> picture;
   if (command.operation == ops::Operation::Decode && size <= kKeptWhole)
@@ -148,7 +148,7 @@ void Commands::finish(const std::shared_ptr<const Command>& made, CheckedEnd che
   // Decoded bytes are a text only up to their first zero byte.
   if (note.isEmpty() && picture) note = picture->note;
   if (note.isEmpty() && end.textSize < size) note = messages::DecodedNotText(size);
-  // What was read of a pasted text is unwrap's own sentence, said as it comes, as a verdict's is.
+  // What was read of a pasted text is unwrap's own sentence, said as it comes.
   if (!read.empty()) {
     const QString said = QString::fromStdString(read);
     note = note.isEmpty() ? said : messages::NoteThen(said, note);

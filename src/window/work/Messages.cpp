@@ -1,6 +1,7 @@
 #include "window/work/Messages.h"
 
 #include <QCoreApplication>
+#include <string_view>
 
 namespace zelvar::window::messages {
 
@@ -10,6 +11,62 @@ namespace {
 // language.
 QString T(const char* source) {
   return QCoreApplication::translate("Window", source);
+}
+
+// LinesSaid is "line 3" or "lines 3–4".
+QString LinesSaid(verify::LineRange lines) {
+  if (lines.first == lines.last) return T(QT_TRANSLATE_NOOP("Window", "line %1")).arg(lines.first);
+  return T(QT_TRANSLATE_NOOP("Window", "lines %1\u2013%2")).arg(lines.first).arg(lines.last);
+}
+
+// Said is a name, as the text the verdict is on writes it, in UTF-8.
+QString Said(std::string_view name) {
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Told is what a verdict on one digest says: that it matches or differs, then what else is told
+// of its name and the others.
+QString Told(const verify::Judgement& judgement) {
+  using verify::Finding;
+  const QString algorithm = Said(verify::AlgorithmName(judgement.algorithm));
+  const QString lines = LinesSaid(judgement.lines);
+  const QString name = Said(judgement.name);
+  const bool match = judgement.finding == Finding::Matches;
+  QString said;
+  if (match) {
+    said = T(QT_TRANSLATE_NOOP("Window", "\u2713 %1 matches %2")).arg(algorithm, lines);
+  } else if (judgement.finding == Finding::Differs) {
+    said = T(QT_TRANSLATE_NOOP("Window", "\u2717 %1 differs from %2")).arg(algorithm, lines);
+  } else {
+    said = T(QT_TRANSLATE_NOOP("Window", "\u2717 %1 differ, as one digest and line by line"))
+               .arg(lines);
+  }
+  if (!judgement.forFile) {
+    if (!judgement.name.empty())
+      return T(QT_TRANSLATE_NOOP("Window", "%1, which names %2")).arg(said, name);
+    if (judgement.digests != 0) {
+      return T(QT_TRANSLATE_NOOP("Window", "%1, one of %2 digests"))
+          .arg(said, QString::number(judgement.digests));
+    }
+    return said;
+  }
+  said = T(QT_TRANSLATE_NOOP("Window", "%1 (%2)")).arg(said, name);
+  if (judgement.others == 1) {
+    const QString other = LinesSaid(judgement.otherLines);
+    const QString otherName = Said(judgement.otherName);
+    if (match) return T(QT_TRANSLATE_NOOP("Window", "%1; %2 names %3")).arg(said, other, otherName);
+    return T(QT_TRANSLATE_NOOP("Window", "%1 and %2 (%3)")).arg(said, other, otherName);
+  }
+  if (judgement.others > 1) {
+    const QString count = QString::number(judgement.others);
+    const QString base = Said(judgement.base);
+    if (match) {
+      return T(QT_TRANSLATE_NOOP("Window", "%1; %2 other folders' lines name %3"))
+          .arg(said, count, base);
+    }
+    return T(QT_TRANSLATE_NOOP("Window", "%1 and %2 other lines naming %3")).arg(said, count, base);
+  }
+  return said;
 }
 
 }  // namespace
@@ -144,11 +201,27 @@ QString CutShown(const QString& shown, const QString& size) {
 QString AfterVerdict(const QString& verdict, const QString& note) {
   return T(QT_TRANSLATE_NOOP("Window", "%1 \u00b7 %2")).arg(verdict, note);
 }
-QString MatchesSourceDigest() {
-  return T(QT_TRANSLATE_NOOP("Window", "matches the digest in the source text"));
-}
-QString DiffersFromSourceDigest() {
-  return T(QT_TRANSLATE_NOOP("Window", "differs from the digest in the source text"));
+QString Verdict(const verify::Judgement& judgement) {
+  switch (judgement.finding) {
+    case verify::Finding::Unsaid:
+      return {};
+    case verify::Finding::NoDigest:
+      return T(QT_TRANSLATE_NOOP("Window", "no digest in the source text"));
+    case verify::Finding::UnknownKind:
+      return T(QT_TRANSLATE_NOOP("Window", "no digest of a known kind (%1)"))
+          .arg(LinesSaid(judgement.lines));
+    case verify::Finding::NoneMatches: {
+      const QString none = T(QT_TRANSLATE_NOOP("Window", "\u2717 none of %1 digests matches"))
+                               .arg(judgement.digests);
+      if (!judgement.anyNamed) return none;
+      return T(QT_TRANSLATE_NOOP("Window", "%1; none names this file")).arg(none);
+    }
+    case verify::Finding::Matches:
+    case verify::Finding::Differs:
+    case verify::Finding::DiffersBothWays:
+      break;
+  }
+  return Told(judgement);
 }
 
 QString Progress() {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "verify/DigestCheck.h"
+
 namespace zelvar::window::messages {
 
 // The window, its controls and what assistive technology reads of them.
@@ -61,8 +63,11 @@ QString NoteThen(const QString& note, const QString& then);
 QString CutShown(const QString& shown, const QString& size);
 // AfterVerdict is note said after the verdict that stands.
 QString AfterVerdict(const QString& verdict, const QString& note);
-QString MatchesSourceDigest();
-QString DiffersFromSourceDigest();
+// Verdict is the sentence that says judgement, starting with a mark ("✓" for a match, "✗" for a
+// mismatch), as "✓ SHA-256 matches line 3 (dl.iso)", "✗ none of 12 digests matches; none names
+// this file" or "no digest in the source text"; empty when it tells nothing. The algorithm's name
+// stands as verify names it: it is a name, not a word to translate.
+QString Verdict(const verify::Judgement& judgement);
 
 // The progress line.
 QString Progress();
