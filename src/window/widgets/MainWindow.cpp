@@ -26,6 +26,7 @@
 #include "window/widgets/GroupBox.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
+#include "window/widgets/QtPrompts.h"
 #include "window/widgets/Verdict.h"
 #include "window/work/JobRunner.h"
 #include "window/work/Messages.h"
