@@ -139,8 +139,9 @@ void Commands::finish(const std::shared_ptr<const Command>& made, CheckedEnd che
       break;
   }
   const std::uint64_t size = end.size;
+  const QString verdict = messages::Verdict(checked.judgement);
   QString note = fallback;
-  if (note.isEmpty()) note = messages::Verdict(checked.judgement);
+  if (note.isEmpty()) note = verdict;
   // Decoded bytes kept whole that are a picture are shown as one; the save keeps the bytes.
   std::optional<Picture> picture;
   if (command.operation == ops::Operation::Decode && size <= kKeptWhole)
@@ -161,8 +162,8 @@ void Commands::finish(const std::shared_ptr<const Command>& made, CheckedEnd che
         ops::Source::File(command.source.value, end.outcome.read));
   }
   if (result.whole) result.bytes = end.head;
-  view_.showResult(std::move(end.head), end.textSize, checked.judgement, note,
-                   picture ? picture->image : QImage());
+  view_.showResult({std::move(end.head), end.textSize, checked.judgement.verdict(),
+                    !verdict.isEmpty(), note, picture ? picture->image : QImage()});
   result_ = std::move(result);
 }
 

@@ -25,16 +25,24 @@ namespace zelvar::window {
 
 class JobRunner;
 
-// ResultView is what shows the result: the window's result memo and its note line.
+// Shown is a new result as it is shown: its start (head), of which textSize bytes are text; the
+// verdict on its file; note, what is said of it (empty: nothing), which is the verdict's sentence
+// when judged; and, when not null, the picture that the result is, shown in place of its text.
+struct Shown {
+  std::string head;
+  std::uint64_t textSize = 0;
+  verify::Verdict verdict = verify::Verdict::None;
+  bool judged = false;  // the note says what a check of the file found, a verdict or why none
+  QString note;
+  QImage picture;
+};
+
+// ResultView is what shows the result: the window's result memo, with its note line.
 class ResultView {
  public:
   virtual ~ResultView() = default;
-  // showResult shows a new result, of which head holds the start and textSize bytes are text,
-  // with the verdict on its file and note, what is said of it (empty: nothing); a picture that
-  // is not null is what the result is, shown in place of its text.
-  virtual void showResult(std::string head, std::uint64_t textSize,
-                          const verify::Judgement& judgement, const QString& note,
-                          const QImage& picture) = 0;
+  // showResult shows a new result.
+  virtual void showResult(Shown shown) = 0;
   // addNote says note of the result shown, after the verdict on it, which stands.
   virtual void addNote(const QString& note) = 0;
 };
