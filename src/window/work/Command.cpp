@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "unwrap/Unwrap.h"
 #include "verify/FileCheck.h"
+#include "window/work/Messages.h"
+#include "window/work/Picture.h"
 
 namespace zelvar::window {
 
@@ -103,6 +106,40 @@ CheckedEnd RunChecked(const Command& command, const std::string* published,
   if (check && checked.end.outcome.ok())
     checked.judgement = JudgeFile(check, progress, command, checked.end, run);
   return checked;
+}
+
+Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
+                const QString& fallback, const std::string& read) {
+  const Command& command = *made;
+  CommandEnd& end = checked.end;
+  Finished finished{std::move(end.outcome), {}, {}};
+  if (!finished.outcome.ok()) return finished;
+  const std::uint64_t size = end.size;
+  const QString verdict = messages::Verdict(checked.judgement);
+  QString note = fallback;
+  if (note.isEmpty()) note = verdict;
+  std::optional<Picture> picture;
+  if (command.operation == ops::Operation::Decode && size <= kKeptWhole)
+    picture = ReadPicture(end.head);
+  // Decoded bytes are a text only up to their first zero byte.
+  if (note.isEmpty() && picture) note = picture->note;
+  if (note.isEmpty() && end.textSize < size) note = messages::DecodedNotText(size);
+  // What was read of a pasted text is unwrap's own sentence, said as it comes.
+  if (!read.empty()) {
+    const QString said = QString::fromStdString(read);
+    note = note.isEmpty() ? said : messages::NoteThen(said, note);
+  }
+  // The result is kept as its recipe: the text as it was, or the file in the state it was read in.
+  KeptResult& result = finished.result;
+  result = {command.operation, {made, &made->source}, {}, size <= kKeptWhole, size, true, {}};
+  if (command.source.kind == ops::Source::Kind::File) {
+    result.source = std::make_shared<const ops::Source>(
+        ops::Source::File(command.source.value, finished.outcome.read));
+  }
+  if (result.whole) result.bytes = end.head;
+  finished.shown = {std::move(end.head), end.textSize, checked.judgement.verdict(),
+                    !verdict.isEmpty(),  note,         picture ? picture->image : QImage()};
+  return finished;
 }
 
 }  // namespace zelvar::window

@@ -1,9 +1,11 @@
 #pragma once
 
 // A command of the window apart from its widgets: carrying it out, checking its file against
-// published digests, and what it made. Nothing here touches a widget, so a command runs on any
-// thread, and the whole of it on the worker.
+// published digests, what it made and what the window shows of it. Nothing here touches a widget,
+// so a command runs on any thread, and the whole of it on the worker.
 
+#include <QImage>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,5 +83,32 @@ struct CheckedEnd {
 // for the next likeliest algorithms. A read that is cancelled cancels the command.
 CheckedEnd RunChecked(const Command& command, const std::string* published,
                       const OperationRunner& run, const ops::Progress& progress);
+
+// Shown is a new result as it is shown: its start (head), of which textSize bytes are text; the
+// verdict on its file; note, what is said of it (empty: nothing), which is the verdict's sentence
+// when judged; and, when not null, the picture that the result is, shown in place of its text.
+struct Shown {
+  std::string head;
+  std::uint64_t textSize = 0;
+  verify::Verdict verdict = verify::Verdict::None;
+  bool judged = false;  // the note says what a check of the file found, a verdict or why none
+  QString note;
+  QImage picture;
+};
+
+// Finished is how a command ended, as the window takes it: when done, the result kept as its
+// recipe and what shows of it.
+struct Finished {
+  ops::Outcome outcome;
+  KeptResult result;
+  Shown shown;
+};
+
+// Finish is the end of command made (the command run: a pasted text's decode, unwrapped) from
+// checked. What is said of the result is fallback when the text stood in for a file name; else
+// the verdict, the picture's note, or that decoded bytes are not text; after read, what was read
+// of a pasted text. Decoded bytes kept whole that are a picture are shown as the picture.
+Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
+                const QString& fallback, const std::string& read);
 
 }  // namespace zelvar::window

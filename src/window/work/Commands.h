@@ -1,20 +1,18 @@
 #pragma once
 
 // The window's commands apart from its widgets: starting a command on the source the window's
-// inputs pick, finishing it, the result kept as its recipe, and saving it. The window forwards
-// its clicks here and shows what it is told through a ResultView.
+// inputs pick, with its end as the continuation of the start, the result kept as its recipe, and
+// saving it. The window forwards its clicks here; a command's end is shown once, by a ResultView
+// (the result memo).
 
-#include <QImage>
 #include <QObject>
 #include <QString>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "ops/Ops.h"
-#include "verify/DigestCheck.h"
 #include "window/work/Command.h"
 #include "window/work/Prompts.h"
 
@@ -24,18 +22,6 @@ class QWidget;
 namespace zelvar::window {
 
 class JobRunner;
-
-// Shown is a new result as it is shown: its start (head), of which textSize bytes are text; the
-// verdict on its file; note, what is said of it (empty: nothing), which is the verdict's sentence
-// when judged; and, when not null, the picture that the result is, shown in place of its text.
-struct Shown {
-  std::string head;
-  std::uint64_t textSize = 0;
-  verify::Verdict verdict = verify::Verdict::None;
-  bool judged = false;  // the note says what a check of the file found, a verdict or why none
-  QString note;
-  QImage picture;
-};
 
 // ResultView is what shows the result: the window's result memo, with its note line.
 class ResultView {
@@ -85,11 +71,6 @@ class Commands : public QObject {
   void cancel();
 
  private:
-  // finish shows and keeps the result of the command made, with what is to be said of it
-  // (fallback when the text stood in for a file name, read what was read of a pasted text), or
-  // shows its failure.
-  void finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
-              const QString& fallback, const std::string& read);
   // saved applies the outcome of saving the result to the file name.
   void saved(const std::string& name, const ops::Outcome& outcome);
   // runJob runs job with the runner (see JobRunner::Start), then done, guarded.
