@@ -11,6 +11,7 @@
 #include "support/Run.h"
 #include "support/TempDir.h"
 #include "unwrap/Unwrap.h"
+#include "window/work/Messages.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class UnwrapTest : public testing::Test {
 
 // Said is the note the window says of what was read of a pasted text.
 std::string Said(const Unwrapped& unwrapped) {
-  return unwrapped.note();
+  return zelvar::window::messages::PastedRead(unwrapped.read()).toStdString();
 }
 
 // Decoded is what the window would show and save for a pasted text.

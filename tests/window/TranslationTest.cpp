@@ -128,6 +128,12 @@ TEST_F(TranslatedWindow, EveryTextTheWindowSaysIsTranslated) {
     Click("calc");
     EXPECT_EQ(Note().toStdString(), verdict.said);
   }
+
+  // What was read of a pasted text, each part of it; a media type as the text writes it.
+  SetFile(false, "");
+  Type("data:text/plain;base64,YWJj");
+  Click("decode");
+  EXPECT_EQ(Note().toStdString(), "[[[data: URL], text/plain]: 3 bytes decoded]");
 }
 
 }  // namespace

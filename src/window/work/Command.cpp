@@ -71,14 +71,14 @@ verify::Judgement JudgeFile(const std::shared_ptr<verify::FileCheck>& check,
 }  // namespace
 
 std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
-                                            std::string& read) {
-  read.clear();
+                                            unwrap::Read& read) {
+  read = {};
   if (command->operation != ops::Operation::Decode ||
       command->source.kind != ops::Source::Kind::Text)
     return command;
   const std::string& pasted = command->source.value;
   const unwrap::Unwrapped unwrapped = unwrap::Unwrap(pasted);
-  read = unwrapped.note();
+  read = unwrapped.read();
   const std::string_view text = unwrapped.text();
   // A text with no wrapping is decoded as it is: no copy of a large one.
   if (text.data() == pasted.data() && text.size() == pasted.size()) return command;
@@ -109,7 +109,7 @@ CheckedEnd RunChecked(const Command& command, const std::string* published,
 }
 
 Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
-                const QString& fallback, const std::string& read) {
+                const QString& fallback, const unwrap::Read& read) {
   const Command& command = *made;
   CommandEnd& end = checked.end;
   Finished finished{std::move(end.outcome), {}, {}};
@@ -124,9 +124,9 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
   // Decoded bytes are a text only up to their first zero byte.
   if (note.isEmpty() && picture) note = picture->note;
   if (note.isEmpty() && end.textSize < size) note = messages::DecodedNotText(size);
-  // What was read of a pasted text is unwrap's own sentence, said as it comes.
-  if (!read.empty()) {
-    const QString said = QString::fromStdString(read);
+  // What was read of a pasted text is said first.
+  if (read.Says()) {
+    const QString said = messages::PastedRead(read);
     note = note.isEmpty() ? said : messages::NoteThen(said, note);
   }
   // The result is kept as its recipe: the text as it was, or the file in the state it was read in.

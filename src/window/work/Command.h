@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ops/Ops.h"
+#include "unwrap/Unwrap.h"
 #include "verify/DigestCheck.h"
 
 namespace zelvar::window {
@@ -25,10 +26,10 @@ struct Command {
 // UnwrapDecode is command, or, when it decodes a text that wraps its Base64 (a data: URL, a PEM
 // block, a mail part, quotes, URL-safe or unpadded Base64, a JWT: see unwrap::Unwrap), a decode of
 // the Base64 text the wrapping holds, which is then the recipe of its result. read is set to what
-// was read of the text, in words (unwrap's own sentence); empty for a clean Base64 text, which is
-// neither copied nor changed, and for any other command.
+// was read of the text; it says nothing for a clean Base64 text, which is neither copied nor
+// changed, and for any other command.
 std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
-                                            std::string& read);
+                                            unwrap::Read& read);
 
 // OperationRunner carries out an operation as ops::Run does; tests put faults in its way.
 using OperationRunner = std::function<ops::Outcome(ops::Operation, const ops::Source&, ops::Sink&,
@@ -109,6 +110,6 @@ struct Finished {
 // the verdict, the picture's note, or that decoded bytes are not text; after read, what was read
 // of a pasted text. Decoded bytes kept whole that are a picture are shown as the picture.
 Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
-                const QString& fallback, const std::string& read);
+                const QString& fallback, const unwrap::Read& read);
 
 }  // namespace zelvar::window

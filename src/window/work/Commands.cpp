@@ -112,7 +112,7 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
   runJob(
       inBackground,
       [command, published, fallback, finished, run = run_](const ops::Progress& progress) {
-        std::string read;
+        unwrap::Read read;
         const std::shared_ptr<const Command> made = UnwrapDecode(command, read);
         *finished = Finish(made, RunChecked(*made, published.get(), run, progress), fallback, read);
       },

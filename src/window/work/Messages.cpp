@@ -69,6 +69,81 @@ QString Told(const verify::Judgement& judgement) {
   return said;
 }
 
+// Count is a count as the notes on a pasted text give it: "12,345".
+QString Count(std::uint64_t n) {
+  return QString::fromStdString(unwrap::GroupedCount(n));
+}
+
+// AlphabetSaid names what the alphabet and padding read differ in from the standard form; empty
+// for none.
+QString AlphabetSaid(const unwrap::Read& read) {
+  if (read.urlSafe && read.unpadded)
+    return T(QT_TRANSLATE_NOOP("Window", "URL-safe Base64 without padding"));
+  if (read.urlSafe) return T(QT_TRANSLATE_NOOP("Window", "URL-safe Base64"));
+  if (read.unpadded) return T(QT_TRANSLATE_NOOP("Window", "Base64 without padding"));
+  return {};
+}
+
+// OutsideSaid says what the decoder made of the characters outside the alphabet.
+QString OutsideSaid(const unwrap::Read& read) {
+  const std::uint64_t count = read.ascii + read.beyond;
+  QString readAs;
+  if (read.beyond == 0) {
+    readAs = T(QT_TRANSLATE_NOOP("Window", "'/'"));
+  } else if (read.ascii == 0) {
+    readAs = count == 1 ? T(QT_TRANSLATE_NOOP("Window", "'A' for each of its bytes"))
+                        : T(QT_TRANSLATE_NOOP("Window", "'A' for each of their bytes"));
+  } else {
+    readAs = T(QT_TRANSLATE_NOOP("Window", "'/', or 'A' for each byte of the %1 past ASCII"))
+                 .arg(Count(read.beyond));
+  }
+  const QString first = Said(read.first);
+  if (count == 1) {
+    return T(QT_TRANSLATE_NOOP("Window",
+                               "1 character outside the Base64 alphabet (%1 at %2) was read as %3"))
+        .arg(first, Count(read.place), readAs);
+  }
+  return T(QT_TRANSLATE_NOOP(
+               "Window",
+               "%1 characters outside the Base64 alphabet (first: %2 at %3) were read as %4"))
+      .arg(Count(count), first, Count(read.place), readAs);
+}
+
+// WrappingSaid names the wrapping read, with what the text says of it.
+QString WrappingSaid(const unwrap::Read& read) {
+  const QString type = Said(read.type);
+  auto typed = [&](const QString& what) {
+    return type.isEmpty() ? what : T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(what, type);
+  };
+  switch (read.kind) {
+    case unwrap::Wrapping::DataUrl:
+      return typed(T(QT_TRANSLATE_NOOP("Window", "data: URL")));
+    case unwrap::Wrapping::MailPart:
+      return typed(T(QT_TRANSLATE_NOOP("Window", "mail part")));
+    case unwrap::Wrapping::Basic:
+      return T(QT_TRANSLATE_NOOP("Window", "HTTP Basic credentials"));
+    case unwrap::Wrapping::Quoted:
+      return read.json ? T(QT_TRANSLATE_NOOP("Window", "JSON string"))
+                       : T(QT_TRANSLATE_NOOP("Window", "text in quotes"));
+    case unwrap::Wrapping::Pem: {
+      QString what = T(QT_TRANSLATE_NOOP("Window", "PEM block %1")).arg(type);
+      if (read.encrypted && read.cipher.empty()) {
+        what = T(QT_TRANSLATE_NOOP("Window", "%1, encrypted")).arg(what);
+      } else if (read.encrypted) {
+        what = T(QT_TRANSLATE_NOOP("Window", "%1, encrypted with %2")).arg(what, Said(read.cipher));
+      }
+      if (read.blocks <= 1) return what;
+      return T(QT_TRANSLATE_NOOP("Window", "%1 (the first of %2)")).arg(what, Count(read.blocks));
+    }
+    case unwrap::Wrapping::None:
+    case unwrap::Wrapping::Unpadded:
+    case unwrap::Wrapping::UrlSafe:
+    case unwrap::Wrapping::Jwt:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 QString WindowTitle() {
@@ -222,6 +297,32 @@ QString Verdict(const verify::Judgement& judgement) {
       break;
   }
   return Told(judgement);
+}
+
+QString PastedRead(const unwrap::Read& read) {
+  switch (read.kind) {
+    case unwrap::Wrapping::None:
+      return read.Says() ? OutsideSaid(read) : QString();
+    case unwrap::Wrapping::Unpadded:
+    case unwrap::Wrapping::UrlSafe:
+      return AlphabetSaid(read);
+    case unwrap::Wrapping::Jwt:
+      return T(QT_TRANSLATE_NOOP("Window",
+                                 "JWT: header and payload decoded; the signature is not checked"));
+    case unwrap::Wrapping::Quoted:
+    case unwrap::Wrapping::DataUrl:
+    case unwrap::Wrapping::Pem:
+    case unwrap::Wrapping::MailPart:
+    case unwrap::Wrapping::Basic:
+      break;
+  }
+  QString what = WrappingSaid(read);
+  if (const QString alphabet = AlphabetSaid(read); !alphabet.isEmpty())
+    what = T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(what, alphabet);
+  const std::uint64_t bytes = read.bytes.value_or(0);
+  return bytes == 1
+             ? T(QT_TRANSLATE_NOOP("Window", "%1: %2 byte decoded")).arg(what, Count(bytes))
+             : T(QT_TRANSLATE_NOOP("Window", "%1: %2 bytes decoded")).arg(what, Count(bytes));
 }
 
 QString Progress() {
