@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(first);
   }
   const DigestCheck check(text, "dl.iso");
-  FUZZ_CHECK(check.Judge({}).verdict == Verdict::None);
+  FUZZ_CHECK(check.Judge({}).verdict() == Verdict::None);
   if (check.counted().size() == 1) {
     const Reading& reading = check.counted().front().readings.front();
     const ComputedDigests computed = {{reading.algorithm, reading.hex}};
-    FUZZ_CHECK(check.Judge(computed).verdict == Verdict::Match);
+    FUZZ_CHECK(check.Judge(computed).verdict() == Verdict::Match);
     FUZZ_CHECK(check.More(computed).empty());
   }
   return 0;

@@ -133,8 +133,9 @@ std::size_t CountStridesSse2(std::string_view text, Outside& outside, std::uint6
   return CountStrides<16>(text, outside, breaks);
 }
 
-[[gnu::target(ZELVAR_TARGET_AVX2_UNWRAP)]] std::size_t CountStridesAvx2(
-    std::string_view text, Outside& outside, std::uint64_t& breaks) {
+[[gnu::target(ZELVAR_TARGET_AVX2_UNWRAP)]] std::size_t CountStridesAvx2(std::string_view text,
+                                                                        Outside& outside,
+                                                                        std::uint64_t& breaks) {
   return CountStrides<32>(text, outside, breaks);
 }
 
@@ -184,19 +185,14 @@ Outside CountOutside(std::string_view text) {
   return outside;
 }
 
-std::string OutsideNote(std::string_view text, const Outside& outside) {
-  const std::uint64_t count = outside.Count();
-  if (count == 0) return "";
-  const std::string where = Shown(text, outside.first) + " at " + GroupedCount(outside.first + 1);
-  std::string note = count == 1
-                         ? "1 character outside the Base64 alphabet (" + where + ") was read as "
-                         : GroupedCount(count) +
-                               " characters outside the Base64 alphabet (first: " + where +
-                               ") were read as ";
-  if (outside.beyond == 0) return note + "'/'";
-  if (outside.ascii == 0)
-    return note + "'A' for each of " + (count == 1 ? "its" : "their") + " bytes";
-  return note + "'/', or 'A' for each byte of the " + GroupedCount(outside.beyond) + " past ASCII";
+Read OutsideRead(std::string_view text, const Outside& outside) {
+  Read read;
+  read.ascii = outside.ascii;
+  read.beyond = outside.beyond;
+  if (outside.Count() == 0) return read;
+  read.first = Shown(text, outside.first);
+  read.place = outside.first + 1;
+  return read;
 }
 
 }  // namespace zelvar::unwrap

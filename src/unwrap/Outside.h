@@ -1,11 +1,13 @@
 #pragma once
 
 // The characters of an unwrapped text that the decoder's lenient rule reads as something else,
-// counted in one fast pass, and the sentence that tells the user of them.
+// counted in one fast pass, and what a note tells of them.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "unwrap/Unwrap.h"
 
 namespace zelvar::unwrap {
 
@@ -23,9 +25,9 @@ struct Outside {
 // CountOutside is Outside of text. A text of clean Base64 costs one pass of vector compares.
 Outside CountOutside(std::string_view text);
 
-// OutsideNote says what the decoder made of the characters counted, with the first one and its
-// place: the 1-based index of the character in the text, line breaks counted (every character
-// before the first is ASCII, so it is also the byte offset plus one).
-std::string OutsideNote(std::string_view text, const Outside& outside);
+// OutsideRead is what a note tells of the characters counted: how many, and the first one as it
+// is quoted with its place, the 1-based index of the character in the text, line breaks counted
+// (every character before the first is ASCII, so it is also the byte offset plus one).
+Read OutsideRead(std::string_view text, const Outside& outside);
 
 }  // namespace zelvar::unwrap

@@ -57,12 +57,6 @@ std::string Canonical(std::string_view text) {
   return out;
 }
 
-std::string_view Alphabet(const Payload& payload) {
-  if (payload.urlSafe)
-    return payload.unpadded ? "URL-safe Base64 without padding" : "URL-safe Base64";
-  return payload.unpadded ? "Base64 without padding" : "";
-}
-
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsWhite(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && IsWhite(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);

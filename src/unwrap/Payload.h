@@ -35,10 +35,6 @@ std::optional<Payload> Examine(std::string_view text);
 // white space.
 std::string Canonical(std::string_view text);
 
-// Alphabet names what a payload's alphabet and padding differ in from the standard form:
-// "URL-safe Base64 without padding", "URL-safe Base64", "Base64 without padding", or nothing.
-std::string_view Alphabet(const Payload& payload);
-
 // Trim is text without white space at either end.
 std::string_view Trim(std::string_view text);
 

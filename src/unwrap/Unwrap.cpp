@@ -13,13 +13,13 @@ Unwrapped Unwrap(std::string_view pasted) {
     if (outside.symbols % 4 >= 2) {
       if (std::optional<Unwrapped> bare = Bare(pasted)) return std::move(*bare);
     }
-    return Unwrapped(Wrapping::None, pasted, std::string());
+    return Unwrapped(pasted, Read{});
   }
   // Quotes first, for what stands in them may be any other wrapping.
   for (auto recognise : {Quoted, DataUrl, Basic, Jwt, Pem, MailPart, Bare}) {
     if (std::optional<Unwrapped> found = recognise(pasted)) return std::move(*found);
   }
-  return Unwrapped(Wrapping::None, pasted, OutsideNote(pasted, outside));
+  return Unwrapped(pasted, OutsideRead(pasted, outside));
 }
 
 std::string GroupedCount(unsigned long long n) {

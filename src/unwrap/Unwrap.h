@@ -3,13 +3,14 @@
 // Recognising what people paste to be decoded: the Base64 inside a data: URL, a PEM block, a mail
 // part, an HTTP Basic header, quotes or a JSON string, URL-safe and unpadded Base64, and the two
 // readable parts of a JWT. Unwrap gives the Base64 text to decode in place of the pasted one and
-// a note that says in words what was read; the decode itself stays the codec's. Pure: no Qt, no
-// files, no state.
+// what was read, in parameters and no words (the window words it); the decode itself stays the
+// codec's. Pure: no Qt, no files, no state.
 //
 // A text with no wrapping is handed on exactly as it is, and the decoder's lenient rule holds for
 // it; the note then counts the characters that rule reads as something else. A clean Base64 text
 // costs one fast pass over its bytes and no copy, whatever its size.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,30 +31,57 @@ enum class Wrapping {
   Jwt,       // header.payload.signature, URL-safe segments
 };
 
+// Read is what was read of a pasted text, for the note on its decode.
+struct Read {
+  Read() = default;
+  explicit Read(Wrapping of) : kind(of) {}
+
+  Wrapping kind = Wrapping::None;
+  // type is a data: URL's or a mail part's media type, or a PEM block's label; empty: none.
+  std::string type;
+  bool json = false;       // Quoted: a JSON string, its escapes read
+  bool encrypted = false;  // Pem: an encrypted key, with cipher, as its DEK-Info names it
+  std::string cipher;
+  std::uint64_t blocks = 1;  // Pem: the blocks in the text, of which the first is decoded
+  // The payload's alphabet: URL-safe, and without its padding.
+  bool urlSafe = false;
+  bool unpadded = false;
+  // bytes is how many bytes a wrapping's payload decodes to, where the note tells it (every
+  // wrapping but the bare alphabets and a JWT).
+  std::optional<std::uint64_t> bytes;
+  // None: the characters outside the alphabet, as Outside counts them, the first of them as a note
+  // quotes it ("'.'", "'\t'", "'\x01'") and its 1-based place in the text.
+  std::uint64_t ascii = 0;
+  std::uint64_t beyond = 0;
+  std::string first;
+  std::uint64_t place = 0;
+
+  // Says tells whether there is anything to tell: a wrapping, or characters outside the alphabet.
+  bool Says() const { return kind != Wrapping::None || ascii + beyond != 0; }
+};
+
 // Unwrapped is Unwrap's answer. Its text may be a part of the pasted text itself, so that text
 // must outlive it.
 class Unwrapped {
  public:
-  Unwrapped(Wrapping kind, std::string_view slice, std::string note)
-      : kind_(kind), slice_(slice), note_(std::move(note)) {}
-  Unwrapped(Wrapping kind, std::string rewritten, std::string note)
-      : kind_(kind), rewritten_(std::move(rewritten)), note_(std::move(note)) {}
+  Unwrapped(std::string_view slice, Read read) : slice_(slice), read_(std::move(read)) {}
+  Unwrapped(std::string rewritten, Read read)
+      : rewritten_(std::move(rewritten)), read_(std::move(read)) {}
 
-  Wrapping kind() const { return kind_; }
+  Wrapping kind() const { return read_.kind; }
   // text is the Base64 text to decode: the pasted text itself for Wrapping::None, its wrapped
   // part where that needs no change, else the part rewritten into the standard alphabet with
   // padding and without white space. For a JWT it is the Base64 of "header: " and the header's
   // JSON, a line feed, "payload: " and the payload's JSON, so that one decode gives the two
   // named parts and "save" keeps exactly what was shown.
   std::string_view text() const { return rewritten_ ? std::string_view(*rewritten_) : slice_; }
-  // note says what was read, or nothing for a clean Base64 text with no wrapping.
-  const std::string& note() const { return note_; }
+  // read is what was read; it says nothing for a clean Base64 text with no wrapping.
+  const Read& read() const { return read_; }
 
  private:
-  Wrapping kind_;
   std::string_view slice_;
   std::optional<std::string> rewritten_;
-  std::string note_;
+  Read read_;
 };
 
 // Unwrap recognises the wrapping of pasted, the text as the window's source memo gives it (UTF-8
@@ -61,7 +89,8 @@ class Unwrapped {
 // no wrapping.
 Unwrapped Unwrap(std::string_view pasted);
 
-// GroupedCount writes n with a comma between groups of three digits: "12,345".
+// GroupedCount writes n with a comma between groups of three digits, as the notes give counts:
+// "12,345".
 std::string GroupedCount(unsigned long long n);
 
 }  // namespace zelvar::unwrap

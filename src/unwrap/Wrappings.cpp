@@ -46,19 +46,24 @@ bool IsLetterOrDigit(unsigned char c) {
 // Owned is found with its text copied, for a text that was made from the pasted one and is
 // about to go.
 Unwrapped Owned(const Unwrapped& found) {
-  return Unwrapped(found.kind(), std::string(found.text()), found.note());
+  return Unwrapped(std::string(found.text()), found.read());
 }
 
-// Found is the answer for the payload of a wrapping named what: the payload, rewritten where the
-// decoder would not read it as it stands, and the note "what[, alphabet]: N bytes decoded".
-Unwrapped Found(Wrapping kind, std::string_view text, const Payload& payload, std::string what) {
-  const std::string_view alphabet = Alphabet(payload);
-  if (!alphabet.empty()) what.append(", ").append(alphabet);
-  const std::uint64_t bytes = payload.Bytes();
-  std::string note =
-      what + ": " + GroupedCount(bytes) + (bytes == 1 ? " byte" : " bytes") + " decoded";
-  if (payload.AsIs()) return Unwrapped(kind, text, std::move(note));
-  return Unwrapped(kind, Canonical(text), std::move(note));
+// Alphabet is read with the alphabet and padding of payload.
+Read Alphabet(Read read, const Payload& payload) {
+  read.urlSafe = payload.urlSafe;
+  read.unpadded = payload.unpadded;
+  return read;
+}
+
+// Found is the answer for the payload of a wrapping read: the payload, rewritten where the decoder
+// would not read it as it stands, and what was read, with the payload's alphabet and the bytes it
+// decodes to.
+Unwrapped Found(std::string_view text, const Payload& payload, Read read) {
+  read = Alphabet(std::move(read), payload);
+  read.bytes = payload.Bytes();
+  if (payload.AsIs()) return Unwrapped(text, std::move(read));
+  return Unwrapped(Canonical(text), std::move(read));
 }
 
 // Token tells whether text is one word that holds a letter or a digit, broken over lines only
@@ -266,9 +271,8 @@ std::optional<Unwrapped> DataUrl(std::string_view text) {
   for (unsigned char c : head) {
     if (c <= ' ' || c >= 0x7F) return std::nullopt;
   }
-  const std::string_view type = head.substr(0, head.find(';'));
-  std::string what = "data: URL";
-  if (!type.empty()) what.append(", ").append(type);
+  Read read{Wrapping::DataUrl};
+  read.type = head.substr(0, head.find(';'));
   std::string_view body = text.substr(comma + 1);
   std::string unescaped;
   const bool escaped = body.find('%') != std::string_view::npos;
@@ -278,7 +282,7 @@ std::optional<Unwrapped> DataUrl(std::string_view text) {
   }
   const std::optional<Payload> payload = Examine(body);
   if (!payload) return std::nullopt;
-  Unwrapped found = Found(Wrapping::DataUrl, body, *payload, std::move(what));
+  Unwrapped found = Found(body, *payload, std::move(read));
   return escaped ? Owned(found) : found;
 }
 
@@ -300,7 +304,7 @@ std::optional<Unwrapped> Basic(std::string_view text) {
   }
   const std::optional<Payload> payload = Examine(token);
   if (!payload || payload->symbols == 0) return std::nullopt;
-  return Found(Wrapping::Basic, token, *payload, "HTTP Basic credentials");
+  return Found(token, *payload, Read{Wrapping::Basic});
 }
 
 std::optional<Unwrapped> Jwt(std::string_view text) {
@@ -326,8 +330,8 @@ std::optional<Unwrapped> Jwt(std::string_view text) {
   const std::string_view json = Trim(header);
   if (!json.starts_with('{') || !json.ends_with('}')) return std::nullopt;
   const std::string payload = base64::Decode(Canonical(segments[1])).bytes();
-  return Unwrapped(Wrapping::Jwt, base64::Encode("header: " + header + "\npayload: " + payload),
-                   "JWT: header and payload decoded; the signature is not checked");
+  return Unwrapped(base64::Encode("header: " + header + "\npayload: " + payload),
+                   Read{Wrapping::Jwt});
 }
 
 std::optional<Unwrapped> Pem(std::string_view text) {
@@ -345,16 +349,14 @@ std::optional<Unwrapped> Pem(std::string_view text) {
   if (!block) return std::nullopt;
   const std::optional<Payload> payload = Examine(block->body);
   if (!payload || payload->symbols == 0) return std::nullopt;
-  std::uint64_t blocks = 1;
-  while (lines.Next(line, begin)) blocks += Armour(line, "BEGIN").has_value();
-  std::string what = "PEM block " + std::string(label);
+  Read read{Wrapping::Pem};
+  read.type = label;
+  while (lines.Next(line, begin)) read.blocks += Armour(line, "BEGIN").has_value();
   if (block->procType.find("ENCRYPTED") != std::string_view::npos) {
-    what += ", encrypted";
-    const std::string_view cipher = Trim(block->dekInfo.substr(0, block->dekInfo.find(',')));
-    if (!cipher.empty()) what.append(" with ").append(cipher);
+    read.encrypted = true;
+    read.cipher = Trim(block->dekInfo.substr(0, block->dekInfo.find(',')));
   }
-  if (blocks > 1) what += " (the first of " + GroupedCount(blocks) + ")";
-  return Found(Wrapping::Pem, block->body, *payload, std::move(what));
+  return Found(block->body, *payload, std::move(read));
 }
 
 std::optional<Unwrapped> MailPart(std::string_view text) {
@@ -386,9 +388,9 @@ std::optional<Unwrapped> MailPart(std::string_view text) {
     const std::string_view body = text.substr(bodyBegin, bodyEnd - bodyBegin);
     const std::optional<Payload> payload = Examine(body);
     if (!payload || payload->symbols == 0) continue;
-    std::string what = "mail part";
-    if (!headers.type.empty()) what.append(", ").append(headers.type);
-    return Found(Wrapping::MailPart, body, *payload, std::move(what));
+    Read read{Wrapping::MailPart};
+    read.type = headers.type;
+    return Found(body, *payload, std::move(read));
   }
   return std::nullopt;
 }
@@ -399,8 +401,9 @@ std::optional<Unwrapped> Bare(std::string_view text) {
   if (!payload || payload->symbols == 0 || !Token(text, false) ||
       !(payload->urlSafe || payload->unpadded))
     return std::nullopt;
-  return Unwrapped(payload->urlSafe ? Wrapping::UrlSafe : Wrapping::Unpadded, Canonical(text),
-                   std::string(Alphabet(*payload)));
+  return Unwrapped(
+      Canonical(text),
+      Alphabet(Read{payload->urlSafe ? Wrapping::UrlSafe : Wrapping::Unpadded}, *payload));
 }
 
 std::optional<Unwrapped> Quoted(std::string_view text) {
@@ -422,8 +425,9 @@ std::optional<Unwrapped> Quoted(std::string_view text) {
   const std::string_view body = Trim(unescaped);
   const std::optional<Payload> payload = Examine(body);
   if (!payload || payload->symbols == 0 || !Token(body, true)) return std::nullopt;
-  const bool json = quote == '"' && inside.find('\\') != std::string_view::npos;
-  return Owned(Found(Wrapping::Quoted, body, *payload, json ? "JSON string" : "text in quotes"));
+  Read read{Wrapping::Quoted};
+  read.json = quote == '"' && inside.find('\\') != std::string_view::npos;
+  return Owned(Found(body, *payload, std::move(read)));
 }
 
 }  // namespace zelvar::unwrap

@@ -84,29 +84,24 @@ struct Set {
   }
 };
 
-std::string Lines(std::size_t first, std::size_t last) {
-  if (first == last) return "line " + std::to_string(first);
-  return "lines " + std::to_string(first) + "\u2013" + std::to_string(last);
-}
-
-std::string Lines(const Reading& reading) {
-  return Lines(reading.line, reading.lastLine);
-}
-
-std::string Name(const Judged& judged) {
-  return std::string(AlgorithmName(judged.reading->algorithm));
-}
-
-// Differs is the start of a sentence that says judged differs: lines that may be one digest
-// wrapped, or a digest on each, are said to differ both ways.
-std::string Differs(const Judged& judged) {
+// Told is what a judgement tells of judged, a digest that matches or differs: its algorithm and
+// lines; or, of digits that may be one digest wrapped or a digest on each line, that they differ
+// both ways. forFile tells that its name is the file's.
+Judgement Told(const Judged& judged, bool forFile) {
   const PublishedDigest& digest = *judged.digest;
+  Judgement told;
+  told.finding = judged.state == State::Match ? Finding::Matches : Finding::Differs;
+  told.algorithm = judged.reading->algorithm;
+  told.lines = {judged.reading->line, judged.reading->lastLine};
+  told.name = digest.name;
+  told.forFile = forFile;
   const bool apart = std::any_of(digest.readings.begin(), digest.readings.end(),
                                  [&](const Reading& r) { return r.lastLine < digest.lastLine; });
-  if (apart)
-    return "\u2717 " + Lines(digest.line, digest.lastLine) +
-           " differ, as one digest and line by line";
-  return "\u2717 " + Name(judged) + " differs from " + Lines(*judged.reading);
+  if (told.finding == Finding::Differs && apart) {
+    told.finding = Finding::DiffersBothWays;
+    told.lines = {digest.line, digest.lastLine};
+  }
+  return told;
 }
 
 }  // namespace
@@ -153,7 +148,7 @@ std::set<Algorithm> DigestCheck::Algorithms() const {
 
 std::set<Algorithm> DigestCheck::More(const ComputedDigests& computed) const {
   std::set<Algorithm> more;
-  if (Judge(computed).verdict == Verdict::Match) return more;
+  if (Judge(computed).verdict() == Verdict::Match) return more;
   // Of each digits not matched yet, the likeliest algorithm not computed yet: a b2sum digest,
   // after SHA-512, is BLAKE2b-512 far more often than SHA3-512, which a third read would try.
   for (const PublishedDigest& digest : counted_) {
@@ -167,11 +162,32 @@ std::set<Algorithm> DigestCheck::More(const ComputedDigests& computed) const {
   return more;
 }
 
+Verdict Judgement::verdict() const {
+  switch (finding) {
+    case Finding::Matches:
+      return Verdict::Match;
+    case Finding::Differs:
+    case Finding::DiffersBothWays:
+    case Finding::NoneMatches:
+      return Verdict::Mismatch;
+    case Finding::Unsaid:
+    case Finding::NoDigest:
+    case Finding::UnknownKind:
+      break;
+  }
+  return Verdict::None;
+}
+
 Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
   if (counted_.empty()) {
-    if (foreign_ != 0)
-      return {Verdict::None, "no digest of a known kind (line " + std::to_string(foreign_) + ")"};
-    return {Verdict::None, blank_ ? "" : "no digest in the source text"};
+    Judgement none;
+    if (foreign_ != 0) {
+      none.finding = Finding::UnknownKind;
+      none.lines = {foreign_, foreign_};
+    } else if (!blank_) {
+      none.finding = Finding::NoDigest;
+    }
+    return none;
   }
   std::map<std::string_view, std::size_t> keys;
   std::vector<Set> sets;
@@ -188,50 +204,25 @@ Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
   const auto differing = first(State::Differs);
   if (namesFile_) {
     // Every digest given for the name must match; of names in other folders, one matching is
-    // enough, and the others are said.
-    auto others = [&](std::vector<Set>::const_iterator chosen) {
-      std::vector<const Set*> rest;
-      for (auto it = sets.cbegin(); it != sets.cend(); ++it) {
-        if (it != chosen) rest.push_back(&*it);
-      }
-      return rest;
-    };
-    if (matching != sets.end()) {
-      const Judged& best = *matching->Strongest(State::Match);
-      std::string said = "\u2713 " + Name(best) + " matches " + Lines(*best.reading) + " (" +
-                         best.digest->name + ")";
-      const std::vector<const Set*> rest = others(matching);
-      if (rest.size() == 1) {
-        const PublishedDigest& other = *rest.front()->digests.front().digest;
-        said += "; " + Lines(other.line, other.lastLine) + " names " + other.name;
-      } else if (rest.size() > 1) {
-        said += "; " + std::to_string(rest.size()) + " other folders' lines name " + base_;
-      }
-      return {Verdict::Match, said};
+    // enough, and the others are told.
+    const auto chosen = matching != sets.end() ? matching : differing;
+    if (chosen == sets.end()) return {};
+    Judgement told = Told(*chosen->Strongest(chosen->Outcome()), true);
+    told.others = sets.size() - 1;
+    told.base = base_;
+    if (told.others == 1) {
+      const PublishedDigest& other = *sets[chosen == sets.begin() ? 1 : 0].digests.front().digest;
+      told.otherLines = {other.line, other.lastLine};
+      told.otherName = other.name;
     }
-    if (differing == sets.end()) return {};
-    const Judged& worst = *differing->Strongest(State::Differs);
-    std::string said = Differs(worst) + " (" + worst.digest->name + ")";
-    const std::vector<const Set*> rest = others(differing);
-    if (rest.size() == 1) {
-      const PublishedDigest& other = *rest.front()->digests.front().digest;
-      said += " and " + Lines(other.line, other.lastLine) + " (" + other.name + ")";
-    } else if (rest.size() > 1) {
-      said += " and " + std::to_string(rest.size()) + " other lines naming " + base_;
-    }
-    return {Verdict::Mismatch, said};
+    return told;
   }
   // No digest is given for the file: one set matching is enough, and what it is given for is
-  // said.
-  const std::string among = std::to_string(counted_.size()) + " digests";
-  auto forName = [](const Judged& judged) {
-    return judged.digest->name.empty() ? std::string() : ", which names " + judged.digest->name;
-  };
+  // told.
   if (matching != sets.end()) {
-    const Judged& best = *matching->Strongest(State::Match);
-    std::string said = "\u2713 " + Name(best) + " matches " + Lines(*best.reading) + forName(best);
-    if (best.digest->name.empty() && sets.size() > 1) said += ", one of " + among;
-    return {Verdict::Match, said};
+    Judgement told = Told(*matching->Strongest(State::Match), false);
+    if (told.name.empty() && sets.size() > 1) told.digests = counted_.size();
+    return told;
   }
   if (differing == sets.end()) return {};
   // A set of which some digests match tells which of its digests differ.
@@ -239,14 +230,13 @@ Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
     return set.Outcome() == State::Differs && set.Strongest(State::Match) != nullptr;
   });
   if (partly == sets.end() && sets.size() == 1) partly = sets.begin();
-  if (partly != sets.end()) {
-    const Judged& worst = *partly->Strongest(State::Differs);
-    return {Verdict::Mismatch, Differs(worst) + forName(worst)};
-  }
-  const bool named = std::any_of(counted_.begin(), counted_.end(),
-                                 [](const PublishedDigest& d) { return !d.name.empty(); });
-  return {Verdict::Mismatch,
-          "\u2717 none of " + among + " matches" + (named ? "; none names this file" : "")};
+  if (partly != sets.end()) return Told(*partly->Strongest(State::Differs), false);
+  Judgement none;
+  none.finding = Finding::NoneMatches;
+  none.digests = counted_.size();
+  none.anyNamed = std::any_of(counted_.begin(), counted_.end(),
+                              [](const PublishedDigest& d) { return !d.name.empty(); });
+  return none;
 }
 
 }  // namespace zelvar::verify

@@ -16,7 +16,7 @@
 namespace zelvar::verify {
 
 // Algorithm is a digest the publishers of downloads give, by the length of its digest: a
-// sentence names the last of those it speaks of.
+// judgement names the last of those it rests on.
 enum class Algorithm {
   Md5,
   Sha1,
@@ -91,12 +91,47 @@ std::vector<PublishedDigest> FindDigests(std::string_view text);
 // Verdict is what a check of a file against a text decided: None when the text gives no digest.
 enum class Verdict { None, Match, Mismatch };
 
-// Judgement is a verdict and the one sentence that says it, starting with a mark ("✓" for a
-// match, "✗" for a mismatch); for None, the sentence says why there is none, or is empty when
-// the text is.
+// LineRange is the 1-based lines a digest stands on, first to last; one line when they are equal.
+struct LineRange {
+  std::size_t first = 0, last = 0;
+};
+
+// Finding is what a judgement tells, each with its own parameters in Judgement; the window words
+// it.
+enum class Finding {
+  Unsaid,           // nothing to tell: the text is blank, or no digest counted was computed
+  NoDigest,         // the text gives no digest
+  UnknownKind,      // the text gives digests only of algorithms not checked, the first on lines
+  Matches,          // the digest on lines matches by algorithm
+  Differs,          // the digest on lines differs by algorithm
+  DiffersBothWays,  // the digits on lines differ, read as one digest and line by line
+  NoneMatches,      // none of the digests counted matches
+};
+
+// Judgement is a verdict and what it rests on, in parameters and no words: the digest it names
+// (its algorithm, lines and the name given for it), and what else is told of the others.
 struct Judgement {
-  Verdict verdict = Verdict::None;
-  std::string sentence;  // UTF-8
+  Finding finding = Finding::Unsaid;
+  Algorithm algorithm = Algorithm::Md5;
+  LineRange lines;
+  std::string name;      // the name the text gives the digest for, as written; empty: none
+  bool forFile = false;  // name is the file's: the digests given for it are the ones that count
+  // others is how many other folders' names of the file have digests (forFile); with one,
+  // otherLines and otherName say where it stands and how it is written. base is the file's base
+  // name.
+  std::size_t others = 0;
+  LineRange otherLines;
+  std::string otherName;
+  std::string base;
+  // digests is how many digests count, where that is told: by a match without a name among
+  // several sets, and by NoneMatches; anyNamed tells, for NoneMatches, that some digest names a
+  // file (none this one).
+  std::size_t digests = 0;
+  bool anyNamed = false;
+
+  // verdict is the verdict the finding gives: Match for Matches, Mismatch for the three that
+  // differ, else None.
+  Verdict verdict() const;
 };
 
 // ComputedDigests holds the file's digests by algorithm, as lower-case hexadecimal digits.
@@ -128,15 +163,10 @@ class DigestCheck {
   std::set<Algorithm> More(const ComputedDigests& computed) const;
 
   // Judge decides on the file whose digests are computed; a reading whose algorithm was not
-  // computed is left out. The sentence names the algorithm, and the lines, of the digest the
-  // verdict rests on:
-  //   "✓ SHA-256 matches line 3 (dl.iso)", "✓ SHA-256 matches line 1" (no name given),
-  //   "✗ SHA-256 differs from line 3 (dl.iso)" (the strongest of those that differ),
-  //   "✓ SHA-256 matches line 1 (linux/dl.iso); line 2 names mac/dl.iso";
-  // or, when none is given for the file:
-  //   "✓ SHA-256 matches line 1, which names other.iso", "✓ MD5 matches line 4, one of 12
-  //   digests", "✗ none of 12 digests matches; none names this file";
-  // or, without a digest, "no digest in the source text".
+  // computed is left out. The judgement names the algorithm, and the lines, of the digest the
+  // verdict rests on: the strongest match, or the strongest of those that differ; when digests
+  // are given for the file, their name and the other folders' names of it; else the name given
+  // for the digest, if any, or how many digests count.
   Judgement Judge(const ComputedDigests& computed) const;
 
  private:

@@ -11,6 +11,7 @@
 #include "support/Run.h"
 #include "support/TempDir.h"
 #include "unwrap/Unwrap.h"
+#include "window/work/Messages.h"
 
 namespace {
 
@@ -45,6 +46,11 @@ class UnwrapTest : public testing::Test {
   TempDir dir_;
 };
 
+// Said is the note the window says of what was read of a pasted text.
+std::string Said(const Unwrapped& unwrapped) {
+  return zelvar::window::messages::PastedRead(unwrapped.read()).toStdString();
+}
+
 // Decoded is what the window would show and save for a pasted text.
 std::string Decoded(const Unwrapped& unwrapped) {
   zelvar::base64::Decoded decoded = zelvar::base64::Decode(unwrapped.text());
@@ -66,7 +72,7 @@ void Check(const std::vector<Case>& cases) {
     ASSERT_FALSE(c.expected.empty());
     const Unwrapped unwrapped = Unwrap(c.pasted);
     EXPECT_EQ(unwrapped.kind(), c.kind);
-    EXPECT_EQ(unwrapped.note(), c.note);
+    EXPECT_EQ(Said(unwrapped), c.note);
     EXPECT_EQ(Decoded(unwrapped), c.expected);
   }
 }
@@ -84,7 +90,7 @@ void ExpectHandedOn(const std::vector<AsItStands>& cases) {
     SCOPED_TRACE(c.pasted);
     const Unwrapped unwrapped = Unwrap(c.pasted);
     EXPECT_EQ(unwrapped.kind(), Wrapping::None);
-    EXPECT_EQ(unwrapped.note(), c.note);
+    EXPECT_EQ(Said(unwrapped), c.note);
     EXPECT_EQ(unwrapped.text().data(), c.pasted.data());
     EXPECT_EQ(unwrapped.text().size(), c.pasted.size());
   }
@@ -341,12 +347,12 @@ TEST(UnwrapOutside, EveryPlaceInALongText) {
     ASSERT_NE(text[c.at], '\r');
     ASSERT_NE(text[c.at], '\n');
     text[c.at] = '#';
-    EXPECT_EQ(Unwrap(text).note(), std::string("1 character outside the Base64 alphabet ('#' at ") +
-                                       c.place + ") was read as '/'");
+    EXPECT_EQ(Said(Unwrap(text)), std::string("1 character outside the Base64 alphabet ('#' at ") +
+                                      c.place + ") was read as '/'");
   }
   const Unwrapped whole = Unwrap(clean);
   EXPECT_EQ(whole.kind(), Wrapping::None);
-  EXPECT_EQ(whole.note(), "");
+  EXPECT_EQ(Said(whole), "");
   EXPECT_EQ(whole.text().data(), clean.data());
 }
 

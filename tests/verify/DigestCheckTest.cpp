@@ -11,7 +11,8 @@
 #include "support/Run.h"
 #include "support/TempDir.h"
 #include "verify/DigestCheck.h"
-#include "verify/FileDigests.h"
+#include "verify/FileCheck.h"
+#include "window/work/Messages.h"
 
 using namespace zelvar::verify;
 using testing_support::OpenSslDigestHex;
@@ -76,32 +77,34 @@ std::string Integrity(const char* prefix, const std::string& hex) {
   return std::string(prefix) + "-" + Base64(Bytes(hex));
 }
 
-// Reads is how a check of a file of bytes goes, as the window runs it: the digests of the first
-// read (with MD5, which "calc" makes), those of the later reads while the ones before do not
-// decide, and the judgement; the digests come from FileDigests, fed in uneven pieces.
+// Reads is how a check of a file of bytes goes, as the window's worker runs it: the digests of
+// the first read (with MD5, which "calc" makes), those of the later reads while the ones before do
+// not decide, and the judgement; the bytes are fed in uneven pieces.
 struct Reads {
   std::set<Algorithm> first, later;
   std::size_t count = 1;
   Judgement judgement;
 };
-ComputedDigests Computed(const std::set<Algorithm>& algorithms, const std::string& bytes) {
-  FileDigests digests(algorithms);
+void Feed(FileCheck& check, const std::string& bytes) {
   for (std::size_t at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 3 + 1)
-    digests.Update(bytes.data() + at, std::min(piece, bytes.size() - at));
-  return digests.Final();
+    check.Feed(bytes.data() + at, std::min(piece, bytes.size() - at));
 }
-Reads Check(const DigestCheck& check, const std::string& bytes) {
-  Reads reads{check.Algorithms(), {}, 1, {}};
-  ComputedDigests computed = Computed(reads.first, bytes);
-  computed[Md5] = Digest(Md5, bytes);
-  for (std::set<Algorithm> more = check.More(computed); !more.empty();
-       more = check.More(computed)) {
+Reads Check(const std::string& text, const std::string& file, const std::string& bytes) {
+  FileCheck check(text, file);
+  Reads reads{check.reading(), {}, 1, {}};
+  Feed(check, bytes);
+  for (bool again = check.ReadEnded(Digest(Md5, bytes)); again; again = check.ReadEnded()) {
     ++reads.count;
-    reads.later.insert(more.begin(), more.end());
-    computed.merge(Computed(more, bytes));
+    reads.later.insert(check.reading().begin(), check.reading().end());
+    Feed(check, bytes);
   }
-  reads.judgement = check.Judge(computed);
+  reads.judgement = check.Judge();
   return reads;
+}
+
+// Said is the sentence the window says of judgement.
+std::string Said(const Judgement& judgement) {
+  return zelvar::window::messages::Verdict(judgement).toStdString();
 }
 
 // VerdictOf is the verdict a sentence says by its mark.
@@ -373,19 +376,19 @@ TEST(DigestCheck, JudgesTextsAgainstTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const DigestCheck check(c.text, "/home/user/Downloads/" + c.file);
-    const Reads reads = Check(check, c.file == "abc.txt" ? kAbc : kRandom);
+    const Reads reads =
+        Check(c.text, "/home/user/Downloads/" + c.file, c.file == "abc.txt" ? kAbc : kRandom);
     EXPECT_EQ(reads.first, c.first);
     EXPECT_EQ(reads.later, c.later);
-    EXPECT_EQ(reads.judgement.sentence, c.sentence);
-    EXPECT_EQ(reads.judgement.verdict, VerdictOf(c.sentence));
+    EXPECT_EQ(Said(reads.judgement), c.sentence);
+    EXPECT_EQ(reads.judgement.verdict(), VerdictOf(c.sentence));
   }
 }
 
 TEST(DigestCheck, DigestsOfAlgorithmsNotComputedAreLeftOut) {
   const DigestCheck check(A(Sha256) + "  dl.iso\n" + R(Md5) + "  dl.iso\n", "dl.iso");
-  EXPECT_EQ(check.Judge({{Md5, R(Md5)}}).sentence, "✓ MD5 matches line 2 (dl.iso)");
-  EXPECT_EQ(check.Judge({}).verdict, Verdict::None);
+  EXPECT_EQ(Said(check.Judge({{Md5, R(Md5)}})), "✓ MD5 matches line 2 (dl.iso)");
+  EXPECT_EQ(check.Judge({}).verdict(), Verdict::None);
 }
 
 // ChangeOneDigit is text with the first digit of the digest hex changed, where it stands as the
@@ -415,9 +418,9 @@ class PublishedForms : public ::testing::Test {
     std::size_t reads = 0;  // of the matching one
   };
   Sentences Judged(const std::string& text, const std::string& changed) {
-    const Reads same = Check(DigestCheck(text, dl), kRandom);
-    const Reads other = Check(DigestCheck(changed, dl), kRandom);
-    return {same.judgement.sentence, other.judgement.sentence, same.count};
+    const Reads same = Check(text, dl, kRandom);
+    const Reads other = Check(changed, dl, kRandom);
+    return {Said(same.judgement), Said(other.judgement), same.count};
   }
   TempDir dir;
   std::string dl;
@@ -807,7 +810,7 @@ TEST_F(PublishedForms, WrongFileIsNeverAMatch) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Check(DigestCheck(c.text, dl), kAbc).judgement.sentence, c.said);
+    EXPECT_EQ(Said(Check(c.text, dl, kAbc).judgement), c.said);
   }
 }
 
@@ -835,11 +838,10 @@ TEST(DigestCheck, ListsTheToolsWriteNameEachFile) {
       for (std::size_t i = 0; i < std::size(files); ++i) {
         const auto& [name, bytes] = files[i];
         SCOPED_TRACE(name);
-        const DigestCheck check(list.out, dir.Path(name));
         const std::string where = " line " + std::to_string(i + 1) + " (" + name + ")";
-        EXPECT_EQ(Check(check, bytes).judgement.sentence,
+        EXPECT_EQ(Said(Check(list.out, dir.Path(name), bytes).judgement),
                   "✓ " + std::string(tool.said) + " matches" + where);
-        EXPECT_EQ(Check(check, bytes + "!").judgement.sentence,
+        EXPECT_EQ(Said(Check(list.out, dir.Path(name), bytes + "!").judgement),
                   "✗ " + std::string(tool.said) + " differs from" + where);
       }
     }

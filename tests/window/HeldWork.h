@@ -9,7 +9,7 @@
 
 #include "ops/Ops.h"
 #include "window/work/Command.h"
-#include "window/work/JobThread.h"
+#include "window/work/JobRunner.h"
 
 namespace window_testing {
 
@@ -19,7 +19,7 @@ struct HeldWork {
   std::atomic<int> runs{0};
 
   // Job is a job that reports half its work done (5 of 10 bytes), then is held.
-  zelvar::window::JobThread::Job Job() {
+  zelvar::window::JobRunner::Job Job() {
     return [this](const zelvar::ops::Progress& progress) {
       progress.report(5, 10);
       Hold(progress);

@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QProgressBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <atomic>
@@ -19,10 +18,8 @@
 #include "WindowFixture.h"
 #include "window/widgets/NoteLine.h"
 #include "window/work/JobRunner.h"
-#include "window/work/JobThread.h"
 
 using zelvar::window::JobRunner;
-using zelvar::window::JobThread;
 using zelvar::window::NoteLine;
 namespace ops = zelvar::ops;
 
@@ -32,7 +29,7 @@ namespace {
 struct Stray {
   std::atomic<bool> ran{false};
 
-  JobThread::Job Job() {
+  JobRunner::Job Job() {
     return [this](const ops::Progress&) { ran = true; };
   }
   std::function<void()> Done() {
@@ -118,24 +115,21 @@ TEST_F(JobRunnerAtWork, QuickJobStartsTheNextFromItsEnd) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST(JobThreadAtWork, StartIsRefusedWhileAJobRuns) {
-  window_testing::StartQt();
-  JobThread thread;
-  QSignalSpy ended(&thread, &JobThread::ended);
+// A job cancelled ends, and its done runs; the runner then takes the next job.
+TEST_F(JobRunnerAtWork, CancelledJobEndsAndTheNextOneRuns) {
   window_testing::HeldWork hold;
-  Stray stray;
-  ASSERT_TRUE(thread.Start(hold.Job()));
-  EXPECT_FALSE(thread.Start(stray.Job()));
-  EXPECT_TRUE(thread.Running());
-  thread.Cancel();
-  ASSERT_TRUE(ended.wait(20000));
-  EXPECT_FALSE(thread.Running());
+  ASSERT_TRUE(runner->Start(true, hold.Job(), Done("done")));
+  runner->cancel();
+  ASSERT_TRUE(AwaitEnd());
   EXPECT_TRUE(hold.cancelled);
   EXPECT_EQ(hold.runs, 1);
-  EXPECT_FALSE(stray.ran);
-  EXPECT_TRUE(thread.Start(stray.Job()));
-  ASSERT_TRUE(ended.wait(20000));
-  EXPECT_TRUE(stray.ran);
+  EXPECT_EQ(said.back(), "done");
+  std::atomic<bool> ran{false};
+  ASSERT_TRUE(runner->Start(
+      true, [&](const ops::Progress&) { ran = true; }, Done("next done")));
+  ASSERT_TRUE(AwaitEnd());
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(said.back(), "next done");
 }
 
 // The note line's cancel button does what Escape does: the job is asked to stop, and ends.

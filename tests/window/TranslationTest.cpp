@@ -1,5 +1,6 @@
 // The window can be translated: every text it says goes through Qt's translation, in one context.
-// A translator that marks each text it is asked for shows a text that bypasses it, unmarked.
+// A translator that marks each text it is asked for shows a text that bypasses it, unmarked; a
+// text made of parts shows each part marked.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "HeldWork.h"
 #include "WindowFixture.h"
+#include "support/KnownAnswers.h"
 #include "support/TempDir.h"
 #include "window/widgets/NoteLine.h"
 
@@ -107,6 +109,31 @@ TEST_F(TranslatedWindow, EveryTextTheWindowSaysIsTranslated) {
   window->cancel();
   ASSERT_TRUE(AwaitIdle());
   EXPECT_EQ(Note().toStdString(), "[cancelled]");
+
+  // The verdict on a file, each part of its sentence; the algorithm and the name as they are.
+  held.letGo = true;
+  SetFile(true, dir.Write("abc.txt", "abc"));
+  const std::string abc = testing_support::kMd5OfAbc, empty = testing_support::kMd5OfEmpty;
+  const struct {
+    std::string text;
+    const char* said;
+  } verdicts[] = {
+      {abc + "  abc.txt", "[[\u2713 MD5 matches [line 1]] (abc.txt)]"},
+      {empty + "\n\n" + empty + "  b.iso",
+       "[[\u2717 none of 2 digests matches]; none names this file]"},
+      {"no digest here", "[no digest in the source text]"},
+  };
+  for (const auto& verdict : verdicts) {
+    Type(QString::fromStdString(verdict.text));
+    Click("calc");
+    EXPECT_EQ(Note().toStdString(), verdict.said);
+  }
+
+  // What was read of a pasted text, each part of it; a media type as the text writes it.
+  SetFile(false, "");
+  Type("data:text/plain;base64,YWJj");
+  Click("decode");
+  EXPECT_EQ(Note().toStdString(), "[[[data: URL], text/plain]: 3 bytes decoded]");
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "support/KnownAnswers.h"
 #include "WindowFixture.h"
+#include "support/KnownAnswers.h"
 #include "support/OpenSsl.h"
 #include "support/TempDir.h"
+#include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
-#include "window/widgets/Verdict.h"
 
 using testing_support::TempDir;
 using window_testing::ScriptedWindow;

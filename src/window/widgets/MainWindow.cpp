@@ -26,7 +26,7 @@
 #include "window/widgets/GroupBox.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
-#include "window/widgets/Verdict.h"
+#include "window/widgets/QtPrompts.h"
 #include "window/work/JobRunner.h"
 #include "window/work/Messages.h"
 
@@ -89,7 +89,6 @@ QStringList LocalFiles(const QMimeData* data) {
 
 MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, OperationRunner run) : QWidget(nullptr) {
   if (prompts == nullptr) prompts = MakeQtPrompts(this);
-  commands_ = new Commands(this, *this, std::move(prompts), std::move(run));
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(messages::WindowTitle());
   // A fixed single border: the window can be moved, minimised and closed, never resized.
@@ -114,6 +113,8 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, OperationRunner run) : 
   setFont(WindowFont());
   setWindowIcon(AppIcon());
   buildControls();
+  // The commands show their results in the result memo themselves.
+  commands_ = new Commands(this, *resultText_, std::move(prompts), std::move(run));
   // The whole of a cut result is made for the clipboard from its recipe, up to a limit.
   resultText_->setWholeCopy([this](bool asked) { return commands_->copyWhole(asked); });
   // The progress shows in the result memo's note line, over the text the work is about to replace.
@@ -195,14 +196,9 @@ void MainWindow::buildControls() {
   bindClick(calcButton_, &MainWindow::calc);
 
   // A verdict on the result holds only for the source it was made with.
-  auto clearVerdict = [this] {
-    if (!resultText_->testAttribute(Qt::WA_SetPalette)) return;
-    ShowVerdict(resultText_, Verdict::None);
-    resultText_->setNote(QString());
-  };
-  connect(sourceText_, &QPlainTextEdit::textChanged, this, clearVerdict);
-  connect(fileName_, &QLineEdit::textChanged, this, clearVerdict);
-  connect(fileCheck_, &QCheckBox::toggled, this, clearVerdict);
+  connect(sourceText_, &QPlainTextEdit::textChanged, resultText_, &MemoEdit::clearVerdict);
+  connect(fileName_, &QLineEdit::textChanged, resultText_, &MemoEdit::clearVerdict);
+  connect(fileCheck_, &QCheckBox::toggled, resultText_, &MemoEdit::clearVerdict);
 
   // Files dropped on a memo or the file name box are the window's, as anywhere on it; their
   // text drops stay theirs.
@@ -224,20 +220,6 @@ void MainWindow::browse() {
 
 void MainWindow::start(ops::Operation operation) {
   commands_->start(operation, fileCheck_->isChecked(), fileName_->text(), sourceText_->bytes());
-}
-
-void MainWindow::showResult(std::string head, std::uint64_t textSize,
-                            const verify::Judgement& judgement, const QString& note,
-                            const QImage& picture) {
-  resultText_->setHead(std::move(head), textSize);
-  resultText_->setPicture(picture);
-  ShowVerdict(resultText_, judgement);
-  resultText_->setNote(note);
-  if (!judgement.sentence.empty()) resultText_->noteLine()->announce();
-}
-
-void MainWindow::addNote(const QString& note) {
-  resultText_->setNote(WithVerdict(resultText_, note));
 }
 
 void MainWindow::setSourceFile(const QString& name) {

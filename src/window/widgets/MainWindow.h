@@ -23,7 +23,7 @@ namespace zelvar::window {
 
 class MemoEdit;
 
-class MainWindow : public QWidget, private ResultView {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
@@ -73,10 +73,6 @@ class MainWindow : public QWidget, private ResultView {
   void bindClick(QPushButton* button, void (MainWindow::*slot)());
   // start has the commands run operation on the source the inputs pick.
   void start(ops::Operation operation);
-  // showResult and addNote show in the result memo what the commands tell (see ResultView).
-  void showResult(std::string head, std::uint64_t textSize, const verify::Judgement& judgement,
-                  const QString& note, const QImage& picture) override;
-  void addNote(const QString& note) override;
   // showBusy disables the inputs and commands while the runner says the window is busy, and
   // enables them again after, with the focus back where the user left it.
   void showBusy(bool busy);

@@ -1,8 +1,11 @@
 #pragma once
 
 // The window's two text boxes: a memo keeps the bytes it shows, so that a result's bytes come
-// back exactly as they were set even where the screen cannot show them.
+// back exactly as they were set even where the screen cannot show them. The result memo shows the
+// commands' results, with the verdict on a file checked against a published digest in a tint and
+// in words.
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -10,20 +13,45 @@
 #include <functional>
 #include <string>
 
+#include "window/work/Commands.h"
+
 namespace zelvar::window {
 
 class NoteLine;
+
+// VerdictTints are a memo's backgrounds for a verdict: green for a match, red for a mismatch.
+struct VerdictTints {
+  QColor match;
+  QColor mismatch;
+};
+
+// TintsFor gives the tints of a memo whose background is base and whose text is text. Both
+// move from base's CIE lightness (L*) toward the text's, the mismatch 34 L* and the match a
+// quarter as far, so that the two differ by over 20 L* in common light and dark palettes, and not
+// in hue alone, which many people cannot see; neither goes past a contrast of 4.5:1 with the
+// text, which shortens both steps where base and text are closer.
+VerdictTints TintsFor(const QColor& base, const QColor& text);
 
 // MemoEdit shows text: lines wrap at its width, Enter breaks a line, Tab moves the focus on, and
 // a read-only memo can still be selected and copied with mouse and keyboard. A text too large to
 // show (see kShownLimit and kResultShownLimit) is shown cut, and can then not be edited, since an
 // edit would lose the rest.
-class MemoEdit : public QPlainTextEdit {
+class MemoEdit : public QPlainTextEdit, public ResultView {
   Q_OBJECT
 
  public:
   MemoEdit(bool readOnly, QWidget* parent);
   ~MemoEdit() override;
+
+  // showResult shows a result, with the verdict on its file: a tint from the parent's palette,
+  // and the note, its sentence, in the tooltip and the note line, which is announced.
+  void showResult(Shown shown) override;
+  // addNote says note after the verdict shown, if any ("✓ SHA-256 matches line 3 (dl.iso) · saved
+  // to out.txt"): saving or a cancel of other work leaves the verdict standing.
+  void addNote(const QString& note) override;
+  // clearVerdict puts the memo back as it was before a verdict, with no note; a verdict holds only
+  // for the source it was made with.
+  void clearVerdict();
 
   // bytes is the memo's text as bytes: what setBytes set, or what the user typed as UTF-8 with
   // CR LF line breaks.
@@ -67,6 +95,9 @@ class MemoEdit : public QPlainTextEdit {
   void showNote();
   // placeNote keeps the note line over the bottom of the text area, the text above it.
   void placeNote();
+  // showVerdict tints the memo for verdict and says said in its tooltip and accessible
+  // description; None puts the memo back as it was.
+  void showVerdict(verify::Verdict verdict, const QString& said);
 
   bool readOnly_;
   mutable std::string bytes_;
@@ -75,6 +106,7 @@ class MemoEdit : public QPlainTextEdit {
   std::size_t shown_ = 0;   // how many bytes of the text are shown
   std::uint64_t size_ = 0;  // of how many
   QString windowNote_;
+  QString verdict_;  // the sentence of the verdict shown; empty: none
   WholeCopy wholeCopy_;
   bool copyAsked_ = false;  // a copy the user asked for is under way
   bool showing_ = false;

@@ -1,16 +1,37 @@
 // The real prompts: Qt's own file dialogs (never the desktop's, so that they behave as tested
 // whatever the desktop) and plain message boxes, over the window.
 
+#include "window/widgets/QtPrompts.h"
+
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
-
-#include "window/work/Cursors.h"
-#include "window/work/Prompts.h"
 
 namespace zelvar::window {
 
 namespace {
+
+// NormalCursor puts the normal pointer back for as long as it lives, so that a dialog opened
+// while something is busy is not shown under the busy pointer.
+class NormalCursor {
+ public:
+  NormalCursor() {
+    if (QGuiApplication::overrideCursor() != nullptr) {
+      QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+      pushed_ = true;
+    }
+  }
+  ~NormalCursor() {
+    if (pushed_) QGuiApplication::restoreOverrideCursor();
+  }
+  NormalCursor(const NormalCursor&) = delete;
+  NormalCursor& operator=(const NormalCursor&) = delete;
+
+ private:
+  bool pushed_ = false;
+};
 
 // FileDialog keeps the files the user accepted; asked after it has closed, the dialog may answer
 // with a file its view selected meanwhile. Opening a file, it adds openSuffix only to a typed

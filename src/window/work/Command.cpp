@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 
 #include "unwrap/Unwrap.h"
-#include "verify/FileDigests.h"
+#include "verify/FileCheck.h"
+#include "window/work/Messages.h"
+#include "window/work/Picture.h"
 
 namespace zelvar::window {
 
@@ -38,60 +39,46 @@ class Collector : public ops::Sink {
   std::uint64_t size_ = 0;
 };
 
-// DigestsRead holds the digests other than MD5 a read of the file makes beside it.
-struct DigestsRead {
-  std::shared_ptr<verify::FileDigests> digests;
-  ops::Progress progress;
-};
-
-// WithDigests is progress that also feeds every byte read to the digests of algorithms.
-DigestsRead WithDigests(const ops::Progress& progress,
-                        const std::set<verify::Algorithm>& algorithms) {
-  DigestsRead read{std::make_shared<verify::FileDigests>(algorithms), progress};
-  read.progress.read = nullptr;
-  if (!read.digests->Empty()) {
-    read.progress.read = [digests = read.digests](const char* data, std::size_t n) {
-      digests->Update(data, n);
-    };
-  }
-  return read;
+// Feeding is progress that also feeds every byte read to check, when the read under way computes
+// a digest besides MD5.
+ops::Progress Feeding(const ops::Progress& progress,
+                      const std::shared_ptr<verify::FileCheck>& check) {
+  ops::Progress feeding = progress;
+  feeding.read = nullptr;
+  if (check && check->Feeds())
+    feeding.read = [check](const char* data, std::size_t n) { check->Feed(data, n); };
+  return feeding;
 }
 
-// JudgeFile judges the file of a digest command that ended well against check, with the digests
-// its first read made, reading it again while those leave the verdict open (see RunChecked).
-verify::Judgement JudgeFile(const verify::DigestCheck& check, DigestsRead& first,
-                            const Command& command, CommandEnd& end, const OperationRunner& run) {
-  verify::ComputedDigests computed = first.digests->Final();
-  computed[verify::Algorithm::Md5] = end.head;
+// JudgeFile judges the file of a digest command that ended well with check, fed its first read,
+// reading it again while the verdict is open (see RunChecked).
+verify::Judgement JudgeFile(const std::shared_ptr<verify::FileCheck>& check,
+                            const ops::Progress& progress, const Command& command, CommandEnd& end,
+                            const OperationRunner& run) {
   const Command again{ops::Operation::Digest,
                       ops::Source::File(command.source.value, end.outcome.read)};
-  for (std::set<verify::Algorithm> more = check.More(computed); !more.empty();
-       more = check.More(computed)) {
-    DigestsRead next = WithDigests(first.progress, more);
-    const CommandEnd reread = RunCommand(again, run, 64, next.progress);
+  for (bool more = check->ReadEnded(end.head); more; more = check->ReadEnded()) {
+    const CommandEnd reread = RunCommand(again, run, 64, Feeding(progress, check));
     if (reread.outcome.status == ops::Outcome::Status::Cancelled) {
       end.outcome = reread.outcome;
       return {};
     }
     if (!reread.outcome.ok()) break;
-    computed.merge(next.digests->Final());
-    if (!std::ranges::all_of(more, [&](verify::Algorithm a) { return computed.contains(a); }))
-      break;
   }
-  return check.Judge(computed);
+  return check->Judge();
 }
 
 }  // namespace
 
 std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
-                                            std::string& read) {
-  read.clear();
+                                            unwrap::Read& read) {
+  read = {};
   if (command->operation != ops::Operation::Decode ||
       command->source.kind != ops::Source::Kind::Text)
     return command;
   const std::string& pasted = command->source.value;
   const unwrap::Unwrapped unwrapped = unwrap::Unwrap(pasted);
-  read = unwrapped.note();
+  read = unwrapped.read();
   const std::string_view text = unwrapped.text();
   // A text with no wrapping is decoded as it is: no copy of a large one.
   if (text.data() == pasted.data() && text.size() == pasted.size()) return command;
@@ -111,16 +98,48 @@ CommandEnd RunCommand(const Command& command, const OperationRunner& run, std::s
 
 CheckedEnd RunChecked(const Command& command, const std::string* published,
                       const OperationRunner& run, const ops::Progress& progress) {
-  std::optional<verify::DigestCheck> check;
+  std::shared_ptr<verify::FileCheck> check;
   if (published != nullptr && command.operation == ops::Operation::Digest &&
       command.source.kind == ops::Source::Kind::File)
-    check.emplace(*published, command.source.value);
-  DigestsRead read =
-      WithDigests(progress, check ? check->Algorithms() : std::set<verify::Algorithm>());
-  CheckedEnd checked{RunCommand(command, run, kKeptWhole + 1, read.progress), {}};
+    check = std::make_shared<verify::FileCheck>(*published, command.source.value);
+  CheckedEnd checked{RunCommand(command, run, kKeptWhole + 1, Feeding(progress, check)), {}};
   if (check && checked.end.outcome.ok())
-    checked.judgement = JudgeFile(*check, read, command, checked.end, run);
+    checked.judgement = JudgeFile(check, progress, command, checked.end, run);
   return checked;
+}
+
+Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
+                const QString& fallback, const unwrap::Read& read) {
+  const Command& command = *made;
+  CommandEnd& end = checked.end;
+  Finished finished{std::move(end.outcome), {}, {}};
+  if (!finished.outcome.ok()) return finished;
+  const std::uint64_t size = end.size;
+  const QString verdict = messages::Verdict(checked.judgement);
+  QString note = fallback;
+  if (note.isEmpty()) note = verdict;
+  std::optional<Picture> picture;
+  if (command.operation == ops::Operation::Decode && size <= kKeptWhole)
+    picture = ReadPicture(end.head);
+  // Decoded bytes are a text only up to their first zero byte.
+  if (note.isEmpty() && picture) note = picture->note;
+  if (note.isEmpty() && end.textSize < size) note = messages::DecodedNotText(size);
+  // What was read of a pasted text is said first.
+  if (read.Says()) {
+    const QString said = messages::PastedRead(read);
+    note = note.isEmpty() ? said : messages::NoteThen(said, note);
+  }
+  // The result is kept as its recipe: the text as it was, or the file in the state it was read in.
+  KeptResult& result = finished.result;
+  result = {command.operation, {made, &made->source}, {}, size <= kKeptWhole, size, true, {}};
+  if (command.source.kind == ops::Source::Kind::File) {
+    result.source = std::make_shared<const ops::Source>(
+        ops::Source::File(command.source.value, finished.outcome.read));
+  }
+  if (result.whole) result.bytes = end.head;
+  finished.shown = {std::move(end.head), end.textSize, checked.judgement.verdict(),
+                    !verdict.isEmpty(),  note,         picture ? picture->image : QImage()};
+  return finished;
 }
 
 }  // namespace zelvar::window

@@ -1,15 +1,18 @@
 #pragma once
 
 // A command of the window apart from its widgets: carrying it out, checking its file against
-// published digests, and what it made. Nothing here touches a widget, so a command runs on any
-// thread, and the whole of it on the worker.
+// published digests, what it made and what the window shows of it. Nothing here touches a widget,
+// so a command runs on any thread, and the whole of it on the worker.
 
+#include <QImage>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "ops/Ops.h"
+#include "unwrap/Unwrap.h"
 #include "verify/DigestCheck.h"
 
 namespace zelvar::window {
@@ -23,10 +26,10 @@ struct Command {
 // UnwrapDecode is command, or, when it decodes a text that wraps its Base64 (a data: URL, a PEM
 // block, a mail part, quotes, URL-safe or unpadded Base64, a JWT: see unwrap::Unwrap), a decode of
 // the Base64 text the wrapping holds, which is then the recipe of its result. read is set to what
-// was read of the text, in words (unwrap's own sentence); empty for a clean Base64 text, which is
-// neither copied nor changed, and for any other command.
+// was read of the text; it says nothing for a clean Base64 text, which is neither copied nor
+// changed, and for any other command.
 std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
-                                            std::string& read);
+                                            unwrap::Read& read);
 
 // OperationRunner carries out an operation as ops::Run does; tests put faults in its way.
 using OperationRunner = std::function<ops::Outcome(ops::Operation, const ops::Source&, ops::Sink&,
@@ -81,5 +84,32 @@ struct CheckedEnd {
 // for the next likeliest algorithms. A read that is cancelled cancels the command.
 CheckedEnd RunChecked(const Command& command, const std::string* published,
                       const OperationRunner& run, const ops::Progress& progress);
+
+// Shown is a new result as it is shown: its start (head), of which textSize bytes are text; the
+// verdict on its file; note, what is said of it (empty: nothing), which is the verdict's sentence
+// when judged; and, when not null, the picture that the result is, shown in place of its text.
+struct Shown {
+  std::string head;
+  std::uint64_t textSize = 0;
+  verify::Verdict verdict = verify::Verdict::None;
+  bool judged = false;  // the note says what a check of the file found, a verdict or why none
+  QString note;
+  QImage picture;
+};
+
+// Finished is how a command ended, as the window takes it: when done, the result kept as its
+// recipe and what shows of it.
+struct Finished {
+  ops::Outcome outcome;
+  KeptResult result;
+  Shown shown;
+};
+
+// Finish is the end of command made (the command run: a pasted text's decode, unwrapped) from
+// checked. What is said of the result is fallback when the text stood in for a file name; else
+// the verdict, the picture's note, or that decoded bytes are not text; after read, what was read
+// of a pasted text. Decoded bytes kept whole that are a picture are shown as the picture.
+Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
+                const QString& fallback, const unwrap::Read& read);
 
 }  // namespace zelvar::window

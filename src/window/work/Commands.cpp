@@ -11,7 +11,6 @@
 #include "report/Report.h"
 #include "window/work/JobRunner.h"
 #include "window/work/Messages.h"
-#include "window/work/Picture.h"
 #include "window/work/ResultCopy.h"
 #include "window/work/Text.h"
 
@@ -107,63 +106,29 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
   std::shared_ptr<const std::string> published;
   if (operation == ops::Operation::Digest && command->source.kind == ops::Source::Kind::File)
     published = std::make_shared<const std::string>(text);
-  // A decode of a text decodes the Base64 that the text wraps, found on the worker too.
-  struct Ran {
-    std::shared_ptr<const Command> command;
-    CheckedEnd checked;
-    std::string read;
-  };
-  auto ran = std::make_shared<Ran>();
+  // A decode of a text decodes the Base64 that the text wraps, found on the worker too, where the
+  // whole end of the command is made; here it is only kept and shown.
+  auto finished = std::make_shared<Finished>();
   runJob(
       inBackground,
-      [command, published, ran, run = run_](const ops::Progress& progress) {
-        ran->command = UnwrapDecode(command, ran->read);
-        ran->checked = RunChecked(*ran->command, published.get(), run, progress);
+      [command, published, fallback, finished, run = run_](const ops::Progress& progress) {
+        unwrap::Read read;
+        const std::shared_ptr<const Command> made = UnwrapDecode(command, read);
+        *finished = Finish(made, RunChecked(*made, published.get(), run, progress), fallback, read);
       },
-      [this, ran, fallback] {
-        finish(ran->command, std::move(ran->checked), fallback, ran->read);
+      [this, finished] {
+        switch (finished->outcome.status) {
+          case ops::Outcome::Status::Cancelled:
+            // The earlier result stays, and so does what was said of it, but for the cancel.
+            return view_.addNote(messages::Cancelled());
+          case ops::Outcome::Status::Failed:
+            return showError(ToQString(finished->outcome.Message()));
+          case ops::Outcome::Status::Done:
+            break;
+        }
+        view_.showResult(std::move(finished->shown));
+        result_ = std::move(finished->result);
       });
-}
-
-void Commands::finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
-                      const QString& fallback, const std::string& read) {
-  const Command& command = *made;
-  CommandEnd& end = checked.end;
-  switch (end.outcome.status) {
-    case ops::Outcome::Status::Cancelled:
-      // The earlier result stays, and so does what was said of it, but for the cancel.
-      return view_.addNote(messages::Cancelled());
-    case ops::Outcome::Status::Failed:
-      return showError(ToQString(end.outcome.Message()));
-    case ops::Outcome::Status::Done:
-      break;
-  }
-  const std::uint64_t size = end.size;
-  QString note = fallback;
-  if (note.isEmpty()) note = QString::fromStdString(checked.judgement.sentence);
-  // Decoded bytes kept whole that are a picture are shown as one; the save keeps the bytes.
-  std::optional<Picture> picture;
-  if (command.operation == ops::Operation::Decode && size <= kKeptWhole)
-    picture = ReadPicture(end.head);
-  // Decoded bytes are a text only up to their first zero byte.
-  if (note.isEmpty() && picture) note = picture->note;
-  if (note.isEmpty() && end.textSize < size) note = messages::DecodedNotText(size);
-  // What was read of a pasted text is unwrap's own sentence, said as it comes, as a verdict's is.
-  if (!read.empty()) {
-    const QString said = QString::fromStdString(read);
-    note = note.isEmpty() ? said : messages::NoteThen(said, note);
-  }
-  // The result is kept as its recipe: the text as it was, or the file in the state it was read in.
-  KeptResult result{
-      command.operation, {made, &made->source}, {}, size <= kKeptWhole, size, true, {}};
-  if (command.source.kind == ops::Source::Kind::File) {
-    result.source = std::make_shared<const ops::Source>(
-        ops::Source::File(command.source.value, end.outcome.read));
-  }
-  if (result.whole) result.bytes = end.head;
-  view_.showResult(std::move(end.head), end.textSize, checked.judgement, note,
-                   picture ? picture->image : QImage());
-  result_ = std::move(result);
 }
 
 std::optional<QString> Commands::askSourceFile() {

@@ -1,20 +1,18 @@
 #pragma once
 
 // The window's commands apart from its widgets: starting a command on the source the window's
-// inputs pick, finishing it, the result kept as its recipe, and saving it. The window forwards
-// its clicks here and shows what it is told through a ResultView.
+// inputs pick, with its end as the continuation of the start, the result kept as its recipe, and
+// saving it. The window forwards its clicks here; a command's end is shown once, by a ResultView
+// (the result memo).
 
-#include <QImage>
 #include <QObject>
 #include <QString>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "ops/Ops.h"
-#include "verify/DigestCheck.h"
 #include "window/work/Command.h"
 #include "window/work/Prompts.h"
 
@@ -25,16 +23,12 @@ namespace zelvar::window {
 
 class JobRunner;
 
-// ResultView is what shows the result: the window's result memo and its note line.
+// ResultView is what shows the result: the window's result memo, with its note line.
 class ResultView {
  public:
   virtual ~ResultView() = default;
-  // showResult shows a new result, of which head holds the start and textSize bytes are text,
-  // with the verdict on its file and note, what is said of it (empty: nothing); a picture that
-  // is not null is what the result is, shown in place of its text.
-  virtual void showResult(std::string head, std::uint64_t textSize,
-                          const verify::Judgement& judgement, const QString& note,
-                          const QImage& picture) = 0;
+  // showResult shows a new result.
+  virtual void showResult(Shown shown) = 0;
   // addNote says note of the result shown, after the verdict on it, which stands.
   virtual void addNote(const QString& note) = 0;
 };
@@ -77,11 +71,6 @@ class Commands : public QObject {
   void cancel();
 
  private:
-  // finish shows and keeps the result of the command made, with what is to be said of it
-  // (fallback when the text stood in for a file name, read what was read of a pasted text), or
-  // shows its failure.
-  void finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
-              const QString& fallback, const std::string& read);
   // saved applies the outcome of saving the result to the file name.
   void saved(const std::string& name, const ops::Outcome& outcome);
   // runJob runs job with the runner (see JobRunner::Start), then done, guarded.

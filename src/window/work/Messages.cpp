@@ -1,6 +1,7 @@
 #include "window/work/Messages.h"
 
 #include <QCoreApplication>
+#include <string_view>
 
 namespace zelvar::window::messages {
 
@@ -10,6 +11,137 @@ namespace {
 // language.
 QString T(const char* source) {
   return QCoreApplication::translate("Window", source);
+}
+
+// LinesSaid is "line 3" or "lines 3–4".
+QString LinesSaid(verify::LineRange lines) {
+  if (lines.first == lines.last) return T(QT_TRANSLATE_NOOP("Window", "line %1")).arg(lines.first);
+  return T(QT_TRANSLATE_NOOP("Window", "lines %1\u2013%2")).arg(lines.first).arg(lines.last);
+}
+
+// Said is a name, as the text the verdict is on writes it, in UTF-8.
+QString Said(std::string_view name) {
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Told is what a verdict on one digest says: that it matches or differs, then what else is told
+// of its name and the others.
+QString Told(const verify::Judgement& judgement) {
+  using verify::Finding;
+  const QString algorithm = Said(verify::AlgorithmName(judgement.algorithm));
+  const QString lines = LinesSaid(judgement.lines);
+  const QString name = Said(judgement.name);
+  const bool match = judgement.finding == Finding::Matches;
+  QString said;
+  if (match) {
+    said = T(QT_TRANSLATE_NOOP("Window", "\u2713 %1 matches %2")).arg(algorithm, lines);
+  } else if (judgement.finding == Finding::Differs) {
+    said = T(QT_TRANSLATE_NOOP("Window", "\u2717 %1 differs from %2")).arg(algorithm, lines);
+  } else {
+    said = T(QT_TRANSLATE_NOOP("Window", "\u2717 %1 differ, as one digest and line by line"))
+               .arg(lines);
+  }
+  if (!judgement.forFile) {
+    if (!judgement.name.empty())
+      return T(QT_TRANSLATE_NOOP("Window", "%1, which names %2")).arg(said, name);
+    if (judgement.digests != 0) {
+      return T(QT_TRANSLATE_NOOP("Window", "%1, one of %2 digests"))
+          .arg(said, QString::number(judgement.digests));
+    }
+    return said;
+  }
+  said = T(QT_TRANSLATE_NOOP("Window", "%1 (%2)")).arg(said, name);
+  if (judgement.others == 1) {
+    const QString other = LinesSaid(judgement.otherLines);
+    const QString otherName = Said(judgement.otherName);
+    if (match) return T(QT_TRANSLATE_NOOP("Window", "%1; %2 names %3")).arg(said, other, otherName);
+    return T(QT_TRANSLATE_NOOP("Window", "%1 and %2 (%3)")).arg(said, other, otherName);
+  }
+  if (judgement.others > 1) {
+    const QString count = QString::number(judgement.others);
+    const QString base = Said(judgement.base);
+    if (match) {
+      return T(QT_TRANSLATE_NOOP("Window", "%1; %2 other folders' lines name %3"))
+          .arg(said, count, base);
+    }
+    return T(QT_TRANSLATE_NOOP("Window", "%1 and %2 other lines naming %3")).arg(said, count, base);
+  }
+  return said;
+}
+
+// Count is a count as the notes on a pasted text give it: "12,345".
+QString Count(std::uint64_t n) {
+  return QString::fromStdString(unwrap::GroupedCount(n));
+}
+
+// AlphabetSaid names what the alphabet and padding read differ in from the standard form; empty
+// for none.
+QString AlphabetSaid(const unwrap::Read& read) {
+  if (read.urlSafe && read.unpadded)
+    return T(QT_TRANSLATE_NOOP("Window", "URL-safe Base64 without padding"));
+  if (read.urlSafe) return T(QT_TRANSLATE_NOOP("Window", "URL-safe Base64"));
+  if (read.unpadded) return T(QT_TRANSLATE_NOOP("Window", "Base64 without padding"));
+  return {};
+}
+
+// OutsideSaid says what the decoder made of the characters outside the alphabet.
+QString OutsideSaid(const unwrap::Read& read) {
+  const std::uint64_t count = read.ascii + read.beyond;
+  QString readAs;
+  if (read.beyond == 0) {
+    readAs = T(QT_TRANSLATE_NOOP("Window", "'/'"));
+  } else if (read.ascii == 0) {
+    readAs = count == 1 ? T(QT_TRANSLATE_NOOP("Window", "'A' for each of its bytes"))
+                        : T(QT_TRANSLATE_NOOP("Window", "'A' for each of their bytes"));
+  } else {
+    readAs = T(QT_TRANSLATE_NOOP("Window", "'/', or 'A' for each byte of the %1 past ASCII"))
+                 .arg(Count(read.beyond));
+  }
+  const QString first = Said(read.first);
+  if (count == 1) {
+    return T(QT_TRANSLATE_NOOP("Window",
+                               "1 character outside the Base64 alphabet (%1 at %2) was read as %3"))
+        .arg(first, Count(read.place), readAs);
+  }
+  return T(QT_TRANSLATE_NOOP(
+               "Window",
+               "%1 characters outside the Base64 alphabet (first: %2 at %3) were read as %4"))
+      .arg(Count(count), first, Count(read.place), readAs);
+}
+
+// WrappingSaid names the wrapping read, with what the text says of it.
+QString WrappingSaid(const unwrap::Read& read) {
+  const QString type = Said(read.type);
+  auto typed = [&](const QString& what) {
+    return type.isEmpty() ? what : T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(what, type);
+  };
+  switch (read.kind) {
+    case unwrap::Wrapping::DataUrl:
+      return typed(T(QT_TRANSLATE_NOOP("Window", "data: URL")));
+    case unwrap::Wrapping::MailPart:
+      return typed(T(QT_TRANSLATE_NOOP("Window", "mail part")));
+    case unwrap::Wrapping::Basic:
+      return T(QT_TRANSLATE_NOOP("Window", "HTTP Basic credentials"));
+    case unwrap::Wrapping::Quoted:
+      return read.json ? T(QT_TRANSLATE_NOOP("Window", "JSON string"))
+                       : T(QT_TRANSLATE_NOOP("Window", "text in quotes"));
+    case unwrap::Wrapping::Pem: {
+      QString what = T(QT_TRANSLATE_NOOP("Window", "PEM block %1")).arg(type);
+      if (read.encrypted && read.cipher.empty()) {
+        what = T(QT_TRANSLATE_NOOP("Window", "%1, encrypted")).arg(what);
+      } else if (read.encrypted) {
+        what = T(QT_TRANSLATE_NOOP("Window", "%1, encrypted with %2")).arg(what, Said(read.cipher));
+      }
+      if (read.blocks <= 1) return what;
+      return T(QT_TRANSLATE_NOOP("Window", "%1 (the first of %2)")).arg(what, Count(read.blocks));
+    }
+    case unwrap::Wrapping::None:
+    case unwrap::Wrapping::Unpadded:
+    case unwrap::Wrapping::UrlSafe:
+    case unwrap::Wrapping::Jwt:
+      break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -144,11 +276,53 @@ QString CutShown(const QString& shown, const QString& size) {
 QString AfterVerdict(const QString& verdict, const QString& note) {
   return T(QT_TRANSLATE_NOOP("Window", "%1 \u00b7 %2")).arg(verdict, note);
 }
-QString MatchesSourceDigest() {
-  return T(QT_TRANSLATE_NOOP("Window", "matches the digest in the source text"));
+QString Verdict(const verify::Judgement& judgement) {
+  switch (judgement.finding) {
+    case verify::Finding::Unsaid:
+      return {};
+    case verify::Finding::NoDigest:
+      return T(QT_TRANSLATE_NOOP("Window", "no digest in the source text"));
+    case verify::Finding::UnknownKind:
+      return T(QT_TRANSLATE_NOOP("Window", "no digest of a known kind (%1)"))
+          .arg(LinesSaid(judgement.lines));
+    case verify::Finding::NoneMatches: {
+      const QString none = T(QT_TRANSLATE_NOOP("Window", "\u2717 none of %1 digests matches"))
+                               .arg(judgement.digests);
+      if (!judgement.anyNamed) return none;
+      return T(QT_TRANSLATE_NOOP("Window", "%1; none names this file")).arg(none);
+    }
+    case verify::Finding::Matches:
+    case verify::Finding::Differs:
+    case verify::Finding::DiffersBothWays:
+      break;
+  }
+  return Told(judgement);
 }
-QString DiffersFromSourceDigest() {
-  return T(QT_TRANSLATE_NOOP("Window", "differs from the digest in the source text"));
+
+QString PastedRead(const unwrap::Read& read) {
+  switch (read.kind) {
+    case unwrap::Wrapping::None:
+      return read.Says() ? OutsideSaid(read) : QString();
+    case unwrap::Wrapping::Unpadded:
+    case unwrap::Wrapping::UrlSafe:
+      return AlphabetSaid(read);
+    case unwrap::Wrapping::Jwt:
+      return T(QT_TRANSLATE_NOOP("Window",
+                                 "JWT: header and payload decoded; the signature is not checked"));
+    case unwrap::Wrapping::Quoted:
+    case unwrap::Wrapping::DataUrl:
+    case unwrap::Wrapping::Pem:
+    case unwrap::Wrapping::MailPart:
+    case unwrap::Wrapping::Basic:
+      break;
+  }
+  QString what = WrappingSaid(read);
+  if (const QString alphabet = AlphabetSaid(read); !alphabet.isEmpty())
+    what = T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(what, alphabet);
+  const std::uint64_t bytes = read.bytes.value_or(0);
+  return bytes == 1
+             ? T(QT_TRANSLATE_NOOP("Window", "%1: %2 byte decoded")).arg(what, Count(bytes))
+             : T(QT_TRANSLATE_NOOP("Window", "%1: %2 bytes decoded")).arg(what, Count(bytes));
 }
 
 QString Progress() {

@@ -1,12 +1,16 @@
 #pragma once
 
 // Every text the window says, in one table: captions, names and descriptions of the controls,
-// dialog titles, box texts, notes, verdict sentences and the forms of progress. Each goes through
-// Qt's translation in the one context "Window", so that a translation of the window is one file;
-// with none installed, as under the C locale, each is the English text written here.
+// dialog titles, box texts, notes, verdict sentences, what was read of a pasted text and the forms
+// of progress. Each goes through Qt's translation in the one context "Window", so that a
+// translation of the window is one file; with none installed, as under the C locale, each is the
+// English text written here.
 
 #include <QString>
 #include <cstdint>
+
+#include "unwrap/Unwrap.h"
+#include "verify/DigestCheck.h"
 
 namespace zelvar::window::messages {
 
@@ -61,8 +65,17 @@ QString NoteThen(const QString& note, const QString& then);
 QString CutShown(const QString& shown, const QString& size);
 // AfterVerdict is note said after the verdict that stands.
 QString AfterVerdict(const QString& verdict, const QString& note);
-QString MatchesSourceDigest();
-QString DiffersFromSourceDigest();
+// Verdict is the sentence that says judgement, starting with a mark ("✓" for a match, "✗" for a
+// mismatch), as "✓ SHA-256 matches line 3 (dl.iso)", "✗ none of 12 digests matches; none names
+// this file" or "no digest in the source text"; empty when it tells nothing. The algorithm's name
+// stands as verify names it: it is a name, not a word to translate.
+QString Verdict(const verify::Judgement& judgement);
+
+// PastedRead says what was read of a pasted text to decode it: "data: URL, image/png: 145 bytes
+// decoded", "URL-safe Base64 without padding", "12 characters outside the Base64 alphabet (first:
+// '.' at 21) were read as '/'"; empty when read says nothing. Media types, labels and ciphers stand
+// as the text writes them.
+QString PastedRead(const unwrap::Read& read);
 
 // The progress line.
 QString Progress();

@@ -4,10 +4,7 @@
 // the front. The window reaches them only through Prompts, so tests can answer them headless.
 
 #include <QString>
-#include <memory>
 #include <optional>
-
-class QWidget;
 
 namespace zelvar::window {
 
@@ -34,8 +31,5 @@ class Prompts {
   // BringToFront raises the window over the desktop's other windows and activates it.
   virtual void BringToFront() = 0;
 };
-
-// MakeQtPrompts gives the real prompts: Qt's own dialogs and message boxes over window.
-std::unique_ptr<Prompts> MakeQtPrompts(QWidget* window);
 
 }  // namespace zelvar::window
