@@ -16,6 +16,7 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using window_testing::AnswerBox;
 using window_testing::BoxSeen;
+using window_testing::ChooseFile;
 using window_testing::Modal;
 using window_testing::QtWindow;
 
@@ -37,11 +38,7 @@ std::unique_ptr<Modal<QFileDialog>> Answer(const QString& folder, const char* na
     seen->modal = dialog->isModal();
     seen->parent = dialog->parentWidget();
     if (name == nullptr) return dialog->reject();
-    dialog->setDirectory(folder);
-    // selectFile leaves the name box alone while it has the focus.
-    dialog->selectFile(QString::fromUtf8(name));
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromUtf8(name));
-    static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept is protected
+    ChooseFile(dialog, folder, QString::fromUtf8(name));
   });
 }
 

@@ -12,6 +12,7 @@
 #include "support/Run.h"
 #include "support/TempDir.h"
 
+using window_testing::ChooseFile;
 using window_testing::Modal;
 using window_testing::QtWindow;
 
@@ -237,8 +238,7 @@ TEST_F(QtWindow, TextTooLargeToShowIsCutOnScreenOnly) {
   testing_support::TempDir dir;
   const std::string target = dir.Path("all.b64");
   Modal<QFileDialog> answer([&](QFileDialog* dialog) {
-    dialog->selectFile(QString::fromStdString(target));
-    static_cast<QDialog*>(dialog)->accept();
+    ChooseFile(dialog, QString::fromStdString(dir.path()), QStringLiteral("all.b64"));
   });
   Click("save");
   EXPECT_TRUE(answer.Answered());

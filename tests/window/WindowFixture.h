@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -54,6 +56,16 @@ class Modal {
   QTimer timer_;
   bool answered_ = false;
 };
+
+// ChooseFile accepts dialog with name, relative to folder, in its file name box. selectFile
+// alone leaves the box as it was while the box has the focus, which it takes when the dialog is
+// activated: whether that has happened when the answer comes is a matter of timing.
+inline void ChooseFile(QFileDialog* dialog, const QString& folder, const QString& name) {
+  dialog->setDirectory(folder);
+  dialog->selectFile(name);
+  dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+  static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept is protected
+}
 
 // BoxSeen is what a message box showed: its text, caption and parent, and whether the busy
 // pointer was off while it showed; AnswerBox answers the next box with its one button and
