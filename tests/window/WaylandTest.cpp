@@ -99,6 +99,14 @@ class Compositor {
     }
     ::setenv("WAYLAND_DISPLAY", "zelvar", 1);
     ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's EGL, which Qt's Wayland plugin sets up, allocates through frames that the fast
+    // unwinder cannot cross: only a full trace shows the library its leak is suppressed by.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS",
+             ((asan ? std::string(asan) + ":" : std::string()) + "fast_unwind_on_malloc=0").c_str(),
+             1);
+#endif
   }
   ~Compositor() {
     if (weston_) {
