@@ -5,6 +5,9 @@
 #include <QProgressBar>
 #include <QTest>
 #include <chrono>
+#include <exception>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "WindowFixture.h"
@@ -26,7 +29,8 @@ const char* const kInputs[] = {"sourceText", "fileCheck", "fileName", "browse",
                                "save",       "encode",    "decode",   "calc"};
 
 // WorkingWindow runs the real operations, resting after each piece so that the work lasts long
-// enough to watch, and, when asked, failing with a read error halfway through the source.
+// enough to watch, and, when asked, failing with a read error halfway through the source, or
+// throwing once the operation has run.
 class WorkingWindow : public ScriptedWindow {
  protected:
   void SetUp() override {
@@ -43,6 +47,7 @@ class WorkingWindow : public ScriptedWindow {
         if (fault || (progress.cancel != nullptr && progress.cancel->load())) stop = true;
       };
       ops::Outcome outcome = ops::Run(operation, source, sink, slowed);
+      if (thrown) std::rethrow_exception(thrown);
       if (fault)
         outcome = ops::Outcome::Failed(ops::Outcome::Where::Source,
                                        std::make_error_code(std::errc::io_error));
@@ -87,6 +92,7 @@ class WorkingWindow : public ScriptedWindow {
   }
 
   bool failHalfway = false;
+  std::exception_ptr thrown;  // thrown once the operation has run, as by what follows it
   ops::Outcome::Status lastStatus = ops::Outcome::Status::Done;
 };
 
@@ -213,6 +219,32 @@ TEST_F(WorkingWindow, FaultMidWorkShowsTheErrorAndChangesNothing) {
     EXPECT_EQ(script->boxes[0].text, in + ": Input/output error");
     ExpectEarlierResult();
   }
+
+  // What the work throws on its thread, beside the operation, is a failure shown in a box: a
+  // want of memory as the source's, anything else as it says; the process lives on.
+  failHalfway = false;
+  struct Thrown {
+    std::exception_ptr exception;
+    const char* caption;
+    std::string text;
+  };
+  const Thrown throws[] = {
+      {std::make_exception_ptr(std::bad_alloc()), "error", in + ": Cannot allocate memory"},
+      {std::make_exception_ptr(std::runtime_error("out of order")), "zelvar", "out of order"},
+  };
+  for (const Thrown& t : throws) {
+    thrown = t.exception;
+    for (const char* button : {"encode", "calc"}) {
+      SCOPED_TRACE(std::string(button) + " " + t.text);
+      script->boxes.clear();
+      Click(button);
+      ASSERT_EQ(script->boxes.size(), 1u);
+      EXPECT_EQ(script->boxes[0].caption, t.caption);
+      EXPECT_EQ(script->boxes[0].text, t.text);
+      ExpectEarlierResult();
+    }
+  }
+  thrown = nullptr;
 
   // A full disk while saving a large result: the result stays, to be saved elsewhere.
   failHalfway = false;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QWidget>
 #include <exception>
+#include <new>
+#include <system_error>
 
 #include "io/InputFile.h"
 #include "report/Report.h"
@@ -82,8 +84,24 @@ void Commands::guarded(const std::function<void()>& action) {
 
 void Commands::runJob(bool inBackground, std::function<void(const ops::Progress&)> job,
                       std::function<void()> done) {
-  // A job started in the background ends from the event loop, where nothing may be thrown.
-  runner_->Start(inBackground, std::move(job), [this, done = std::move(done)] { guarded(done); });
+  // What a job throws is carried from its thread to its end, and a job started in the background
+  // ends from the event loop, where nothing may be thrown: both are shown in a box instead.
+  auto thrown = std::make_shared<std::exception_ptr>();
+  runner_->Start(
+      inBackground,
+      [job = std::move(job), thrown](const ops::Progress& progress) {
+        try {
+          job(progress);
+        } catch (...) {
+          *thrown = std::current_exception();
+        }
+      },
+      [this, done = std::move(done), thrown] {
+        guarded([&] {
+          if (*thrown) std::rethrow_exception(*thrown);
+          done();
+        });
+      });
 }
 
 void Commands::start(ops::Operation operation, bool fileChecked, const QString& fileName,
@@ -112,9 +130,18 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
   runJob(
       inBackground,
       [command, published, fallback, finished, run = run_](const ops::Progress& progress) {
-        unwrap::Read read;
-        const std::shared_ptr<const Command> made = UnwrapDecode(command, read);
-        *finished = Finish(made, RunChecked(*made, published.get(), run, progress), fallback, read);
+        try {
+          unwrap::Read read;
+          const std::shared_ptr<const Command> made = UnwrapDecode(command, read);
+          *finished =
+              Finish(made, RunChecked(*made, published.get(), run, progress), fallback, read);
+        } catch (const std::bad_alloc&) {
+          // Reading the wrapping, the published digests or the picture wants memory as the
+          // operation does: its want fails the command on its source, as the operation's would.
+          finished->outcome = ops::Outcome::Failed(
+              ops::Outcome::Where::Source, std::make_error_code(std::errc::not_enough_memory));
+          finished->outcome.subject = command->source.FailureSubject();
+        }
       },
       [this, finished] {
         switch (finished->outcome.status) {
