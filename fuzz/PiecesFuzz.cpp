@@ -1,5 +1,6 @@
 // The streaming Decoder and Encoder fed in fuzzer-chosen pieces give exactly what Decode and
-// Encode give for the whole, refusal included, and keep within the room they ask for.
+// Encode give for the whole, refusal included, and keep within the room they ask for; the
+// Decoder also when fed the text without its CR and LF through FeedUnbroken.
 //
 // Input: one byte n (0 to 7), n piece lengths of one byte each (used in turn, again and again),
 // then the text, which is also encoded as bytes.
@@ -46,14 +47,19 @@ std::unique_ptr<char[]> Copy(const char* bytes, std::size_t n) {
   return copy;
 }
 
-void CheckDecoder(const std::vector<std::size_t>& lengths, const char* text, std::size_t count) {
+// CheckDecoder feeds the text with Feed or, unbroken, with FeedUnbroken, which takes a text
+// without CR or LF.
+void CheckDecoder(const std::vector<std::size_t>& lengths, const char* text, std::size_t count,
+                  bool unbroken) {
   const base64::Decoded whole = base64::Decode(std::string_view(text, count));
   base64::Decoder decoder;
   std::string decoded;
   fuzz::ForEachPiece(lengths, count, [&](std::size_t at, std::size_t n) {
     const auto piece = Copy(text + at, n);
     const Output out(base64::Decoder::MaxOutput(n));
-    out.Take(decoder.Feed(piece.get(), n, out.get()), decoded);
+    out.Take(unbroken ? decoder.FeedUnbroken(piece.get(), n, out.get())
+                      : decoder.Feed(piece.get(), n, out.get()),
+             decoded);
   });
   const Output end(3);
   bool ok = false;
@@ -82,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::size_t> lengths(bytes.Take() % 8);
   for (std::size_t& length : lengths) length = bytes.Take();
   const char* text = reinterpret_cast<const char*>(bytes.Rest());
-  CheckDecoder(lengths, text, bytes.RestSize());
+  CheckDecoder(lengths, text, bytes.RestSize(), false);
+  std::string unbroken(text, bytes.RestSize());
+  std::erase_if(unbroken, [](char c) { return c == '\r' || c == '\n'; });
+  CheckDecoder(lengths, unbroken.data(), unbroken.size(), true);
   CheckEncoder(lengths, text, bytes.RestSize());
   return 0;
 }

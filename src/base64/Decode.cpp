@@ -41,9 +41,9 @@ const char* SkipLineBreaks(const char* p, const char* end) {
 constexpr std::size_t kChunk = 16 << 10;
 
 // FeedChunk is Decoder::Feed over n characters with kernel, with the decoder's held characters in
-// carry and their count in carried.
+// carry and their count in carried; unbroken says that the characters hold no CR or LF.
 std::size_t FeedChunk(const Kernel& kernel, const char* chunk, std::size_t n, char* carry,
-                      std::size_t& carried, std::uint8_t* out) {
+                      std::size_t& carried, std::uint8_t* out, bool unbroken) {
   const char* p = chunk;
   const char* const end = chunk + n;
   std::uint8_t* const start = out;
@@ -57,7 +57,7 @@ std::size_t FeedChunk(const Kernel& kernel, const char* chunk, std::size_t n, ch
     carried = 0;
   }
   const std::size_t rest = static_cast<std::size_t>(end - p);
-  const std::size_t characters = rest - kernel.countLineBreaks(p, rest);
+  const std::size_t characters = unbroken ? rest : rest - kernel.countLineBreaks(p, rest);
   std::size_t groups = characters / 4;
   if (characters % 4 == 0 && groups != 0) --groups;
   p = kernel.decodeGroups(p, end, groups, out);
@@ -94,11 +94,21 @@ std::size_t Decoder::MaxOutput(std::size_t n) {
 }
 
 std::size_t Decoder::Feed(const char* piece, std::size_t n, std::uint8_t* out) {
+  return FeedChunks(piece, n, out, false);
+}
+
+std::size_t Decoder::FeedUnbroken(const char* piece, std::size_t n, std::uint8_t* out) {
+  return FeedChunks(piece, n, out, true);
+}
+
+std::size_t Decoder::FeedChunks(const char* piece, std::size_t n, std::uint8_t* out,
+                                bool unbroken) {
   std::uint8_t* const start = out;
   fed_ += n;
   const Kernel& kernel = ActiveKernel(fed_);
   for (std::size_t at = 0; at < n; at += kChunk) {
-    out += FeedChunk(kernel, piece + at, std::min(kChunk, n - at), carry_, carried_, out);
+    out += FeedChunk(kernel, piece + at, std::min(kChunk, n - at), carry_, carried_, out,
+                     unbroken);
   }
   return static_cast<std::size_t>(out - start);
 }

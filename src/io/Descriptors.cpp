@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -17,9 +16,8 @@ namespace zelvar::io {
 namespace {
 
 struct Inherited {
-  bool noted = false;
-  std::vector<int> descriptors;  // open at the start, the stand-ins left out
-  unsigned closed = 0;           // bit n: standard stream n was closed
+  bool guarded = false;
+  unsigned closed = 0;  // bit n: standard stream n was closed
   dev_t standInDevice = 0;
   ino_t standInInode = 0;
 };
@@ -68,16 +66,15 @@ bool Writable(int fd) {
 }  // namespace
 
 void IgnoreFileSizeSignal() {
-  static std::once_flag once;
-  std::call_once(once, [] { ::signal(SIGXFSZ, SIG_IGN); });
+  static const bool ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  static_cast<void>(ignored);
 }
 
 void GuardProcess() {
   IgnoreFileSizeSignal();
   Inherited& state = State();
-  if (state.noted) return;
-  state.noted = true;
-  state.descriptors = OpenDescriptors();
+  if (state.guarded) return;
+  state.guarded = true;
   int standIn = -1;
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1) continue;
@@ -106,13 +103,15 @@ bool IsClosedStreamFile(const struct stat& st) {
 
 namespace {
 
+// WasInherited tells whether fd is open on a descriptor the process was started with. The kernel
+// closes every descriptor marked close-on-exec when it starts a program, and this process opens
+// each of its own so marked, so a descriptor without the mark is one it was handed; the stand-in
+// for a closed stream is not. Telling it from the mark, where it is needed, spares every batch
+// run a listing of its descriptors at its start.
 bool WasInherited(int fd) {
-  const Inherited& state = State();
-  if (!state.noted) return fd >= 0 && fd <= 2;
-  for (int known : state.descriptors) {
-    if (known == fd) return true;
-  }
-  return false;
+  if (!State().guarded) return fd >= 0 && fd <= 2;
+  const int flags = ::fcntl(fd, F_GETFD);
+  return flags != -1 && (flags & FD_CLOEXEC) == 0 && !IsClosedStream(fd);
 }
 
 bool Same(int fd, const struct stat& st) {
@@ -174,11 +173,10 @@ std::error_code DescriptorOfLink(const std::string& name, const struct stat& st,
     if (Writable(spelled) && Same(spelled, st)) fd = spelled;
     return {};
   }
-  const Inherited& state = State();
   static const std::vector<int> kStandard = {0, 1, 2};
   bool readOnly = false;
-  for (int known : state.noted ? state.descriptors : kStandard) {
-    if (IsClosedStream(known) || !Same(known, st)) continue;
+  for (int known : State().guarded ? OpenDescriptors() : kStandard) {
+    if (!WasInherited(known) || !Same(known, st)) continue;
     if (Writable(known)) {
       fd = known;
       return {};

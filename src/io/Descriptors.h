@@ -10,8 +10,9 @@
 
 namespace zelvar::io {
 
-// GuardProcess prepares a batch process: it notes the descriptors the process was started with,
-// fills a closed standard stream with a stand-in so that a file opened later never takes its
+// GuardProcess prepares a batch process: from then on the descriptors the process was started
+// with are told from its own (by their close-on-exec mark, looked at only when a name needs it),
+// it fills a closed standard stream with a stand-in so that a file opened later never takes its
 // number (reading or writing the stand-in, by its number or by any name that leads to it, fails
 // with EBADF, as the closed stream would), and ignores SIGXFSZ so that a file-size limit fails a
 // write with EFBIG, which is reported, instead of killing the process. Call it first, once.

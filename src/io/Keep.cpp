@@ -10,15 +10,16 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "io/Error.h"
+#include "io/Fd.h"
 
 namespace zelvar::io {
 
@@ -30,9 +31,20 @@ const std::error_code kCannot = std::make_error_code(std::errc::operation_not_pe
 // where alone a capability counts for every file; unknown (no /proc) counts as not.
 bool InInitialUserNamespace() {
   static const bool initial = [] {
-    std::ifstream map("/proc/self/uid_map");
-    std::string line, rest;
-    if (!std::getline(map, line) || std::getline(map, rest)) return false;
+    // The map is read with plain calls: a file stream would bring the library's locales into
+    // every batch run, whose start-up they slow.
+    std::string map;
+    Fd fd(::open("/proc/self/uid_map", O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) return false;
+    char block[4096];
+    for (ssize_t got; (got = ::read(fd.Get(), block, sizeof block)) != 0;) {
+      if (got < 0 && errno != EINTR) return false;
+      if (got > 0) map.append(block, static_cast<std::size_t>(got));
+    }
+    // One line alone: the whole range of ids, mapped onto itself.
+    const std::size_t end = map.find('\n');
+    if (map.empty() || (end != std::string::npos && end + 1 != map.size())) return false;
+    const std::string line = map.substr(0, end);
     unsigned long inside = 1, outside = 1, count = 0;
     return std::sscanf(line.c_str(), "%lu %lu %lu", &inside, &outside, &count) == 3 &&
            inside == 0 && outside == 0 && count == 4294967295UL;

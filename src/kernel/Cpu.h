@@ -5,15 +5,30 @@
 // and as the check that this CPU has every instruction of it (the check also asks that the
 // system saves the wider registers). A kernel is offered only where its check holds, so no
 // instruction it uses ever runs where it is missing.
+//
+// The checks read what the C library found when it started the process (CPU_FEATURE_ACTIVE:
+// present and enabled by the system). The compiler's own check would link in a constructor that
+// asks the CPU again at every start, and each CPUID instruction leaves a virtual machine for its
+// host: several microseconds apiece, a tenth of a batch run's start.
+
+// The C library's header spells its checks' type _Bool, which clang takes in standard C++ only
+// where it is told what it means.
+#if defined(__clang__) && !defined(_Bool)
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
+#define ZELVAR_BOOL_FOR_CPU_FEATURES
+#endif
+#include <sys/platform/x86.h>
+#ifdef ZELVAR_BOOL_FOR_CPU_FEATURES
+#undef _Bool
+#undef ZELVAR_BOOL_FOR_CPU_FEATURES
+#endif
 
 namespace zelvar::kernel {
 
 // The Base64 AVX2 kernel: byte shuffles, and bit counts and scans over compare masks.
 #define ZELVAR_TARGET_AVX2_BASE64 "avx2,bmi,popcnt"
 inline bool HasAvx2Base64() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("popcnt");
+  return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT);
 }
 
 // The Base64 AVX-512 kernel: byte permutes (VBMI), byte compression (VBMI2), masked byte loads
@@ -21,26 +36,23 @@ inline bool HasAvx2Base64() {
 #define ZELVAR_TARGET_AVX512_BASE64 \
   "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"
 inline bool HasAvx512Base64() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
+         CPU_FEATURE_ACTIVE(AVX512VL) && CPU_FEATURE_ACTIVE(AVX512_VBMI) &&
+         CPU_FEATURE_ACTIVE(AVX512_VBMI2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) &&
+         CPU_FEATURE_ACTIVE(POPCNT);
 }
 
 // The pass of the pasted-text reader that counts characters outside the alphabet: byte compares
 // and masks only.
 #define ZELVAR_TARGET_AVX2_UNWRAP "avx2"
 inline bool HasAvx2Unwrap() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  return CPU_FEATURE_ACTIVE(AVX2);
 }
 
 // The MD5 AVX-512 kernel: three-input logic and rotates on 128-bit registers (F, VL).
 #define ZELVAR_TARGET_AVX512_MD5 "avx512f,avx512vl"
 inline bool HasAvx512Md5() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+  return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512VL);
 }
 
 }  // namespace zelvar::kernel

@@ -99,9 +99,11 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
   base64::Decoder decoder;
   const bool file = source.kind == Source::Kind::File;
   std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[base64::Decoder::MaxOutput(kPiece)]);
+  // A file's pieces are stripped of white space first, so the decoder need not look for breaks.
   auto decode = [&](const char* data, std::size_t n) {
-    return sink.Write(reinterpret_cast<const char*>(bytes.get()),
-                      decoder.Feed(data, n, bytes.get()));
+    const std::size_t got =
+        file ? decoder.FeedUnbroken(data, n, bytes.get()) : decoder.Feed(data, n, bytes.get());
+    return sink.Write(reinterpret_cast<const char*>(bytes.get()), got);
   };
   // A file is decoded as its white-space-separated words joined together. In lanes, the pieces
   // are stripped at once and decoded in order, since where a piece's groups begin depends on the

@@ -1,28 +1,73 @@
 #include "ops/TwoLanes.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <new>
 #include <thread>
 
+#include "ops/Bell.h"
+
 namespace zelvar::ops {
 
 namespace {
 
-// TurnOrder hands the sink from one lane to the other in the order of the pieces. A lane that
-// comes early mostly waits only for the other's write to end: std::atomic's wait spins a moment
-// before it sleeps, and sleeps at once when the other lane's write is slow (a pipe to a slower
-// reader), so that waiting never takes the core from the reader.
+// Patience is how long a lane spins for its turn before it sleeps. The lanes do the same work,
+// so a lane that comes early mostly waits only for the other's write, a few microseconds to a fast
+// sink, while a sleep and the wake that ends it cost tens of microseconds on a virtual machine,
+// and a lane asleep on every turn leaves the other lane's core idle for that long: std::atomic's
+// own wait spins for well under a microsecond before it sleeps. So a lane spins about as long as a
+// sleep costs. When that was not enough (a slow sink: a pipe to a slower reader) it spins half as
+// long the next time, so that a lane that waits long soon gives its core to the reader at once.
+class Patience {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Spin waits up to the lane's present patience for done to hold; false when it never did.
+  template <class Done>
+  bool Spin(Done done) {
+    const Clock::time_point until = Clock::now() + patience_;
+    do {
+      for (int i = 0; i < kChecksPerClock; ++i) {
+        if (done()) {
+          patience_ = kMost;
+          return true;
+        }
+        Relax();
+      }
+    } while (Clock::now() < until);
+    patience_ = std::max(patience_ / 2, kLeast);
+    return false;
+  }
+
+ private:
+  static constexpr std::chrono::nanoseconds kMost = std::chrono::microseconds(50);
+  static constexpr std::chrono::nanoseconds kLeast = std::chrono::microseconds(1);
+  static constexpr int kChecksPerClock = 16;
+
+  static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  std::chrono::nanoseconds patience_ = kMost;
+};
+
+// TurnOrder hands the sink from one lane to the other in the order of the pieces. A lane spins
+// for its turn as its patience allows and then sleeps until the other lane passes it.
 class TurnOrder {
  public:
   // WaitFor waits until it is piece's turn; false when the run ended first.
-  bool WaitFor(std::uint64_t piece) {
-    std::uint64_t next = next_.load(std::memory_order_acquire);
-    while (next != piece && next != kOver) {
-      next_.wait(next, std::memory_order_acquire);
+  bool WaitFor(std::uint64_t piece, Patience& patience) {
+    std::uint64_t next = 0;
+    auto over = [&] {
       next = next_.load(std::memory_order_acquire);
-    }
+      return next == piece || next == kOver;
+    };
+    if (!over() && !patience.Spin(over)) passed_.SleepUntil(over);
     return next == piece;
   }
 
@@ -35,10 +80,11 @@ class TurnOrder {
 
   void Set(std::uint64_t next) {
     next_.store(next, std::memory_order_release);
-    next_.notify_one();
+    passed_.Ring();
   }
 
   std::atomic<std::uint64_t> next_{0};
+  Bell passed_;
 };
 
 // LanePiece is one piece of a lane between its read and its turn.
@@ -81,9 +127,10 @@ class TwoLanes {
   // RunLane reads and prepares every other piece from lane on, finishing each in its turn, until
   // the file or the run ends.
   void RunLane(int lane) {
+    Patience patience;
     for (std::uint64_t index = lane;; index += 2) {
       const LanePiece piece = ReadAndPrepare(lane, index, buffers_[lane].get());
-      if (!turns_.WaitFor(index)) return;
+      if (!turns_.WaitFor(index, patience)) return;
       FinishInTurn(lane, piece);
       if (Last(piece) || thrown_ || !outcome_.ok()) return turns_.End();
       turns_.PassAfter(index);

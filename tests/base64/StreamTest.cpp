@@ -54,14 +54,18 @@ std::string EncodeInPieces(const std::string& bytes, const std::vector<std::size
   return text + Written(6, [&](char* out) { return encoder.Finish(out); });
 }
 
-// DecodeInPieces is the same for a Decoder; nothing when the text is refused.
+// DecodeInPieces is the same for a Decoder, fed with Feed or, for a text without CR or LF, with
+// FeedUnbroken; nothing when the text is refused.
 std::optional<std::string> DecodeInPieces(const std::string& text,
-                                          const std::vector<std::size_t>& cuts) {
+                                          const std::vector<std::size_t>& cuts,
+                                          bool unbroken = false) {
   base64::Decoder decoder;
   std::string bytes;
   InPieces(text.size(), cuts, [&](std::size_t at, std::size_t n) {
-    bytes += Written(base64::Decoder::MaxOutput(n),
-                     [&](char* out) { return decoder.Feed(text.data() + at, n, Bytes(out)); });
+    bytes += Written(base64::Decoder::MaxOutput(n), [&](char* out) {
+      return unbroken ? decoder.FeedUnbroken(text.data() + at, n, Bytes(out))
+                      : decoder.Feed(text.data() + at, n, Bytes(out));
+    });
   });
   bool ok = false;
   bytes += Written(3, [&](char* out) { return decoder.Finish(Bytes(out), ok); });
@@ -149,6 +153,10 @@ TEST(Base64Decoder, EverySplitIntoThreePiecesGivesWhatDecodeGives) {
       for (std::size_t j = i; j <= text.size(); ++j) {
         ASSERT_EQ(DecodeInPieces(text, {i, j}), whole)
             << testing::PrintToString(text) << " cut at " << i << ", " << j;
+        if (text.find_first_of("\r\n") == std::string::npos) {
+          ASSERT_EQ(DecodeInPieces(text, {i, j}, true), whole)
+              << testing::PrintToString(text) << " unbroken, cut at " << i << ", " << j;
+        }
       }
     }
   }
@@ -161,10 +169,16 @@ TEST(Base64Decoder, LargePiecesOfAnySizeGiveWhatDecodeGives) {
   for (char c : crlf) {
     if (c != '\r') lf += c;
   }
-  for (const std::string& text : {crlf, lf, crlf + "Q", crlf + "\r\nYQ==\r\n"}) {
+  std::string unbroken;
+  for (char c : lf) {
+    if (c != '\n') unbroken += c;
+  }
+  for (const std::string& text :
+       {crlf, lf, crlf + "Q", crlf + "\r\nYQ==\r\n", unbroken, unbroken + "YQ="}) {
     const std::optional<std::string> whole = Whole(text);
+    const bool fedUnbroken = text.find_first_of("\r\n") == std::string::npos;
     for (std::size_t most : {7u, 78u, 5000u, 1u << 20}) {
-      EXPECT_EQ(DecodeInPieces(text, RandomCuts(text.size(), most, random)), whole)
+      EXPECT_EQ(DecodeInPieces(text, RandomCuts(text.size(), most, random), fedUnbroken), whole)
           << text.size() << " characters in pieces up to " << most;
     }
   }
