@@ -16,6 +16,8 @@ namespace zelvar::io {
 // number (reading or writing the stand-in, by its number or by any name that leads to it, fails
 // with EBADF, as the closed stream would), and ignores SIGXFSZ so that a file-size limit fails a
 // write with EFBIG, which is reported, instead of killing the process. Call it first, once.
+// Every descriptor the batch mode opens itself must be opened close-on-exec (O_CLOEXEC,
+// MFD_CLOEXEC): one without the mark would be taken for one it was started with.
 void GuardProcess();
 
 // IgnoreFileSizeSignal is GuardProcess's SIGXFSZ part, for processes that write files otherwise.
