@@ -1,5 +1,8 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "io/Descriptors.h"
@@ -27,9 +30,23 @@ std::error_code WriteAll(int fd, const char* data, std::size_t n, off_t at) {
   return {};
 }
 
+// MostInOneWrite is the most bytes one write to fd should take: a page for a pipe, else all.
+std::size_t MostInOneWrite(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return SIZE_MAX;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<std::size_t>(page) : 4096;
+}
+
 std::error_code Writer::WriteThrough(const char* data, std::size_t n) {
   if (IsClosedStream(fd_)) return error_ = std::make_error_code(std::errc::bad_file_descriptor);
-  return error_ = WriteAll(fd_, data, n);
+  // What a short run writes, less than the buffer holds, goes in one write without asking.
+  if (most_ == 0 && n >= kBufferSize) most_ = MostInOneWrite(fd_);
+  const std::size_t most = most_ == 0 ? SIZE_MAX : most_;
+  for (std::size_t at = 0; at < n; at += most) {
+    if ((error_ = WriteAll(fd_, data + at, std::min(most, n - at)))) return error_;
+  }
+  return {};
 }
 
 std::error_code Writer::Write(const char* data, std::size_t n) {
