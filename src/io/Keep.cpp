@@ -16,10 +16,11 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/Error.h"
-#include "io/Fd.h"
+#include "io/InputFile.h"
 
 namespace zelvar::io {
 
@@ -31,20 +32,19 @@ const std::error_code kCannot = std::make_error_code(std::errc::operation_not_pe
 // where alone a capability counts for every file; unknown (no /proc) counts as not.
 bool InInitialUserNamespace() {
   static const bool initial = [] {
-    // The map is read with plain calls: a file stream would bring the library's locales into
-    // every batch run, whose start-up they slow.
-    std::string map;
-    Fd fd(::open("/proc/self/uid_map", O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid()) return false;
+    // The map is read as any input file is: a file stream would bring the library's locales
+    // into every batch run, whose start-up they slow.
+    InputFile file;
     char block[4096];
-    for (ssize_t got; (got = ::read(fd.Get(), block, sizeof block)) != 0;) {
-      if (got < 0 && errno != EINTR) return false;
-      if (got > 0) map.append(block, static_cast<std::size_t>(got));
-    }
+    std::size_t got = 0;
+    if (file.Open("/proc/self/uid_map") || file.Read(block, sizeof block, got) ||
+        got == sizeof block)
+      return false;
     // One line alone: the whole range of ids, mapped onto itself.
+    const std::string_view map(block, got);
     const std::size_t end = map.find('\n');
-    if (map.empty() || (end != std::string::npos && end + 1 != map.size())) return false;
-    const std::string line = map.substr(0, end);
+    if (map.empty() || (end != std::string_view::npos && end + 1 != map.size())) return false;
+    const std::string line(map.substr(0, end));
     unsigned long inside = 1, outside = 1, count = 0;
     return std::sscanf(line.c_str(), "%lu %lu %lu", &inside, &outside, &count) == 3 &&
            inside == 0 && outside == 0 && count == 4294967295UL;
