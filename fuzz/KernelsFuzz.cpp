@@ -65,6 +65,7 @@ struct Base64Results {
   std::string decoded;
   std::size_t decodeRead;  // characters consumed by decodeGroups
   std::size_t lineBreaks;
+  std::size_t spaces, spaceBreaks;  // countSpace's two counts
   std::string stripped;
 };
 
@@ -85,6 +86,7 @@ Base64Results RunBase64(const base64::Kernel& kernel, const std::uint8_t* data, 
   r.decoded = decoded.Checked();
 
   r.lineBreaks = kernel.countLineBreaks(input.text(), size);
+  r.spaces = kernel.countSpace(input.text(), size, &r.spaceBreaks);
 
   const Placed strip(data, size, offset);
   const std::size_t kept = kernel.stripSpace(strip.text(), size);
@@ -120,6 +122,7 @@ void CompareBase64Kernels(const std::uint8_t* data, std::size_t size, std::size_
 
   const Base64Results want = RunBase64(base64::ScalarKernel(), data, size, offset, groups);
   FUZZ_CHECK(want.lineBreaks == size - characters);
+  FUZZ_CHECK(want.spaceBreaks == want.lineBreaks && want.spaces >= want.lineBreaks);
   for (const base64::Kernel& kernel : base64::SupportedKernels()) {
     const Base64Results got = RunBase64(kernel, data, size, offset, groups);
     FUZZ_CHECK(got.encoded == want.encoded);
@@ -129,6 +132,7 @@ void CompareBase64Kernels(const std::uint8_t* data, std::size_t size, std::size_
     FUZZ_CHECK(got.decodeRead >= want.decodeRead);
     for (std::size_t i = want.decodeRead; i < got.decodeRead; ++i) FUZZ_CHECK(IsLineBreak(text[i]));
     FUZZ_CHECK(got.lineBreaks == want.lineBreaks);
+    FUZZ_CHECK(got.spaces == want.spaces && got.spaceBreaks == want.spaceBreaks);
     FUZZ_CHECK(got.stripped == want.stripped);
   }
 }

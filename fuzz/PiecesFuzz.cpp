@@ -1,10 +1,11 @@
 // The streaming Decoder and Encoder fed in fuzzer-chosen pieces give exactly what Decode and
 // Encode give for the whole, refusal included, and keep within the room they ask for; the
-// Decoder also when fed the text without its CR and LF through FeedUnbroken.
+// Decoder also when told each piece's count of characters through FeedCounted.
 //
 // Input: one byte n (0 to 7), n piece lengths of one byte each (used in turn, again and again),
 // then the text, which is also encoded as bytes.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -47,18 +48,20 @@ std::unique_ptr<char[]> Copy(const char* bytes, std::size_t n) {
   return copy;
 }
 
-// CheckDecoder feeds the text with Feed or, unbroken, with FeedUnbroken, which takes a text
-// without CR or LF.
+// CheckDecoder feeds the text with Feed or, counted, with FeedCounted and each piece's count of
+// characters that are not CR or LF.
 void CheckDecoder(const std::vector<std::size_t>& lengths, const char* text, std::size_t count,
-                  bool unbroken) {
+                  bool counted) {
   const base64::Decoded whole = base64::Decode(std::string_view(text, count));
   base64::Decoder decoder;
   std::string decoded;
   fuzz::ForEachPiece(lengths, count, [&](std::size_t at, std::size_t n) {
     const auto piece = Copy(text + at, n);
     const Output out(base64::Decoder::MaxOutput(n));
-    out.Take(unbroken ? decoder.FeedUnbroken(piece.get(), n, out.get())
-                      : decoder.Feed(piece.get(), n, out.get()),
+    const std::size_t characters = static_cast<std::size_t>(
+        std::count_if(piece.get(), piece.get() + n, [](char c) { return c != '\r' && c != '\n'; }));
+    out.Take(counted ? decoder.FeedCounted(piece.get(), n, characters, out.get())
+                     : decoder.Feed(piece.get(), n, out.get()),
              decoded);
   });
   const Output end(3);
@@ -89,9 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t& length : lengths) length = bytes.Take();
   const char* text = reinterpret_cast<const char*>(bytes.Rest());
   CheckDecoder(lengths, text, bytes.RestSize(), false);
-  std::string unbroken(text, bytes.RestSize());
-  std::erase_if(unbroken, [](char c) { return c == '\r' || c == '\n'; });
-  CheckDecoder(lengths, unbroken.data(), unbroken.size(), true);
+  CheckDecoder(lengths, text, bytes.RestSize(), true);
   CheckEncoder(lengths, text, bytes.RestSize());
   return 0;
 }

@@ -256,17 +256,35 @@ ZELVAR_AVX2 std::size_t CountLineBreaksAvx2(const char* in, std::size_t n) {
   return breaks;
 }
 
+// Spaces marks the bytes 9 to 13 and 32 among 32 characters.
+ZELVAR_AVX2 inline __m256i Spaces(__m256i chars) {
+  __m256i from9 = _mm256_sub_epi8(chars, _mm256_set1_epi8(9));
+  return _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(from9, _mm256_set1_epi8(4)), from9),
+                         _mm256_cmpeq_epi8(chars, _mm256_set1_epi8(' ')));
+}
+
+ZELVAR_AVX2 std::size_t CountSpaceAvx2(const char* in, std::size_t n, std::size_t* breaks) {
+  std::size_t spaces = 0, i = 0;
+  *breaks = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    spaces += _mm_popcnt_u32(static_cast<std::uint32_t>(_mm256_movemask_epi8(Spaces(chars))));
+    *breaks += _mm_popcnt_u32(LineBreaks(in + i));
+  }
+  for (; i < n; ++i) {
+    spaces += IsSpace(static_cast<unsigned char>(in[i]));
+    *breaks += IsLineBreak(static_cast<unsigned char>(in[i]));
+  }
+  return spaces;
+}
+
 ZELVAR_AVX2 std::size_t StripSpaceAvx2(char* data, std::size_t n) {
   std::size_t kept = 0, i = 0;
   // Each 8-byte store at data + kept only reaches bytes already loaded, as kept never passes
   // the chunk's start.
   for (; i + 32 <= n; i += 32) {
     __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    __m256i from9 = _mm256_sub_epi8(chars, _mm256_set1_epi8(9));
-    __m256i spaces =
-        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(from9, _mm256_set1_epi8(4)), from9),
-                        _mm256_cmpeq_epi8(chars, _mm256_set1_epi8(' ')));
-    std::uint32_t keep = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(spaces));
+    std::uint32_t keep = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Spaces(chars)));
     if (keep == ~0u) {
       if (kept != i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + kept), chars);
       kept += 32;
@@ -291,8 +309,8 @@ ZELVAR_AVX2 std::size_t StripSpaceAvx2(char* data, std::size_t n) {
 }  // namespace
 
 const Kernel* Avx2Kernel() {
-  static const Kernel kernel{"avx2", EncodeLinesAvx2, DecodeGroupsAvx2, CountLineBreaksAvx2,
-                             StripSpaceAvx2};
+  static const Kernel kernel{"avx2",         EncodeLinesAvx2, DecodeGroupsAvx2, CountLineBreaksAvx2,
+                             CountSpaceAvx2, StripSpaceAvx2};
   return kernel::HasAvx2Base64() ? &kernel : nullptr;
 }
 

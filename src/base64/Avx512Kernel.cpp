@@ -218,6 +218,19 @@ ZELVAR_AVX512 inline __mmask64 Spaces(__m512i chars) {
          _mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8(' '));
 }
 
+ZELVAR_AVX512 std::size_t CountSpaceAvx512(const char* in, std::size_t n, std::size_t* breaks) {
+  std::size_t spaces = 0, lineBreaks = 0, i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i chars = _mm512_loadu_si512(in + i);
+    spaces += _mm_popcnt_u64(Spaces(chars));
+    lineBreaks += _mm_popcnt_u64(LineBreaks(chars));
+  }
+  const __mmask64 window = Low(static_cast<unsigned>(n - i));
+  const __m512i chars = _mm512_maskz_loadu_epi8(window, in + i);
+  *breaks = lineBreaks + _mm_popcnt_u64(window & LineBreaks(chars));
+  return spaces + _mm_popcnt_u64(window & Spaces(chars));
+}
+
 ZELVAR_AVX512 std::size_t StripSpaceAvx512(char* data, std::size_t n) {
   std::size_t kept = 0, i = 0;
   // A full store at data + kept only reaches bytes already loaded, as kept never passes i.
@@ -239,8 +252,9 @@ ZELVAR_AVX512 std::size_t StripSpaceAvx512(char* data, std::size_t n) {
 }  // namespace
 
 const Kernel* Avx512Kernel() {
-  static const Kernel kernel{"avx512", EncodeLinesAvx512, DecodeGroupsAvx512, CountLineBreaksAvx512,
-                             StripSpaceAvx512};
+  static const Kernel kernel{"avx512",           EncodeLinesAvx512,
+                             DecodeGroupsAvx512, CountLineBreaksAvx512,
+                             CountSpaceAvx512,   StripSpaceAvx512};
   return kernel::HasAvx512Base64() ? &kernel : nullptr;
 }
 

@@ -105,21 +105,25 @@ class Decoder {
   // Feed decodes what it can of the next n characters (CR and LF are skipped) into out and
   // returns the bytes written.
   std::size_t Feed(const char* piece, std::size_t n, std::uint8_t* out);
-  // FeedUnbroken is Feed for characters among which there is no CR or LF (StripSpace leaves
-  // none), which it does not look for: the same bytes in one pass less.
-  std::size_t FeedUnbroken(const char* piece, std::size_t n, std::uint8_t* out);
+  // FeedCounted is Feed for characters of which the caller has counted those that are not CR
+  // or LF (CountSpace does), which it does not count again: the same bytes in one pass less. A
+  // piece stripped of white space (StripSpace) is fed with characters = n.
+  std::size_t FeedCounted(const char* piece, std::size_t n, std::size_t characters,
+                          std::uint8_t* out);
   // Finish decodes the held last group into out (at most 3 bytes) and returns the count, or
   // false in ok when the text is refused; then the bytes written so far are not the text's.
   // The decoder is then ready for a new text.
   std::size_t Finish(std::uint8_t* out, bool& ok);
 
  private:
-  std::size_t FeedChunks(const char* piece, std::size_t n, std::uint8_t* out, bool unbroken);
-
   char carry_[8] = {};  // characters not yet decoded: the held group and a cut one
   std::size_t carried_ = 0;
   std::uint64_t fed_ = 0;  // characters fed so far, which tell when to choose a kernel
 };
+
+// CountSpace counts the white-space bytes (9 to 13 and 32) among the n bytes at data, and in
+// breaks those of them that are CR or LF.
+std::size_t CountSpace(const char* data, std::size_t n, std::size_t& breaks);
 
 // StripSpace removes every white-space byte (9 to 13 and 32) from the n bytes at data, keeping
 // the order of the rest, and returns how many remain.

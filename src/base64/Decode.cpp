@@ -40,24 +40,33 @@ const char* SkipLineBreaks(const char* p, const char* end) {
 // that stay in the first-level cache between the two passes.
 constexpr std::size_t kChunk = 16 << 10;
 
-// FeedChunk is Decoder::Feed over n characters with kernel, with the decoder's held characters in
-// carry and their count in carried; unbroken says that the characters hold no CR or LF.
-std::size_t FeedChunk(const Kernel& kernel, const char* chunk, std::size_t n, char* carry,
-                      std::size_t& carried, std::uint8_t* out, bool unbroken) {
+// kUncounted stands for a chunk's count of characters that FeedChunk counts itself.
+constexpr std::size_t kUncounted = ~std::size_t{0};
+
+// FeedChunk is Decoder::Feed over n bytes with kernel, with the decoder's held characters in
+// carry and their count in carried; characters is how many of the n bytes are not CR or LF, or
+// kUncounted.
+std::size_t FeedChunk(const Kernel& kernel, const char* chunk, std::size_t n,
+                      std::size_t characters, char* carry, std::size_t& carried,
+                      std::uint8_t* out) {
   const char* p = chunk;
   const char* const end = chunk + n;
   std::uint8_t* const start = out;
   // A group begun earlier is completed; a whole one is held until a character after it shows
   // that it is not the text's last.
   if (carried != 0) {
+    const std::size_t had = carried;
     p = SkipLineBreaks(TakeCharacters(p, end, carry, carried), end);
+    if (characters != kUncounted) characters -= carried - had;
     if (p == end) return 0;
     GatherGroup(carry, out);
     out += 3;
     carried = 0;
   }
-  const std::size_t rest = static_cast<std::size_t>(end - p);
-  const std::size_t characters = unbroken ? rest : rest - kernel.countLineBreaks(p, rest);
+  if (characters == kUncounted) {
+    const std::size_t rest = static_cast<std::size_t>(end - p);
+    characters = rest - kernel.countLineBreaks(p, rest);
+  }
   std::size_t groups = characters / 4;
   if (characters % 4 == 0 && groups != 0) --groups;
   p = kernel.decodeGroups(p, end, groups, out);
@@ -94,23 +103,20 @@ std::size_t Decoder::MaxOutput(std::size_t n) {
 }
 
 std::size_t Decoder::Feed(const char* piece, std::size_t n, std::uint8_t* out) {
-  return FeedChunks(piece, n, out, false);
-}
-
-std::size_t Decoder::FeedUnbroken(const char* piece, std::size_t n, std::uint8_t* out) {
-  return FeedChunks(piece, n, out, true);
-}
-
-std::size_t Decoder::FeedChunks(const char* piece, std::size_t n, std::uint8_t* out,
-                                bool unbroken) {
   std::uint8_t* const start = out;
   fed_ += n;
   const Kernel& kernel = ActiveKernel(fed_);
   for (std::size_t at = 0; at < n; at += kChunk) {
-    out += FeedChunk(kernel, piece + at, std::min(kChunk, n - at), carry_, carried_, out,
-                     unbroken);
+    out +=
+        FeedChunk(kernel, piece + at, std::min(kChunk, n - at), kUncounted, carry_, carried_, out);
   }
   return static_cast<std::size_t>(out - start);
+}
+
+std::size_t Decoder::FeedCounted(const char* piece, std::size_t n, std::size_t characters,
+                                 std::uint8_t* out) {
+  fed_ += n;
+  return FeedChunk(ActiveKernel(fed_), piece, n, characters, carry_, carried_, out);
 }
 
 std::size_t Decoder::Finish(std::uint8_t* out, bool& ok) {
@@ -119,6 +125,10 @@ std::size_t Decoder::Finish(std::uint8_t* out, bool& ok) {
   fed_ = 0;
   ok = held == 0 || held == 4;
   return held == 4 ? DecodeLastGroup(carry_, out) : 0;
+}
+
+std::size_t CountSpace(const char* data, std::size_t n, std::size_t& breaks) {
+  return ActiveKernel(n).countSpace(data, n, &breaks);
 }
 
 std::size_t StripSpace(char* data, std::size_t n) {

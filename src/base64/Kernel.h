@@ -25,6 +25,9 @@ struct Kernel {
                               std::uint8_t* out);
   // countLineBreaks counts the CR and LF bytes among n bytes.
   std::size_t (*countLineBreaks)(const char* in, std::size_t n);
+  // countSpace counts the white-space bytes (9 to 13 and 32) among n bytes, and in *breaks those
+  // of them that are CR or LF.
+  std::size_t (*countSpace)(const char* in, std::size_t n, std::size_t* breaks);
   // stripSpace moves the bytes that are not 9 to 13 or 32 to the front, in order; returns how
   // many there are.
   std::size_t (*stripSpace)(char* data, std::size_t n);

@@ -73,13 +73,15 @@ const Kernel& RaceKernels() {
   const Kernel& encoder = kernel::Fastest(candidates, [&](const Kernel& kernel) {
     kernel.encodeLines(r.bytes, kRaceLines, r.scratch);
   });
-  // A text decodes as its lines; a file's text first loses its white space, then decodes flat.
+  // A text is counted and decodes as its lines, a file's text counted for all its white space;
+  // a file's text with white space other than line breaks first loses it, then decodes flat.
   const Kernel& decoder = kernel::Fastest(candidates, [&](const Kernel& kernel) {
-    kernel.decodeGroups(r.text, r.text + sizeof r.text, groups, r.out);
+    std::size_t breaks = 0;
+    kernel.countSpace(r.text, sizeof r.text, &breaks);
     kernel.countLineBreaks(r.text, sizeof r.text);
+    kernel.decodeGroups(r.text, r.text + sizeof r.text, groups, r.out);
     std::memcpy(r.scratch, r.text, sizeof r.text);
     const std::size_t flat = kernel.stripSpace(r.scratch, sizeof r.scratch);
-    kernel.countLineBreaks(r.scratch, flat);
     kernel.decodeGroups(r.scratch, r.scratch + flat, groups, r.out);
   });
   if (&encoder == &decoder) return encoder;

@@ -71,6 +71,17 @@ std::size_t CountLineBreaksScalar(const char* in, std::size_t n) {
   return breaks;
 }
 
+std::size_t CountSpaceScalar(const char* in, std::size_t n, std::size_t* breaks) {
+  std::size_t spaces = 0;
+  *breaks = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    spaces += IsSpace(c);
+    *breaks += IsLineBreak(c);
+  }
+  return spaces;
+}
+
 std::size_t StripSpaceScalar(char* data, std::size_t n) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -84,8 +95,9 @@ std::size_t StripSpaceScalar(char* data, std::size_t n) {
 }  // namespace
 
 const Kernel& ScalarKernel() {
-  static const Kernel kernel{"scalar", EncodeLinesScalar, DecodeGroupsScalar, CountLineBreaksScalar,
-                             StripSpaceScalar};
+  static const Kernel kernel{"scalar",           EncodeLinesScalar,
+                             DecodeGroupsScalar, CountLineBreaksScalar,
+                             CountSpaceScalar,   StripSpaceScalar};
   return kernel;
 }
 

@@ -99,30 +99,42 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
   base64::Decoder decoder;
   const bool file = source.kind == Source::Kind::File;
   std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[base64::Decoder::MaxOutput(kPiece)]);
-  // A file's pieces are stripped of white space first, so the decoder need not look for breaks.
-  auto decode = [&](const char* data, std::size_t n) {
-    const std::size_t got =
-        file ? decoder.FeedUnbroken(data, n, bytes.get()) : decoder.Feed(data, n, bytes.get());
+  // A file is decoded as its white-space-separated words joined together, a text as it stands.
+  // The decoder skips CR and LF itself; a file's piece that holds other white space is stripped
+  // of all of it first. Either way the piece's characters are counted before it is decoded, so
+  // that the decoder need not count them again.
+  struct Counted {
+    const char* data = nullptr;
+    std::size_t n = 0, characters = 0;
+  };
+  auto count = [](std::span<char> piece) {
+    std::size_t breaks = 0;
+    if (base64::CountSpace(piece.data(), piece.size(), breaks) != breaks) {
+      const std::size_t kept = base64::StripSpace(piece.data(), piece.size());
+      return Counted{piece.data(), kept, kept};
+    }
+    return Counted{piece.data(), piece.size(), piece.size() - breaks};
+  };
+  auto decode = [&](const Counted& piece) {
+    const std::size_t got = decoder.FeedCounted(piece.data, piece.n, piece.characters, bytes.get());
     return sink.Write(reinterpret_cast<const char*>(bytes.get()), got);
   };
-  // A file is decoded as its white-space-separated words joined together. In lanes, the pieces
-  // are stripped at once and decoded in order, since where a piece's groups begin depends on the
-  // characters before it.
+  // In lanes, the pieces are counted at once and decoded in order, since where a piece's groups
+  // begin depends on the characters before it.
   std::optional<Outcome> outcome;
   if (io::InputFile* regular = pieces.ForLanes()) {
-    const char* stripped[2] = {};
-    std::size_t kept[2] = {};
+    Counted counted[2];
     auto prepare = [&](int lane, std::span<char> piece, std::uint64_t, bool) {
-      stripped[lane] = piece.data();
-      kept[lane] = base64::StripSpace(piece.data(), piece.size());
+      counted[lane] = count(piece);
     };
-    auto finish = [&](int lane) { return decode(stripped[lane], kept[lane]); };
+    auto finish = [&](int lane) { return decode(counted[lane]); };
     outcome = InTwoLanes(*regular, kPiece, progress, prepare, finish);
   }
   if (!outcome) {
     outcome = pieces.Stream(progress, [&](std::span<char> piece) {
-      return decode(piece.data(),
-                    file ? base64::StripSpace(piece.data(), piece.size()) : piece.size());
+      if (file) return decode(count(piece));
+      const std::size_t got = decoder.Feed(piece.data(), piece.size(), bytes.get());
+      return sink.Write(reinterpret_cast<const char*>(bytes.get()), got);
     });
   }
   if (!outcome->ok()) return *outcome;

@@ -92,4 +92,22 @@ TEST(Base64StripSpace, RemovesTheSixSpaceBytesOnly) {
   EXPECT_EQ(text, "YWJjZA==\x80\xa0");
 }
 
+TEST(Base64CountSpace, CountsTheSixSpaceBytesAndTheBreaksAmongThem) {
+  const struct {
+    std::string_view text;
+    std::size_t spaces, breaks;
+  } cases[] = {
+      {"", 0, 0},
+      {"YWJj", 0, 0},
+      {"YWJj\r\nZA==\r\n", 4, 4},
+      {" YW\tJj\r\n\v\fZA==\x80\xa0 ", 7, 2},
+      {"\x08\x0e\x1f\x8a\x8d", 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::size_t breaks = 99;
+    EXPECT_EQ(base64::CountSpace(c.text.data(), c.text.size(), breaks), c.spaces) << c.text;
+    EXPECT_EQ(breaks, c.breaks) << c.text;
+  }
+}
+
 }  // namespace

@@ -139,7 +139,7 @@ bool IsPartOf(const Kernel& kernel, const std::vector<const Kernel*>& kernels) {
                        [&](const Kernel* k) { return k->*field == kernel.*field; });
   };
   return has(&Kernel::encodeLines) && has(&Kernel::decodeGroups) && has(&Kernel::countLineBreaks) &&
-         has(&Kernel::stripSpace);
+         has(&Kernel::countSpace) && has(&Kernel::stripSpace);
 }
 
 // The race may pick any vector kernel for each direction, so the test asks only that it picks
@@ -309,13 +309,32 @@ TEST_P(KernelTest, CountLineBreaksMatchesScalar) {
             ScalarKernel().countLineBreaks(text.data(), 1 << 20));
 }
 
-TEST_P(KernelTest, StripSpaceMatchesScalar) {
-  // Every space, and the bytes next to them.
-  const std::string pool = "\t\n\v\f\r \x08\x0e\x1f!\x89\xa0YW";
+// ScanSizes are the lengths a scan over bytes is tried on: every tail a vector can leave, and
+// one long text.
+std::vector<std::size_t> ScanSizes() {
   std::vector<std::size_t> sizes;
   for (std::size_t n = 0; n < 300; ++n) sizes.push_back(n);
   sizes.push_back(1 << 20);
-  for (std::size_t n : sizes) {
+  return sizes;
+}
+
+TEST_P(KernelTest, CountSpaceMatchesScalar) {
+  // Every space, and the bytes next to them or that differ from them in the top bit.
+  const std::string pool = "\t\n\v\f\r \x08\x0e\x1f!\x89\x8a\x8d\xa0YW";
+  for (std::size_t n : ScanSizes()) {
+    SCOPED_TRACE(n);
+    PageEnd text(Sprinkled(n, pool, static_cast<std::uint32_t>(n + 2)));
+    std::size_t breaks = 0, expectedBreaks = 0;
+    EXPECT_EQ(GetParam().countSpace(text.data(), n, &breaks),
+              ScalarKernel().countSpace(text.data(), n, &expectedBreaks));
+    EXPECT_EQ(breaks, expectedBreaks);
+  }
+}
+
+TEST_P(KernelTest, StripSpaceMatchesScalar) {
+  // Every space, and the bytes next to them.
+  const std::string pool = "\t\n\v\f\r \x08\x0e\x1f!\x89\xa0YW";
+  for (std::size_t n : ScanSizes()) {
     SCOPED_TRACE(n);
     std::string original = Sprinkled(n, pool, static_cast<std::uint32_t>(n + 1));
     std::string expected = original;

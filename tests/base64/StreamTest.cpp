@@ -54,17 +54,24 @@ std::string EncodeInPieces(const std::string& bytes, const std::vector<std::size
   return text + Written(6, [&](char* out) { return encoder.Finish(out); });
 }
 
-// DecodeInPieces is the same for a Decoder, fed with Feed or, for a text without CR or LF, with
-// FeedUnbroken; nothing when the text is refused.
+// Characters counts the bytes of a piece that are not CR or LF.
+std::size_t Characters(const char* piece, std::size_t n) {
+  return n - static_cast<std::size_t>(
+                 std::count_if(piece, piece + n, [](char c) { return c == '\r' || c == '\n'; }));
+}
+
+// DecodeInPieces is the same for a Decoder, fed with Feed or, counted, with FeedCounted and each
+// piece's count; nothing when the text is refused.
 std::optional<std::string> DecodeInPieces(const std::string& text,
                                           const std::vector<std::size_t>& cuts,
-                                          bool unbroken = false) {
+                                          bool counted = false) {
   base64::Decoder decoder;
   std::string bytes;
   InPieces(text.size(), cuts, [&](std::size_t at, std::size_t n) {
     bytes += Written(base64::Decoder::MaxOutput(n), [&](char* out) {
-      return unbroken ? decoder.FeedUnbroken(text.data() + at, n, Bytes(out))
-                      : decoder.Feed(text.data() + at, n, Bytes(out));
+      const char* piece = text.data() + at;
+      return counted ? decoder.FeedCounted(piece, n, Characters(piece, n), Bytes(out))
+                     : decoder.Feed(piece, n, Bytes(out));
     });
   });
   bool ok = false;
@@ -153,10 +160,8 @@ TEST(Base64Decoder, EverySplitIntoThreePiecesGivesWhatDecodeGives) {
       for (std::size_t j = i; j <= text.size(); ++j) {
         ASSERT_EQ(DecodeInPieces(text, {i, j}), whole)
             << testing::PrintToString(text) << " cut at " << i << ", " << j;
-        if (text.find_first_of("\r\n") == std::string::npos) {
-          ASSERT_EQ(DecodeInPieces(text, {i, j}, true), whole)
-              << testing::PrintToString(text) << " unbroken, cut at " << i << ", " << j;
-        }
+        ASSERT_EQ(DecodeInPieces(text, {i, j}, true), whole)
+            << testing::PrintToString(text) << " counted, cut at " << i << ", " << j;
       }
     }
   }
@@ -176,10 +181,12 @@ TEST(Base64Decoder, LargePiecesOfAnySizeGiveWhatDecodeGives) {
   for (const std::string& text :
        {crlf, lf, crlf + "Q", crlf + "\r\nYQ==\r\n", unbroken, unbroken + "YQ="}) {
     const std::optional<std::string> whole = Whole(text);
-    const bool fedUnbroken = text.find_first_of("\r\n") == std::string::npos;
     for (std::size_t most : {7u, 78u, 5000u, 1u << 20}) {
-      EXPECT_EQ(DecodeInPieces(text, RandomCuts(text.size(), most, random), fedUnbroken), whole)
-          << text.size() << " characters in pieces up to " << most;
+      for (bool counted : {false, true}) {
+        EXPECT_EQ(DecodeInPieces(text, RandomCuts(text.size(), most, random), counted), whole)
+            << text.size() << " characters in pieces up to " << most
+            << (counted ? ", counted" : "");
+      }
     }
   }
 }

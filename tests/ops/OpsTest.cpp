@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base64/Base64.h"
 #include "ops/Ops.h"
 #include "support/KnownAnswers.h"
 #include "support/OpenSsl.h"
@@ -111,6 +112,64 @@ TEST(Ops, LargeFilesAgreeWithOpenSsl) {
               testing_support::OpenSslMd5Hex(bytes));
     EXPECT_TRUE(RunOn(Operation::Decode, Source::File(dir.Path("in.b64"))).bytes == bytes);
     EXPECT_TRUE(RunOn(Operation::Decode, Source::Text(encoded)).bytes == bytes);
+  }
+}
+
+// Texts of more than two pieces in every shape a file's text may take, so that where pieces are
+// decoded on two threads, groups, pads, white space and the text's end fall across the pieces'
+// boundaries (262144 bytes). A file decodes as its text with all white space taken out.
+TEST(Ops, LargeTextsOfEveryShapeDecodeAsTheirWordsJoined) {
+  constexpr std::size_t kPiece = 262144;
+  const std::string crlf = testing_support::OpenSslMime(RandomBytes(800000, 21));
+  std::string flat = crlf;
+  std::erase_if(flat, [](char c) { return c == '\r' || c == '\n'; });
+  std::string lf64;
+  for (std::size_t at = 0; at < flat.size(); at += 64) lf64 += flat.substr(at, 64) + "\n";
+  // Spaces and tabs in the second piece only, the other pieces holding line breaks alone.
+  std::string spaced = crlf;
+  for (std::size_t at = kPiece; at < 2 * kPiece; ++at) {
+    if (spaced[at] == '\r') spaced[at] = at % 2 ? ' ' : '\t';
+  }
+  // Ends whose last group is cut by a piece's end, with pads or with "=" third only, which keeps
+  // the third byte: head ends two bytes before the third piece's end, on a group's end.
+  const std::string head = "\n\n" + flat.substr(0, 3 * kPiece - 4);
+  const struct {
+    const char* what;
+    std::string text;
+    bool refused = false;
+  } cases[] = {
+      {"CR LF lines", crlf},
+      {"LF lines of 64", lf64},
+      {"no breaks", flat},
+      {"spaces in one piece", spaced},
+      {"a piece of white space alone", flat.substr(0, 2 * kPiece + 8) + std::string(kPiece, ' ') +
+                                           "\r\n" + flat.substr(2 * kPiece + 8, 40000)},
+      {"a last piece of breaks alone",
+       flat.substr(0, 3 * kPiece - 4) + std::string(kPiece + 4, '\n')},
+      {"ends at a piece's end", flat.substr(0, 3 * kPiece)},
+      {"pads after a piece's end", head + "QQ==" + "\r\n"},
+      {"a pad cut from its group", head + "QQ=" + std::string(kPiece, '\n') + "=" + "\r\n"},
+      {"'=' third only", head + "QQ=Q\r\n"},
+      {"one character too many", flat.substr(0, 3 * kPiece + 4) + "\r\nQ", true},
+      {"one character after a piece of breaks",
+       flat.substr(0, 3 * kPiece) + std::string(kPiece, '\n') + "Q", true},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GE(c.text.size(), 3 * kPiece);
+    std::string words = c.text;
+    std::erase_if(words, [](char ch) { return ch == ' ' || (ch >= 9 && ch <= 13); });
+    const zelvar::base64::Decoded whole = zelvar::base64::Decode(words);
+    ASSERT_EQ(whole.ok(), !c.refused);
+    dir.Write("in.b64", c.text);
+    const Result result = RunOn(Operation::Decode, Source::File(dir.Path("in.b64")));
+    if (c.refused) {
+      EXPECT_EQ(result.outcome.error.message(), kDecodeRefusal);
+    } else {
+      EXPECT_TRUE(result.outcome.ok()) << result.outcome.error.message();
+      EXPECT_TRUE(result.bytes == whole.bytes());
+    }
   }
 }
 
