@@ -1,6 +1,8 @@
 // The streaming Decoder and Encoder fed in fuzzer-chosen pieces give exactly what Decode and
 // Encode give for the whole, refusal included, and keep within the room they ask for; the
-// Decoder also when told each piece's count of characters through FeedCounted.
+// Decoder also when told each piece's count of characters through FeedCounted, and when each
+// piece is decoded by a decoder of its own, made from what HeldAfter says the pieces before it
+// leave held.
 //
 // Input: one byte n (0 to 7), n piece lengths of one byte each (used in turn, again and again),
 // then the text, which is also encoded as bytes.
@@ -48,6 +50,12 @@ std::unique_ptr<char[]> Copy(const char* bytes, std::size_t n) {
   return copy;
 }
 
+// Characters counts the bytes of a piece that are not CR or LF.
+std::size_t Characters(const char* piece, std::size_t n) {
+  return static_cast<std::size_t>(
+      std::count_if(piece, piece + n, [](char c) { return c != '\r' && c != '\n'; }));
+}
+
 // CheckDecoder feeds the text with Feed or, counted, with FeedCounted and each piece's count of
 // characters that are not CR or LF.
 void CheckDecoder(const std::vector<std::size_t>& lengths, const char* text, std::size_t count,
@@ -58,8 +66,7 @@ void CheckDecoder(const std::vector<std::size_t>& lengths, const char* text, std
   fuzz::ForEachPiece(lengths, count, [&](std::size_t at, std::size_t n) {
     const auto piece = Copy(text + at, n);
     const Output out(base64::Decoder::MaxOutput(n));
-    const std::size_t characters = static_cast<std::size_t>(
-        std::count_if(piece.get(), piece.get() + n, [](char c) { return c != '\r' && c != '\n'; }));
+    const std::size_t characters = Characters(piece.get(), n);
     out.Take(counted ? decoder.FeedCounted(piece.get(), n, characters, out.get())
                      : decoder.Feed(piece.get(), n, out.get()),
              decoded);
@@ -67,6 +74,31 @@ void CheckDecoder(const std::vector<std::size_t>& lengths, const char* text, std
   const Output end(3);
   bool ok = false;
   end.Take(decoder.Finish(end.get(), ok), decoded);
+  FUZZ_CHECK(ok == whole.ok());
+  FUZZ_CHECK(!ok || decoded == whole.bytes());
+}
+
+// CheckDecoderApart decodes each piece with a decoder of its own, as the two lanes do.
+void CheckDecoderApart(const std::vector<std::size_t>& lengths, const char* text,
+                       std::size_t count) {
+  const base64::Decoded whole = base64::Decode(std::string_view(text, count));
+  base64::Decoder::Held held;
+  std::string decoded;
+  fuzz::ForEachPiece(lengths, count, [&](std::size_t at, std::size_t n) {
+    const auto piece = Copy(text + at, n);
+    const std::size_t characters = Characters(piece.get(), n);
+    const base64::Decoder::Held after =
+        base64::Decoder::HeldAfter(held, piece.get(), n, characters);
+    base64::Decoder apart(held);
+    const Output out(base64::Decoder::MaxOutput(n));
+    out.Take(apart.FeedCounted(piece.get(), n, characters, out.get()), decoded);
+    FUZZ_CHECK(apart.held() == after);
+    held = after;
+  });
+  base64::Decoder last(held);
+  const Output end(3);
+  bool ok = false;
+  end.Take(last.Finish(end.get(), ok), decoded);
   FUZZ_CHECK(ok == whole.ok());
   FUZZ_CHECK(!ok || decoded == whole.bytes());
 }
@@ -93,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* text = reinterpret_cast<const char*>(bytes.Rest());
   CheckDecoder(lengths, text, bytes.RestSize(), false);
   CheckDecoder(lengths, text, bytes.RestSize(), true);
+  CheckDecoderApart(lengths, text, bytes.RestSize());
   CheckEncoder(lengths, text, bytes.RestSize());
   return 0;
 }

@@ -100,6 +100,29 @@ Decoded Decode(std::string_view text);
 // complete group until it knows whether that group ends the text.
 class Decoder {
  public:
+  // Held is what a decoder holds back between pieces: the last characters of the text so far
+  // that it has not decoded, at most four (a group cut by a piece's end, or a whole one that may
+  // be the text's last).
+  struct Held {
+    char characters[4] = {};
+    std::size_t n = 0;
+    friend bool operator==(const Held&, const Held&) = default;
+  };
+
+  Decoder() = default;
+  // Decoder(held) goes on with a text whose earlier characters leave held held, so that pieces of
+  // one text can be decoded apart, each once what is held before it is known.
+  explicit Decoder(const Held& held);
+
+  // held is what the decoder holds now.
+  Held held() const;
+
+  // HeldAfter is what a decoder that holds before holds once fed the n bytes at piece, of which
+  // characters are not CR or LF: known from the count and the piece's last characters, before
+  // and without decoding it.
+  static Held HeldAfter(const Held& before, const char* piece, std::size_t n,
+                        std::size_t characters);
+
   // MaxOutput is the most bytes one Feed of n characters writes.
   static std::size_t MaxOutput(std::size_t n);
   // Feed decodes what it can of the next n characters (CR and LF are skipped) into out and
@@ -116,7 +139,7 @@ class Decoder {
   std::size_t Finish(std::uint8_t* out, bool& ok);
 
  private:
-  char carry_[8] = {};  // characters not yet decoded: the held group and a cut one
+  char carry_[4] = {};  // characters not yet decoded: a cut group or a held one
   std::size_t carried_ = 0;
   std::uint64_t fed_ = 0;  // characters fed so far, which tell when to choose a kernel
 };

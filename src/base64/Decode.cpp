@@ -98,6 +98,34 @@ Decoded Decode(std::string_view text) {
   return Decoded::Bytes(std::move(bytes));
 }
 
+Decoder::Decoder(const Held& held) : carried_(held.n) {
+  std::copy_n(held.characters, held.n, carry_);
+}
+
+Decoder::Held Decoder::held() const {
+  Held held;
+  held.n = carried_;
+  std::copy_n(carry_, carried_, held.characters);
+  return held;
+}
+
+Decoder::Held Decoder::HeldAfter(const Held& before, const char* piece, std::size_t n,
+                                 std::size_t characters) {
+  // The characters not yet decoded are the ones held and the piece's. A decoder decodes every
+  // whole group among them but a last one, which it holds while no character follows it.
+  const std::size_t pending = before.n + characters;
+  Held after;
+  after.n = pending == 0 ? 0 : pending % 4 != 0 ? pending % 4 : 4;
+  // They are the last of the piece's characters, after the last of the ones held before.
+  std::size_t from = after.n;
+  for (const char* p = piece + n; from != 0 && p != piece;) {
+    --p;
+    if (!IsLineBreak(static_cast<unsigned char>(*p))) after.characters[--from] = *p;
+  }
+  std::copy_n(before.characters + before.n - from, from, after.characters);
+  return after;
+}
+
 std::size_t Decoder::MaxOutput(std::size_t n) {
   return (n + 3) / 4 * 3;
 }

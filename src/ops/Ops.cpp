@@ -9,6 +9,8 @@
 #include "io/OutputFile.h"
 #include "md5/Md5.h"
 #include "ops/FileSink.h"
+#include "ops/Patience.h"
+#include "ops/Relay.h"
 #include "ops/SourcePieces.h"
 #include "ops/TwoLanes.h"
 
@@ -85,6 +87,76 @@ std::optional<Outcome> Check(io::InputFile& file, const Progress& progress) {
   return Outcome();
 }
 
+// Counted is a file's piece ready for the decoder: its bytes and how many of them are
+// characters, not CR or LF.
+struct Counted {
+  const char* data = nullptr;
+  std::size_t n = 0, characters = 0;
+};
+
+// Count readies a file's piece, decoded as its white-space-separated words joined together. The
+// decoder skips CR and LF itself; a piece that holds other white space is stripped of all of it.
+Counted Count(std::span<char> piece) {
+  std::size_t breaks = 0;
+  if (base64::CountSpace(piece.data(), piece.size(), breaks) != breaks) {
+    const std::size_t kept = base64::StripSpace(piece.data(), piece.size());
+    return {piece.data(), kept, kept};
+  }
+  return {piece.data(), piece.size(), piece.size() - breaks};
+}
+
+// DecodeInLanes decodes file, a regular file not yet read, on two lanes and leaves decoder
+// holding what the text's end holds. Where a piece's groups begin depends on the characters
+// before it, which the piece before tells as soon as it is counted (what it leaves held): so
+// each lane counts its piece, learns what is held before it and decodes it while the other lane
+// does the same, and only the writes wait for the pieces' order. Gives nothing, having read
+// nothing, when there is no memory or thread for two lanes.
+std::optional<Outcome> DecodeInLanes(io::InputFile& file, Sink& sink, const Progress& progress,
+                                     base64::Decoder& decoder) {
+  using Held = base64::Decoder::Held;
+  std::unique_ptr<std::uint8_t[]> bytes[2];
+  for (auto& lane : bytes) {
+    lane.reset(new (std::nothrow) std::uint8_t[base64::Decoder::MaxOutput(kPiece)]);
+    if (!lane) return std::nullopt;
+  }
+  struct LanePiece {
+    std::uint64_t index = 0;
+    Counted counted;
+    Held after;  // what the piece leaves held
+    std::size_t got = 0;
+    bool decoded = false;
+  };
+  LanePiece lanes[2];
+  Relay<Held> relay{Held{}};
+  Patience patience[2];
+  Held end;  // what the last piece finished leaves held
+  auto decodeAfter = [&](int lane, Held before) {
+    LanePiece& piece = lanes[lane];
+    const Counted& c = piece.counted;
+    piece.after = base64::Decoder::HeldAfter(before, c.data, c.n, c.characters);
+    relay.Leave(piece.index, piece.after);
+    base64::Decoder apart(before);
+    piece.got = apart.FeedCounted(c.data, c.n, c.characters, bytes[lane].get());
+    piece.decoded = true;
+  };
+  auto prepare = [&](int lane, std::span<char> piece, std::uint64_t at, bool) {
+    lanes[lane] = LanePiece{};
+    lanes[lane].index = at / kPiece;
+    lanes[lane].counted = Count(piece);
+    if (std::optional<Held> before = relay.Take(lanes[lane].index, patience[lane]))
+      decodeAfter(lane, *before);
+  };
+  auto finish = [&](int lane) {
+    LanePiece& piece = lanes[lane];
+    if (!piece.decoded) decodeAfter(lane, relay.InTurn(piece.index));
+    end = piece.after;
+    return sink.Write(reinterpret_cast<const char*>(bytes[lane].get()), piece.got);
+  };
+  std::optional<Outcome> outcome = InTwoLanes(file, kPiece, progress, prepare, finish);
+  if (outcome) decoder = base64::Decoder(end);
+  return outcome;
+}
+
 Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
   SourcePieces pieces(source, kPiece, FileReading::BetweenPieces);
   if (Outcome opened = pieces.Open(); !opened.ok()) return opened;
@@ -97,43 +169,17 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
     }
   }
   base64::Decoder decoder;
-  const bool file = source.kind == Source::Kind::File;
-  std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[base64::Decoder::MaxOutput(kPiece)]);
-  // A file is decoded as its white-space-separated words joined together, a text as it stands.
-  // The decoder skips CR and LF itself; a file's piece that holds other white space is stripped
-  // of all of it first. Either way the piece's characters are counted before it is decoded, so
-  // that the decoder need not count them again.
-  struct Counted {
-    const char* data = nullptr;
-    std::size_t n = 0, characters = 0;
-  };
-  auto count = [](std::span<char> piece) {
-    std::size_t breaks = 0;
-    if (base64::CountSpace(piece.data(), piece.size(), breaks) != breaks) {
-      const std::size_t kept = base64::StripSpace(piece.data(), piece.size());
-      return Counted{piece.data(), kept, kept};
-    }
-    return Counted{piece.data(), piece.size(), piece.size() - breaks};
-  };
-  auto decode = [&](const Counted& piece) {
-    const std::size_t got = decoder.FeedCounted(piece.data, piece.n, piece.characters, bytes.get());
-    return sink.Write(reinterpret_cast<const char*>(bytes.get()), got);
-  };
-  // In lanes, the pieces are counted at once and decoded in order, since where a piece's groups
-  // begin depends on the characters before it.
   std::optional<Outcome> outcome;
-  if (io::InputFile* regular = pieces.ForLanes()) {
-    Counted counted[2];
-    auto prepare = [&](int lane, std::span<char> piece, std::uint64_t, bool) {
-      counted[lane] = count(piece);
-    };
-    auto finish = [&](int lane) { return decode(counted[lane]); };
-    outcome = InTwoLanes(*regular, kPiece, progress, prepare, finish);
-  }
+  if (io::InputFile* regular = pieces.ForLanes())
+    outcome = DecodeInLanes(*regular, sink, progress, decoder);
+  std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[base64::Decoder::MaxOutput(kPiece)]);
   if (!outcome) {
+    // A file is decoded as its words joined together, a text as it stands.
+    const bool file = source.kind == Source::Kind::File;
     outcome = pieces.Stream(progress, [&](std::span<char> piece) {
-      if (file) return decode(count(piece));
-      const std::size_t got = decoder.Feed(piece.data(), piece.size(), bytes.get());
+      const Counted c = file ? Count(piece) : Counted{piece.data(), piece.size(), 0};
+      const std::size_t got = file ? decoder.FeedCounted(c.data, c.n, c.characters, bytes.get())
+                                   : decoder.Feed(c.data, c.n, bytes.get());
       return sink.Write(reinterpret_cast<const char*>(bytes.get()), got);
     });
   }

@@ -191,4 +191,61 @@ TEST(Base64Decoder, LargePiecesOfAnySizeGiveWhatDecodeGives) {
   }
 }
 
+// DecodeApart decodes each piece of text with a decoder of its own, made from what HeldAfter says
+// the pieces before it leave held, as two threads would; it checks that each decoder then holds
+// what HeldAfter said. Nothing when the text is refused.
+std::optional<std::string> DecodeApart(const std::string& text,
+                                       const std::vector<std::size_t>& cuts) {
+  base64::Decoder::Held held;
+  std::string bytes;
+  InPieces(text.size(), cuts, [&](std::size_t at, std::size_t n) {
+    const char* piece = text.data() + at;
+    const std::size_t characters = Characters(piece, n);
+    const base64::Decoder::Held after = base64::Decoder::HeldAfter(held, piece, n, characters);
+    base64::Decoder decoder(held);
+    bytes += Written(base64::Decoder::MaxOutput(n), [&](char* out) {
+      return decoder.FeedCounted(piece, n, characters, Bytes(out));
+    });
+    EXPECT_TRUE(decoder.held() == after) << "piece at " << at << " of " << n;
+    held = after;
+  });
+  base64::Decoder last(held);
+  bool ok = false;
+  bytes += Written(3, [&](char* out) { return last.Finish(Bytes(out), ok); });
+  if (!ok) return std::nullopt;
+  return bytes;
+}
+
+TEST(Base64Decoder, PiecesDecodedApartGiveWhatDecodeGives) {
+  const std::vector<std::string> texts = {
+      "",
+      "\r\n",
+      "YQ==",
+      "YWJj",
+      "Y\nW\r\nJ\rj",
+      "YWJj\r\nZA==\r\n",
+      "AB=C",
+      "YWJ",
+      "YWJjZ",
+      "\r\nYW\r\nJjYQ\r\n==\r\n\r\n",
+      base64::Encode(RandomBytes(58, 7)),
+  };
+  for (const std::string& text : texts) {
+    const std::optional<std::string> whole = Whole(text);
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      for (std::size_t j = i; j <= text.size(); ++j) {
+        for (std::size_t k = j; k <= text.size(); k += 3) {
+          ASSERT_EQ(DecodeApart(text, {i, j, k}), whole)
+              << testing::PrintToString(text) << " cut at " << i << ", " << j << ", " << k;
+        }
+      }
+    }
+  }
+  std::mt19937 random(8);
+  const std::string large = base64::Encode(RandomBytes(100000, 9)) + "\r\n";
+  for (std::size_t most : {5u, 78u, 40000u}) {
+    EXPECT_EQ(DecodeApart(large, RandomCuts(large.size(), most, random)), Whole(large));
+  }
+}
+
 }  // namespace

@@ -121,6 +121,8 @@ TEST(Ops, LargeFilesAgreeWithOpenSsl) {
 TEST(Ops, LargeTextsOfEveryShapeDecodeAsTheirWordsJoined) {
   constexpr std::size_t kPiece = 262144;
   const std::string crlf = testing_support::OpenSslMime(RandomBytes(800000, 21));
+  // Many pieces, so that the two lanes pass each other often.
+  const std::string many = testing_support::OpenSslMime(RandomBytes(10 << 20, 22));
   std::string flat = crlf;
   std::erase_if(flat, [](char c) { return c == '\r' || c == '\n'; });
   std::string lf64;
@@ -139,6 +141,7 @@ TEST(Ops, LargeTextsOfEveryShapeDecodeAsTheirWordsJoined) {
     bool refused = false;
   } cases[] = {
       {"CR LF lines", crlf},
+      {"many pieces", many},
       {"LF lines of 64", lf64},
       {"no breaks", flat},
       {"spaces in one piece", spaced},

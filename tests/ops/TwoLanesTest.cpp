@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
+#include "ops/Relay.h"
 #include "ops/TwoLanes.h"
 #include "support/TempDir.h"
 
@@ -23,17 +30,16 @@ TEST(TwoLanes, EveryPieceIsFinishedOnceInOrderByItsLane) {
     int failAt;  // the finish that fails, counted from 1; 0: none
   };
   const Case cases[] = {
-      {1, 20000, 0},      // the turn passed at every byte
-      {7, 7 * 3001, 0},   // the file ends with a piece read empty
-      {7, 7 * 3001 + 3, 0},
-      {64, 64 * 4000 + 1, 0},
-      {7, 7 * 3001, 1},   // the first finish, lane 0's, fails
-      {7, 7 * 3001, 2},   // lane 1's first
+      {1, 20000, 0},     // the turn passed at every byte
+      {7, 7 * 3001, 0},  // the file ends with a piece read empty
+      {7, 7 * 3001 + 3, 0}, {64, 64 * 4000 + 1, 0},
+      {7, 7 * 3001, 1},  // the first finish, lane 0's, fails
+      {7, 7 * 3001, 2},  // lane 1's first
       {7, 7 * 3001, 2345},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "piece " << c.piece << ", size " << c.size << ", fail at "
-                                    << c.failAt);
+    SCOPED_TRACE(testing::Message()
+                 << "piece " << c.piece << ", size " << c.size << ", fail at " << c.failAt);
     const std::string bytes = RandomBytes(c.size, static_cast<std::uint32_t>(c.size));
     zelvar::io::InputFile file;
     ASSERT_FALSE(file.Open(dir.Write("in", bytes)));
@@ -63,6 +69,65 @@ TEST(TwoLanes, EveryPieceIsFinishedOnceInOrderByItsLane) {
       EXPECT_TRUE(finished == bytes.substr(0, (c.failAt - 1) * c.piece));
     }
   }
+}
+
+// A relay over the lanes: each piece gets the running sum of the pieces before it, taken at once
+// where it comes in time and in the piece's turn where it does not. Some pieces are slow to leave
+// their sum (a lane that lost its core), so that the other lane's patience runs out; whichever way
+// a piece got its value, it is the sum of the pieces before it.
+TEST(Relay, EveryPieceGetsWhatThePieceBeforeLeftInTimeOrInItsTurn) {
+  TempDir dir;
+  constexpr std::size_t kPiece = 16, kPieces = 600;
+  const std::string bytes = RandomBytes(kPiece * kPieces, 17);
+  zelvar::io::InputFile file;
+  ASSERT_FALSE(file.Open(dir.Write("in", bytes)));
+  zelvar::ops::Relay<std::uint64_t> relay(0);
+  zelvar::ops::Patience patience[2];
+  struct LanePiece {
+    std::uint64_t index = 0, sum = 0, before = 0;
+    bool taken = false;
+  } lanes[2];
+  std::vector<std::uint64_t> got;
+  std::size_t taken = 0, inTurn = 0, changed = 0;
+  auto prepare = [&](int lane, std::span<char> piece, std::uint64_t at, bool) {
+    LanePiece& p = lanes[lane];
+    p = LanePiece{at / kPiece, 0, 0, false};
+    for (char c : piece) p.sum += static_cast<unsigned char>(c);
+    if (p.index % 7 == 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (std::optional<std::uint64_t> before = relay.Take(p.index, patience[lane])) {
+      p.before = *before;
+      p.taken = true;
+      relay.Leave(p.index, p.before + p.sum);
+    }
+  };
+  auto finish = [&](int lane) {
+    LanePiece& p = lanes[lane];
+    if (!p.taken) {
+      // What the relay gives stays as it was once this piece leaves its own value, which lets
+      // the other lane leave the next piece's in the slot it came from.
+      const std::uint64_t& before = relay.InTurn(p.index);
+      p.before = before;
+      relay.Leave(p.index, p.before + p.sum);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (before != p.before) ++changed;
+    }
+    ++(p.taken ? taken : inTurn);
+    got.push_back(p.before);
+    return std::error_code();
+  };
+  const std::optional<Outcome> outcome = zelvar::ops::InTwoLanes(file, kPiece, {}, prepare, finish);
+  ASSERT_TRUE(outcome.has_value() && outcome->ok());
+  std::vector<std::uint64_t> expected;
+  std::uint64_t sum = 0;
+  for (std::size_t at = 0; at <= bytes.size(); at += kPiece) {
+    expected.push_back(sum);
+    for (std::size_t i = at; i < std::min(at + kPiece, bytes.size()); ++i)
+      sum += static_cast<unsigned char>(bytes[i]);
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_GT(taken, 0u);
+  EXPECT_GT(inTurn, 0u);
+  EXPECT_EQ(changed, 0u);
 }
 
 }  // namespace
