@@ -89,13 +89,13 @@ void CheckDecoderApart(const std::vector<std::size_t>& lengths, const char* text
     const std::size_t characters = Characters(piece.get(), n);
     const base64::Decoder::Held after =
         base64::Decoder::HeldAfter(held, piece.get(), n, characters);
-    base64::Decoder apart(held);
+    base64::Decoder apart(held, at);
     const Output out(base64::Decoder::MaxOutput(n));
     out.Take(apart.FeedCounted(piece.get(), n, characters, out.get()), decoded);
     FUZZ_CHECK(apart.held() == after);
     held = after;
   });
-  base64::Decoder last(held);
+  base64::Decoder last(held, count);
   const Output end(3);
   bool ok = false;
   end.Take(last.Finish(end.get(), ok), decoded);

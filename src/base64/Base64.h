@@ -110,9 +110,10 @@ class Decoder {
   };
 
   Decoder() = default;
-  // Decoder(held) goes on with a text whose earlier characters leave held held, so that pieces of
-  // one text can be decoded apart, each once what is held before it is known.
-  explicit Decoder(const Held& held);
+  // Decoder(held, before) goes on with a text whose first before bytes leave held held, so that
+  // pieces of one text can be decoded apart, each once what is held before it is known; before
+  // tells, as for one decoder fed the whole text, when the kernels race.
+  Decoder(const Held& held, std::uint64_t before);
 
   // held is what the decoder holds now.
   Held held() const;
@@ -141,7 +142,7 @@ class Decoder {
  private:
   char carry_[4] = {};  // characters not yet decoded: a cut group or a held one
   std::size_t carried_ = 0;
-  std::uint64_t fed_ = 0;  // characters fed so far, which tell when to choose a kernel
+  std::uint64_t fed_ = 0;  // bytes fed so far, which tell when to choose a kernel
 };
 
 // CountSpace counts the white-space bytes (9 to 13 and 32) among the n bytes at data, and in

@@ -98,7 +98,7 @@ Decoded Decode(std::string_view text) {
   return Decoded::Bytes(std::move(bytes));
 }
 
-Decoder::Decoder(const Held& held) : carried_(held.n) {
+Decoder::Decoder(const Held& held, std::uint64_t before) : carried_(held.n), fed_(before) {
   std::copy_n(held.characters, held.n, carry_);
 }
 

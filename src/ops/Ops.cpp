@@ -135,7 +135,7 @@ std::optional<Outcome> DecodeInLanes(io::InputFile& file, Sink& sink, const Prog
     const Counted& c = piece.counted;
     piece.after = base64::Decoder::HeldAfter(before, c.data, c.n, c.characters);
     relay.Leave(piece.index, piece.after);
-    base64::Decoder apart(before);
+    base64::Decoder apart(before, piece.index * kPiece);
     piece.got = apart.FeedCounted(c.data, c.n, c.characters, bytes[lane].get());
     piece.decoded = true;
   };
@@ -153,7 +153,7 @@ std::optional<Outcome> DecodeInLanes(io::InputFile& file, Sink& sink, const Prog
     return sink.Write(reinterpret_cast<const char*>(bytes[lane].get()), piece.got);
   };
   std::optional<Outcome> outcome = InTwoLanes(file, kPiece, progress, prepare, finish);
-  if (outcome) decoder = base64::Decoder(end);
+  if (outcome) decoder = base64::Decoder(end, file.Size());
   return outcome;
 }
 

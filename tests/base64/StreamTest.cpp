@@ -202,14 +202,14 @@ std::optional<std::string> DecodeApart(const std::string& text,
     const char* piece = text.data() + at;
     const std::size_t characters = Characters(piece, n);
     const base64::Decoder::Held after = base64::Decoder::HeldAfter(held, piece, n, characters);
-    base64::Decoder decoder(held);
+    base64::Decoder decoder(held, at);
     bytes += Written(base64::Decoder::MaxOutput(n), [&](char* out) {
       return decoder.FeedCounted(piece, n, characters, Bytes(out));
     });
     EXPECT_TRUE(decoder.held() == after) << "piece at " << at << " of " << n;
     held = after;
   });
-  base64::Decoder last(held);
+  base64::Decoder last(held, text.size());
   bool ok = false;
   bytes += Written(3, [&](char* out) { return last.Finish(Bytes(out), ok); });
   if (!ok) return std::nullopt;
