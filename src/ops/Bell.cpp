@@ -25,6 +25,8 @@ void Bell::Sleep(std::uint32_t rung) {
   Futex(rings_, FUTEX_WAIT, rung);
 }
 
-void Bell::WakeAll() { Futex(rings_, FUTEX_WAKE, INT_MAX); }
+void Bell::WakeAll() {
+  Futex(rings_, FUTEX_WAKE, INT_MAX);
+}
 
 }  // namespace zelvar::ops
