@@ -79,7 +79,8 @@ std::optional<Outcome> Check(io::InputFile& file, const Progress& progress) {
     std::size_t got = 0;
     if (std::error_code error = file.ReadAt(piece.get(), kPiece, at, got))
       return Outcome::Failed(Outcome::Where::Source, error);
-    characters += base64::StripSpace(piece.get(), got);
+    std::size_t breaks = 0;
+    characters += got - base64::CountSpace(piece.get(), got, breaks);
     at += got;
     if (got < kPiece) break;
   }
@@ -177,9 +178,13 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
     // A file is decoded as its words joined together, a text as it stands.
     const bool file = source.kind == Source::Kind::File;
     outcome = pieces.Stream(progress, [&](std::span<char> piece) {
-      const Counted c = file ? Count(piece) : Counted{piece.data(), piece.size(), 0};
-      const std::size_t got = file ? decoder.FeedCounted(c.data, c.n, c.characters, bytes.get())
-                                   : decoder.Feed(c.data, c.n, bytes.get());
+      std::size_t got = 0;
+      if (file) {
+        const Counted c = Count(piece);
+        got = decoder.FeedCounted(c.data, c.n, c.characters, bytes.get());
+      } else {
+        got = decoder.Feed(piece.data(), piece.size(), bytes.get());
+      }
       return sink.Write(reinterpret_cast<const char*>(bytes.get()), got);
     });
   }

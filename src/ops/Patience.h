@@ -14,6 +14,8 @@ namespace zelvar::ops {
 // own wait spins for well under a microsecond before it sleeps. So a lane spins about as long as a
 // sleep costs. When that was not enough (a slow sink: a pipe to a slower reader) it spins half as
 // long the next time, so that a lane that waits long soon gives its core to the reader at once.
+// A lane waits as long for what the piece before leaves it (Relay) before it leaves its work to
+// its turn.
 class Patience {
  public:
   using Clock = std::chrono::steady_clock;
