@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang clang-tidy libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
+  nlohmann-json3-dev  # verify reads the JSON of release APIs and lock files with it
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-ipafont-gothic
   qt6-wayland weston
   qt6-image-formats-plugins libqt6svg6  # Qt reads WebP, TIFF, ... and SVG pictures through these

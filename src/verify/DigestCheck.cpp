@@ -107,31 +107,50 @@ Judgement Told(const Judged& judged, bool forFile) {
 }  // namespace
 
 DigestCheck::DigestCheck(std::string_view text, std::string_view fileName) {
-  blank_ = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  blank_ = text.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos;
   Scan scan = ScanText(text);
-  foreign_ = scan.foreign;
   const std::size_t slash = fileName.rfind('/');
   base_ = std::string(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
-  for (const PublishedDigest& digest : scan.digests) {
+  for (PublishedDigest& digest : scan.digests) {
+    // A mark the tool put before the name is no part of it, where the name is the file's so.
+    if (digest.marked && !BaseNameIs(digest.name, base_) &&
+        BaseNameIs(std::string_view(digest.name).substr(1), base_))
+      digest.name.erase(0, 1);
     if (BaseNameIs(digest.name, base_)) counted_.push_back(digest);
   }
-  namesFile_ = !counted_.empty();
-  if (!namesFile_) counted_ = std::move(scan.digests);
+  for (const SetAside& aside : scan.aside) {
+    if (BaseNameIs(aside.name, base_)) aside_.push_back(aside);
+  }
+  // A record that names the file is the file's, even when it holds only digests not checked
+  // here: another name's record matching does not stand for it.
+  namesFile_ = !counted_.empty() || !aside_.empty();
+  if (!namesFile_) {
+    counted_ = std::move(scan.digests);
+    aside_ = std::move(scan.aside);
+  }
   // The digests given for one name are taken together; so are those given without a name, one
   // after another, until a digest of a length already seen starts the next file's. A blank line
   // does not part them: an MD5 and a SHA-256 a paragraph apart are one file's far more often
   // than two files', and a match of the MD5 alone must not pass for the file's.
-  std::set<std::size_t> lengths;
-  std::size_t parts = 0;
+  // Digests whose algorithm the text names part by their algorithm, the others by their length;
+  // the digests of one record (a row, an object) are one file's whatever their lengths.
+  std::set<std::string> kinds;
+  std::size_t parts = 0, record = 0;
   for (const PublishedDigest& digest : counted_) {
     if (!digest.name.empty()) {
       groups_.push_back("name " + Folder(digest.name));
       continue;
     }
-    if (!lengths.insert(digest.readings.front().hex.size()).second) {
-      lengths = {digest.readings.front().hex.size()};
+    const std::string kind = digest.known == Known::Length
+                                 ? std::to_string(digest.readings.front().hex.size())
+                                 : std::string(AlgorithmName(digest.readings.front().algorithm));
+    if (digest.record != 0 && digest.record == record) {
+      kinds.insert(kind);
+    } else if (!kinds.insert(kind).second || (digest.record != 0 && kinds.size() > 1)) {
+      kinds = {kind};
       ++parts;
     }
+    record = digest.record;
     groups_.push_back("part " + std::to_string(parts));
   }
 }
@@ -173,6 +192,7 @@ Verdict Judgement::verdict() const {
     case Finding::Unsaid:
     case Finding::NoDigest:
     case Finding::UnknownKind:
+    case Finding::IdsOnly:
       break;
   }
   return Verdict::None;
@@ -181,9 +201,22 @@ Verdict Judgement::verdict() const {
 Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
   if (counted_.empty()) {
     Judgement none;
-    if (foreign_ != 0) {
+    const auto foreign = std::find_if(aside_.begin(), aside_.end(), [](const SetAside& aside) {
+      return aside.what == Aside::NotChecked;
+    });
+    if (foreign != aside_.end()) {
       none.finding = Finding::UnknownKind;
-      none.lines = {foreign_, foreign_};
+      none.lines = {foreign->line, foreign->lastLine};
+      none.notChecked = foreign->algorithm;
+      none.name = foreign->name;
+      none.forFile = namesFile_;
+    } else if (!aside_.empty()) {
+      none.finding = Finding::IdsOnly;
+      none.ids = aside_.size();
+      none.idKind = aside_.front().what;
+      for (const SetAside& aside : aside_) {
+        if (aside.what != none.idKind) none.idKind = Aside::Id;
+      }
     } else if (!blank_) {
       none.finding = Finding::NoDigest;
     }

@@ -40,6 +40,32 @@ std::string_view AlgorithmName(Algorithm algorithm);
 // DigestSize is the number of bytes of a digest by algorithm; its text has twice as many digits.
 std::size_t DigestSize(Algorithm algorithm);
 
+// Weak tells that a digest of algorithm finds damage but not tampering (a CRC): a match is said
+// with that.
+bool Weak(Algorithm algorithm);
+
+// Known is how a digest's algorithm is known: by its length alone, or by a word the text puts
+// with it (a tag, a label on its line, its column's header, a heading over its block).
+enum class Known { Length, Tag, Label, Column, Heading };
+
+// Tie is how a digest's name is tied to it: not at all, on its row (a list line, a table's row),
+// in its object or entry (JSON, YAML, an array paired by index), or in its paragraph.
+enum class Tie { None, Row, Object, Entry, Paragraph };
+
+// Aside is what a run of digits set aside is: a digest of an algorithm not checked here, or an
+// id of something other than a file (a commit, a key's fingerprint, a torrent's info hash, an
+// ETag, an id), as the words beside it say.
+enum class Aside { NotChecked, Commit, Fingerprint, InfoHash, ETag, Id };
+
+// SetAside is a run of digits the reading set aside, where it stands, and the name it is tied to.
+struct SetAside {
+  Aside what = Aside::NotChecked;
+  std::string algorithm;  // the name of the algorithm not checked, in a sentence
+  std::size_t line = 0, lastLine = 0;
+  std::string name;
+  std::size_t record = 0;
+};
+
 // Reading is one way to take a digest of the text: by an algorithm, as these digits, standing
 // on these lines.
 struct Reading {
@@ -65,6 +91,14 @@ struct PublishedDigest {
   // paragraph; empty when there is none.
   std::string name;
   std::size_t paragraph = 0;  // lines not parted by an empty line are one paragraph
+  // record tells which of the text's records the digest is in: the digests of one row, object,
+  // entry or paragraph are one file's (1-based; 0: none).
+  std::size_t record = 0;
+  Tie tie = Tie::None;
+  Known known = Known::Length;
+  // marked tells that name's first byte may be a mark the tool puts before a name ("U" or "^"
+  // of shasum), no part of it.
+  bool marked = false;
 };
 
 // FindDigests gives the digests text holds, in order. Lines end with LF, a CR before it being
@@ -102,6 +136,7 @@ enum class Finding {
   Unsaid,           // nothing to tell: the text is blank, or no digest counted was computed
   NoDigest,         // the text gives no digest
   UnknownKind,      // the text gives digests only of algorithms not checked, the first on lines
+  IdsOnly,          // the text gives no digest, only runs of digits that are ids
   Matches,          // the digest on lines matches by algorithm
   Differs,          // the digest on lines differs by algorithm
   DiffersBothWays,  // the digits on lines differ, read as one digest and line by line
@@ -128,6 +163,13 @@ struct Judgement {
   // file (none this one).
   std::size_t digests = 0;
   bool anyNamed = false;
+  // notChecked is, for UnknownKind, the name of the algorithm not checked here, where the text
+  // names it; name and lines are then its digest's.
+  std::string notChecked;
+  // ids is, for IdsOnly, how many runs were set aside as ids; idKind is theirs when they are of
+  // one kind, else Aside::Id.
+  std::size_t ids = 0;
+  Aside idKind = Aside::Id;
 
   // verdict is the verdict the finding gives: Match for Matches, Mismatch for the three that
   // differ, else None.
@@ -173,9 +215,9 @@ class DigestCheck {
   std::vector<PublishedDigest> counted_;
   std::vector<std::string> groups_;  // for each digest counted, the set it is taken with
   bool namesFile_ = false;
-  bool blank_ = true;        // the text holds nothing but blanks
-  std::size_t foreign_ = 0;  // the first line of a digest of an algorithm not checked; 0: none
-  std::string base_;         // the file's base name
+  bool blank_ = true;            // the text holds nothing but blanks
+  std::vector<SetAside> aside_;  // of the file's records where any names it, else all
+  std::string base_;             // the file's base name
 };
 
 }  // namespace zelvar::verify

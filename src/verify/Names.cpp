@@ -1,0 +1,239 @@
+// The algorithms: those checked here by the length of their digests, and the words that name
+// every algorithm publishers use, checked here or not, and the words that say a run of digits is
+// no digest of a file.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "verify/Scan.h"
+
+namespace zelvar::verify {
+
+namespace {
+
+using enum Algorithm;
+
+struct AlgorithmFacts {
+  Algorithm algorithm;
+  std::string_view name;  // in a sentence
+  std::size_t size;       // bytes of a digest
+  bool weak;              // it finds damage, not tampering
+};
+
+// kAlgorithms holds every algorithm in the enum's order; among those of one size, the commonest
+// comes first.
+constexpr AlgorithmFacts kAlgorithms[] = {
+    {Md5, "MD5", 16, false},
+    {Sha1, "SHA-1", 20, false},
+    {Sha224, "SHA-224", 28, false},
+    {Sha3_224, "SHA3-224", 28, false},
+    {Sha256, "SHA-256", 32, false},
+    {Sha3_256, "SHA3-256", 32, false},
+    {Blake2s256, "BLAKE2s-256", 32, false},
+    {Sha384, "SHA-384", 48, false},
+    {Sha3_384, "SHA3-384", 48, false},
+    {Sha512, "SHA-512", 64, false},
+    {Blake2b512, "BLAKE2b-512", 64, false},
+    {Sha3_512, "SHA3-512", 64, false},
+};
+
+// NameEntry is a word that names one algorithm, as Spelled writes it: the algorithm when it is
+// checked here, else none, and the algorithm's name in a sentence. An algorithm that comes to be
+// checked has its enum value put in place of the nullopt of its words.
+struct NameEntry {
+  std::string_view word;
+  std::optional<Algorithm> checked;
+  std::string_view name;
+};
+
+constexpr std::optional<Algorithm> kNotChecked = std::nullopt;
+
+const NameEntry kNames[] = {
+    {"md5", Md5, "MD5"},
+    {"sha1", Sha1, "SHA-1"},
+    {"sha224", Sha224, "SHA-224"},
+    {"sha2224", Sha224, "SHA-224"},
+    {"sha256", Sha256, "SHA-256"},
+    {"sha2256", Sha256, "SHA-256"},
+    {"sha384", Sha384, "SHA-384"},
+    {"sha2384", Sha384, "SHA-384"},
+    {"sha512", Sha512, "SHA-512"},
+    {"sha2512", Sha512, "SHA-512"},
+    {"sha3224", Sha3_224, "SHA3-224"},
+    {"sha3256", Sha3_256, "SHA3-256"},
+    {"sha3384", Sha3_384, "SHA3-384"},
+    {"sha3512", Sha3_512, "SHA3-512"},
+    {"b2", Blake2b512, "BLAKE2b-512"},
+    {"blake2b", Blake2b512, "BLAKE2b-512"},
+    {"blake2b512", Blake2b512, "BLAKE2b-512"},
+    {"blake2s", Blake2s256, "BLAKE2s-256"},
+    {"blake2s256", Blake2s256, "BLAKE2s-256"},
+    {"blake3", kNotChecked, "BLAKE3"},
+    {"b3", kNotChecked, "BLAKE3"},
+    {"xxh128", kNotChecked, "XXH128"},
+    {"xxh3128", kNotChecked, "XXH128"},
+    {"xxh3", kNotChecked, "XXH3"},
+    {"xxh64", kNotChecked, "XXH64"},
+    {"xxh32", kNotChecked, "XXH32"},
+    {"xxh", kNotChecked, "xxHash"},
+    {"xxhash", kNotChecked, "xxHash"},
+    {"xxhash64", kNotChecked, "XXH64"},
+    {"xxhash128", kNotChecked, "XXH128"},
+    {"crc32", kNotChecked, "CRC32"},
+    {"crc", kNotChecked, "CRC32"},
+    {"sfv", kNotChecked, "CRC32"},
+    {"crc32c", kNotChecked, "CRC32C"},
+    {"crc64", kNotChecked, "CRC64"},
+    {"adler32", kNotChecked, "Adler-32"},
+    {"ripemd160", kNotChecked, "RIPEMD-160"},
+    {"ripemd", kNotChecked, "RIPEMD-160"},
+    {"rmd160", kNotChecked, "RIPEMD-160"},
+    {"rmd", kNotChecked, "RIPEMD-160"},
+    {"whirlpool", kNotChecked, "Whirlpool"},
+    {"wrpl", kNotChecked, "Whirlpool"},
+    {"gost", kNotChecked, "GOST R 34.11-94"},
+    {"gost94", kNotChecked, "GOST R 34.11-94"},
+    {"gost94cryptopro", kNotChecked, "GOST R 34.11-94"},
+    {"gost12256", kNotChecked, "Streebog-256"},
+    {"gost12512", kNotChecked, "Streebog-512"},
+    {"gost2012", kNotChecked, "Streebog"},
+    {"streebog", kNotChecked, "Streebog"},
+    {"streebog256", kNotChecked, "Streebog-256"},
+    {"streebog512", kNotChecked, "Streebog-512"},
+    {"md4", kNotChecked, "MD4"},
+    {"md2", kNotChecked, "MD2"},
+    {"ed2k", kNotChecked, "ED2K"},
+    {"edonkey", kNotChecked, "ED2K"},
+    {"aich", kNotChecked, "AICH"},
+    {"sm3", kNotChecked, "SM3"},
+    {"sha512/256", kNotChecked, "SHA-512/256"},
+    {"sha2512/256", kNotChecked, "SHA-512/256"},
+    {"sha512256", kNotChecked, "SHA-512/256"},
+    {"sha512t256", kNotChecked, "SHA-512/256"},
+    {"sha512/224", kNotChecked, "SHA-512/224"},
+    {"sha2512/224", kNotChecked, "SHA-512/224"},
+    {"sha512224", kNotChecked, "SHA-512/224"},
+    {"shake128", kNotChecked, "SHAKE128"},
+    {"shake256", kNotChecked, "SHAKE256"},
+    {"keccak", kNotChecked, "Keccak-256"},
+    {"keccak256", kNotChecked, "Keccak-256"},
+    {"keccak512", kNotChecked, "Keccak-512"},
+    {"blake2b256", kNotChecked, "BLAKE2b-256"},
+    {"blake2b384", kNotChecked, "BLAKE2b-384"},
+    {"blake2b160", kNotChecked, "BLAKE2b-160"},
+    {"blake2s128", kNotChecked, "BLAKE2s-128"},
+    {"blake2s224", kNotChecked, "BLAKE2s-224"},
+    {"blake2bp", kNotChecked, "BLAKE2bp"},
+    {"blake2sp", kNotChecked, "BLAKE2sp"},
+    {"tth", kNotChecked, "TTH"},
+    {"tiger", kNotChecked, "Tiger"},
+    {"tiger2", kNotChecked, "Tiger2"},
+    {"has160", kNotChecked, "HAS-160"},
+    {"edonr256", kNotChecked, "EDON-R 256"},
+    {"edonr512", kNotChecked, "EDON-R 512"},
+    {"snefru", kNotChecked, "Snefru"},
+    {"snefru128", kNotChecked, "Snefru-128"},
+    {"snefru256", kNotChecked, "Snefru-256"},
+    {"k12", kNotChecked, "KangarooTwelve"},
+    {"kangarootwelve", kNotChecked, "KangarooTwelve"},
+    {"murmur3", kNotChecked, "MurmurHash3"},
+    {"fnv1a", kNotChecked, "FNV-1a"},
+    {"highwayhash", kNotChecked, "HighwayHash"},
+    {"cityhash", kNotChecked, "CityHash"},
+};
+
+// kFamilies are the words that name every algorithm of a family that is checked here.
+const std::pair<std::string_view, std::set<Algorithm>> kFamilies[] = {
+    {"sha2", {Sha224, Sha256, Sha384, Sha512}},
+    {"sha3", {Sha3_224, Sha3_256, Sha3_384, Sha3_512}},
+    {"blake2", {Blake2b512, Blake2s256}},
+};
+
+// kIds are the words beside a run of digits that say it is no digest of a file, as Spelled
+// writes them.
+const std::pair<std::string_view, Aside> kIds[] = {
+    {"commit", Aside::Commit},   {"commitid", Aside::Commit},   {"commitsha", Aside::Commit},
+    {"headsha", Aside::Commit},  {"gitcommit", Aside::Commit},  {"revision", Aside::Commit},
+    {"rev", Aside::Commit},      {"changeset", Aside::Commit},  {"tree", Aside::Commit},
+    {"parent", Aside::Commit},   {"merge", Aside::Commit},      {"fingerprint", Aside::Fingerprint},
+    {"fpr", Aside::Fingerprint}, {"keyid", Aside::Fingerprint}, {"key", Aside::Fingerprint},
+    {"pub", Aside::Fingerprint}, {"sub", Aside::Fingerprint},   {"sec", Aside::Fingerprint},
+    {"ssb", Aside::Fingerprint}, {"btih", Aside::InfoHash},     {"infohash", Aside::InfoHash},
+    {"info", Aside::InfoHash},   {"magnet", Aside::InfoHash},   {"torrent", Aside::InfoHash},
+    {"etag", Aside::ETag},       {"uuid", Aside::Id},           {"guid", Aside::Id},
+    {"id", Aside::Id},           {"nodeid", Aside::Id},         {"requestid", Aside::Id},
+    {"buildid", Aside::Id},      {"session", Aside::Id},        {"token", Aside::Id},
+    {"nonce", Aside::Id},
+};
+
+}  // namespace
+
+std::string Spelled(std::string_view word) {
+  std::string plain;
+  for (char c : word) {
+    if (c != '-' && c != '_' && c != ' ')
+      plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  std::size_t size = plain.size();
+  if (size > 4 && plain.ends_with("sums")) {
+    size -= 4;
+  } else if (size > 3 && plain.ends_with("sum")) {
+    size -= 3;
+  }
+  return plain.substr(0, size);
+}
+
+std::vector<Algorithm> Candidates(std::size_t size) {
+  std::vector<Algorithm> candidates;
+  for (const AlgorithmFacts& facts : kAlgorithms) {
+    if (facts.size == size) candidates.push_back(facts.algorithm);
+  }
+  return candidates;
+}
+
+Naming NameOf(std::string_view word) {
+  const std::string spelled = Spelled(word);
+  // "SHA256Hash", "md5hash": a "hash" after a name is no part of it.
+  const std::string_view plain(spelled);
+  if (plain.size() > 4 && plain.ends_with("hash")) {
+    if (Naming named = NameOf(plain.substr(0, plain.size() - 4)); named.Names()) return named;
+  }
+  for (const NameEntry& entry : kNames) {
+    if (entry.word != spelled) continue;
+    if (entry.checked) return {{*entry.checked}, {}};
+    return {{}, entry.name};
+  }
+  for (const auto& [name, algorithms] : kFamilies) {
+    if (name == spelled) return {algorithms, {}};
+  }
+  return {};
+}
+
+std::set<Algorithm> Named(std::string_view word) {
+  return NameOf(word).checked;
+}
+
+std::optional<Aside> IdWord(std::string_view word) {
+  const std::string spelled = Spelled(word);
+  for (const auto& [name, aside] : kIds) {
+    if (name == spelled) return aside;
+  }
+  return std::nullopt;
+}
+
+std::string_view AlgorithmName(Algorithm algorithm) {
+  return kAlgorithms[static_cast<std::size_t>(algorithm)].name;
+}
+
+std::size_t DigestSize(Algorithm algorithm) {
+  return kAlgorithms[static_cast<std::size_t>(algorithm)].size;
+}
+
+bool Weak(Algorithm algorithm) {
+  return kAlgorithms[static_cast<std::size_t>(algorithm)].weak;
+}
+
+}  // namespace zelvar::verify

@@ -1,0 +1,675 @@
+// The records of a text: what its structure ties each digest to. A list line, a table's row or a
+// line of several digests is one row; the lines of a YAML item or a TOML table are one entry; a
+// shell array of sums is paired with the array of sources by index; a paragraph ties what its
+// rows leave unnamed to the name nearest before it. The algorithm is the one its tag, its
+// column's header, the word before it, the label line over it or its block's heading names; a
+// word that says it is an id sets it aside.
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "verify/Json.h"
+#include "verify/Reader.h"
+
+namespace zelvar::verify {
+
+namespace {
+
+// Item is a digest being read: where it stands, the word that says what it is, and how its name
+// was found.
+struct Item {
+  Found found;
+  std::size_t line = 0;  // index of its first line
+  Said label;            // the word that says what it is, on its row or over its column
+  Known labelKnown = Known::Length;
+  bool labelled = false;
+  // aside is what the item is when it is set aside, with the name of its algorithm.
+  std::optional<std::pair<Aside, std::string>> aside;
+
+  Item(Found f, std::size_t at) : found(std::move(f)), line(at) {}
+};
+
+// Column is a table's column as its header names it.
+struct Column {
+  std::size_t begin = 0;  // where its header starts on the header's line
+  Naming naming;
+  bool name = false;       // it holds the files' names
+  bool algorithm = false;  // it names each row's algorithm ("Algorithm  Hash  Path")
+};
+
+// Table is the header over some rows: its columns and how cells are parted.
+struct Table {
+  char parted = ' ';  // '|', '\t', ',', or ' ' for columns aligned by position
+  std::vector<Column> columns;
+};
+
+bool Word(std::string_view cell, std::initializer_list<std::string_view> words) {
+  std::string spelled;
+  for (char c : cell) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+      spelled += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return std::find(words.begin(), words.end(), spelled) != words.end();
+}
+
+bool NameHeader(std::string_view cell) {
+  return Word(cell, {"file", "filename", "files", "name", "path", "asset", "artifact", "download",
+                     "package", "archive", "image", "iso", "binary", "fullname", "filepath"});
+}
+
+bool HashHeader(std::string_view cell) {
+  return Word(cell, {"hash", "digest", "checksum", "checksums", "sum", "value"});
+}
+
+// Cells is where the cells of line start and end, parted as a table parts them.
+std::vector<Span> Cells(std::string_view line, char parted) {
+  std::vector<Span> cells;
+  std::size_t at = 0;
+  if (parted == '|') {
+    while (at < line.size() && Blank(line[at])) ++at;
+    if (at < line.size() && line[at] == '|') ++at;
+  }
+  while (at < line.size()) {
+    std::size_t end = at;
+    if (parted == ' ') {
+      while (at < line.size() && Blank(line[at])) ++at;
+      end = at;
+      while (end < line.size() && !Blank(line[end])) ++end;
+      if (end > at) cells.push_back({at, end});
+      at = end;
+      continue;
+    }
+    while (end < line.size() && line[end] != parted) ++end;
+    cells.push_back({at, end});
+    at = end + 1;
+  }
+  if (parted == '|' && !cells.empty() && AllBlank(line.substr(cells.back().begin)))
+    cells.pop_back();
+  return cells;
+}
+
+// HeaderOf reads line as a table's header: cells that name files and algorithms, or that say
+// they hold digests, a hash column or an algorithm's among them. Cells are parted by "|", TAB or
+// a comma, else by blanks, the columns' places then being where the header's words start.
+std::optional<Table> HeaderOf(std::string_view line) {
+  std::string_view shown = TrimBlanks(line);
+  while (shown.starts_with('%') || shown.starts_with('#')) shown = TrimBlanks(shown.substr(1));
+  const std::size_t skipped = static_cast<std::size_t>(shown.data() - line.data());
+  Table table;
+  for (char parted : {'|', '\t', ','}) {
+    if (shown.find(parted) != std::string_view::npos) {
+      table.parted = parted;
+      break;
+    }
+  }
+  bool digests = false, names = false;
+  std::size_t algorithms = 0;
+  for (const Span& cell : Cells(shown, table.parted)) {
+    const std::string_view text = TrimBlanks(shown.substr(cell.begin, cell.end - cell.begin));
+    Column column;
+    column.begin = cell.begin + skipped;
+    if (text.empty() || text.find_first_not_of("-:=+") == std::string_view::npos) {
+      table.columns.push_back(column);
+      continue;
+    }
+    column.naming = NameOf(text);
+    column.name = NameHeader(text);
+    column.algorithm = Word(text, {"algorithm", "algo", "type", "hashtype", "hashalgorithm"});
+    const bool known = column.naming.Names() || column.name || column.algorithm ||
+                       HashHeader(text) ||
+                       Word(text, {"size", "bytes", "date", "modified", "version", "arch",
+                                   "platform", "os", "sig", "signature", "url", "link", "release",
+                                   "kind", "description", "notes", "mtime", "length", "sha"});
+    // A header's cells are all header words, one naming an algorithm or holding digests.
+    if (!known) return std::nullopt;
+    digests |= column.naming.Names() || HashHeader(text);
+    names |= column.name;
+    algorithms += column.naming.Names() ? 1 : 0;
+    table.columns.push_back(column);
+  }
+  // Words parted by single blanks are a header only with a column of names or of several
+  // algorithms: "SHA-256 checksums" is a heading.
+  if (!digests || table.columns.size() < 2 || (table.parted == ' ' && !names && algorithms < 2))
+    return std::nullopt;
+  return table;
+}
+
+// ColumnAt is the column of table that the cell at column at of line stands in.
+std::optional<std::size_t> ColumnAt(const Table& table, std::string_view line, std::size_t at) {
+  if (table.parted == ' ') {
+    std::optional<std::size_t> found;
+    for (std::size_t k = 0; k < table.columns.size(); ++k) {
+      if (table.columns[k].begin <= at) found = k;
+    }
+    return found;
+  }
+  std::size_t index = 0;
+  const std::vector<Span> cells = Cells(line, table.parted);
+  for (const Span& cell : cells) {
+    if (at >= cell.begin && at < cell.end)
+      return index < table.columns.size() ? std::optional(index) : std::nullopt;
+    ++index;
+  }
+  return std::nullopt;
+}
+
+// CellOf is the text of line in column k of table.
+std::string_view CellOf(const Table& table, std::string_view line, std::size_t k) {
+  if (table.parted == ' ') {
+    const std::size_t begin = table.columns[k].begin;
+    if (begin >= line.size()) return {};
+    const std::size_t end = k + 1 < table.columns.size()
+                                ? std::min(table.columns[k + 1].begin, line.size())
+                                : line.size();
+    // A cell of aligned columns may start before its header's word (right-aligned numbers) or
+    // run past it: it is the words that start in the column's place.
+    std::size_t from = begin;
+    while (from > 0 && !Blank(line[from - 1])) --from;
+    return TrimBlanks(line.substr(from, end - from));
+  }
+  const std::vector<Span> cells = Cells(line, table.parted);
+  if (k >= cells.size()) return {};
+  return TrimBlanks(line.substr(cells[k].begin, cells[k].end - cells[k].begin));
+}
+
+// Separator tells that line only rules a table ("|---|:--|", "-------- ----").
+bool Separator(std::string_view line) {
+  line = TrimBlanks(line);
+  return !line.empty() && line.find_first_not_of("-|:+= \t") == std::string_view::npos &&
+         line.find('-') != std::string_view::npos;
+}
+
+// EntryStart tells that line starts an entry of a YAML list ("- name: ..."), a TOML table
+// ("[[package]]") or a lock file's mapping ("dl@^2.1:", "/dl/2.1:").
+bool EntryStart(std::string_view line) {
+  const std::string_view shown = TrimBlanks(line);
+  if (shown.starts_with("- ") || shown == "-") return true;
+  if (shown.starts_with('[') && shown.ends_with(']')) return true;
+  return !line.empty() && !Blank(line[0]) && shown.ends_with(':') &&
+         shown.find(' ') == std::string_view::npos;
+}
+
+// Arrays pairs a shell script's arrays of sums with its array of sources by index, as PKGBUILD
+// and APKBUILD-like files write them ("sha256sums=('…' 'SKIP')" with "source=(…)").
+class Arrays {
+ public:
+  struct Element {
+    std::string text;
+    std::size_t line = 0;  // index
+  };
+  explicit Arrays(std::vector<Line>& lines) : lines_(lines) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) Collect(i);
+  }
+  std::map<std::string, std::vector<Element>> arrays;
+  std::map<std::string, std::vector<std::size_t>> lines;  // the lines each array stands on
+
+ private:
+  void Collect(std::size_t i) {
+    std::string_view text = TrimBlanks(lines_[i].text);
+    const std::size_t equals = text.find("=(");
+    if (equals == std::string_view::npos || equals == 0) return;
+    const std::string key(text.substr(0, equals));
+    if (!std::all_of(key.begin(), key.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+        }))
+      return;
+    std::vector<Element>& elements = arrays[key];
+    std::vector<std::size_t>& at = lines[key];
+    text.remove_prefix(equals + 2);
+    for (std::size_t k = i; k < lines_.size(); ++k) {
+      if (k > i) text = lines_[k].text;
+      at.push_back(k);
+      bool closed = false;
+      for (std::size_t c = 0; c < text.size();) {
+        if (Blank(text[c])) {
+          ++c;
+        } else if (text[c] == ')') {
+          closed = true;
+          break;
+        } else if (text[c] == '#') {
+          break;
+        } else if (text[c] == '\'' || text[c] == '"') {
+          const std::size_t end = text.find(text[c], c + 1);
+          if (end == std::string_view::npos) return;
+          elements.push_back({std::string(text.substr(c + 1, end - c - 1)), k});
+          c = end + 1;
+        } else {
+          std::size_t end = c;
+          while (end < text.size() && !Blank(text[end]) && text[end] != ')') ++end;
+          elements.push_back({std::string(text.substr(c, end - c)), k});
+          c = end;
+        }
+      }
+      if (closed) return;
+    }
+  }
+  std::vector<Line>& lines_;
+};
+
+class Recorder {
+ public:
+  explicit Recorder(std::vector<Line>& lines) : lines_(lines), reader_(lines) {}
+
+  Scan Read() {
+    PairArrays();
+    TablesAndRows();
+    Paragraphs();
+    for (Item& item : items_) {
+      if (item.aside) {
+        SetAside(item.aside->first, item.aside->second, item.found.digest);
+      } else if (!item.found.digest.readings.empty()) {
+        scan_.digests.push_back(std::move(item.found.digest));
+      }
+    }
+    std::stable_sort(
+        scan_.digests.begin(), scan_.digests.end(),
+        [](const PublishedDigest& a, const PublishedDigest& b) { return a.line < b.line; });
+    return std::move(scan_);
+  }
+
+  std::size_t& records() { return records_; }
+  Scan& scan() { return scan_; }
+
+ private:
+  void SetAside(Aside what, std::string_view algorithm, const PublishedDigest& digest) {
+    scan_.aside.push_back(
+        {what, std::string(algorithm), digest.line, digest.lastLine, digest.name, digest.record});
+  }
+
+  void PairArrays() {
+    Arrays arrays(lines_);
+    for (const auto& [key, sums] : arrays.arrays) {
+      // "sha256sums", "b2sums_x86_64": the sums of the sources of the same suffix.
+      const std::size_t sums_at = key.find("sums");
+      if (sums_at == std::string::npos || sums_at == 0) continue;
+      const std::string suffix = key.substr(sums_at + 4);
+      const auto sources = arrays.arrays.find("source" + suffix);
+      if (sources == arrays.arrays.end()) continue;
+      const Naming naming = NameOf(key.substr(0, sums_at));
+      for (std::size_t k : arrays.lines[key]) lines_[k].used = true;
+      for (std::size_t n = 0; n < sums.size() && n < sources->second.size(); ++n) {
+        const Arrays::Element& sum = sums[n];
+        std::string source = sources->second[n].text;
+        const std::size_t pair = source.find("::");
+        std::string name = pair == std::string::npos ? FileName(source) : source.substr(0, pair);
+        if (name.empty()) {
+          const std::size_t slash = source.find_last_of('/');
+          name = slash == std::string::npos ? source : source.substr(slash + 1);
+        }
+        const std::size_t number = lines_[sum.line].number;
+        PublishedDigest digest{{}, number, number, name, lines_[sum.line].paragraph};
+        digest.record = ++records_;
+        digest.tie = Tie::Entry;
+        digest.known = Known::Tag;
+        const std::optional<std::string> hex = HexOf(sum.text);
+        if (!naming.notChecked.empty() && (hex || LooseDigits(sum.text))) {
+          SetAside(Aside::NotChecked, naming.notChecked, digest);
+          continue;
+        }
+        if (!hex) continue;
+        digest.readings = ReadingsOf(*hex, number, number);
+        if (!Narrow(digest.readings, naming.checked)) digest.known = Known::Length;
+        items_.emplace_back(Found{std::move(digest), 0, 0}, sum.line);
+      }
+    }
+  }
+
+  // ListedIn counts, by paragraph, the lines that are a checksum list's, so that a name after
+  // one space may hold blanks among them.
+  std::vector<std::size_t> ListedIn() const {
+    std::vector<std::size_t> listed(lines_.empty() ? 1 : lines_.back().paragraph + 1);
+    for (const Line& line : lines_) {
+      if (!line.used && ReadListLine(line.text, line.number, false).form == ListLine::Form::Listed)
+        ++listed[line.paragraph];
+    }
+    return listed;
+  }
+
+  void TablesAndRows() {
+    const std::vector<std::size_t> listed = ListedIn();
+    std::optional<Table> table;
+    std::size_t tableParagraph = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      Line& line = lines_[i];
+      if (table && line.paragraph != tableParagraph && !AllBlank(line.text)) table.reset();
+      if (line.used) continue;
+      if (line.comment) {
+        // A list's commented-out line is skipped, as the list's own tool skips it.
+        std::string_view rest = TrimBlanks(line.text);
+        while (!rest.empty() && (rest[0] == '#' || rest[0] == ';'))
+          rest = TrimBlanks(rest.substr(1));
+        if (ReadListLine(rest, line.number, false).form != ListLine::Form::Other) {
+          line.used = true;
+          continue;
+        }
+      }
+      if (Separator(line.text)) continue;
+      ListLine listed_line = ReadListLine(line.text, line.number, listed[line.paragraph] > 0);
+      if (listed_line.form == ListLine::Form::Foreign) {
+        line.used = true;
+        listed_line.digest.record = ++records_;
+        SetAside(Aside::NotChecked, listed_line.notChecked, listed_line.digest);
+        continue;
+      }
+      if (listed_line.form == ListLine::Form::Listed) {
+        line.used = true;
+        PublishedDigest& digest = listed_line.digest;
+        digest.paragraph = line.paragraph;
+        digest.record = ++records_;
+        items_.emplace_back(Found{std::move(digest), 0, 0}, i);
+        continue;
+      }
+      std::vector<Found> here = reader_.Read(i, true);
+      if (here.empty()) {
+        if (auto header = HeaderOf(line.text)) {
+          table = std::move(header);
+          tableParagraph = line.paragraph;
+        }
+        continue;
+      }
+      line.used = true;
+      Row(i, std::move(here), table ? &*table : nullptr);
+    }
+  }
+
+  // Row ties the digests found on line i: the names on the row, the words before each, the
+  // columns of the table over it.
+  void Row(std::size_t i, std::vector<Found> found, const Table* table) {
+    const std::string& text = lines_[i].text;
+    const Line& line = lines_[i];
+    std::string rowName;
+    std::optional<std::size_t> algorithmColumn;
+    if (table != nullptr) {
+      for (std::size_t k = 0; k < table->columns.size(); ++k) {
+        if (table->columns[k].name && rowName.empty())
+          rowName = std::string(CellOf(*table, text, k));
+        if (table->columns[k].algorithm) algorithmColumn = k;
+      }
+    }
+    // The row's text outside its digests, where its name is.
+    std::string outside;
+    for (std::size_t k = 0, from = 0; k <= found.size(); ++k) {
+      const std::size_t to = k < found.size() ? found[k].begin : text.size();
+      outside += text.substr(from, to - from) + ' ';
+      if (k < found.size()) from = found[k].end;
+    }
+    if (rowName.empty() && !line.command) rowName = FileToken(outside);
+    std::map<std::string, std::size_t> records;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      Found& f = found[k];
+      Item item(std::move(f), i);
+      const std::size_t from = k == 0 ? 0 : found[k - 1].end;
+      const std::size_t to = k + 1 < found.size() ? found[k + 1].begin : text.size();
+      const std::string_view before = std::string_view(text).substr(from, item.found.begin - from);
+      const std::string_view after =
+          std::string_view(text).substr(item.found.end, to - item.found.end);
+      std::string name = SingleName(text, item.found, found.size() == 1);
+      if (name.empty() && !line.command) name = FileToken(before);
+      if (name.empty()) name = rowName;
+      if (table != nullptr) {
+        if (auto column = ColumnAt(*table, text, item.found.begin)) {
+          const Column& c = table->columns[*column];
+          if (c.naming.Names()) {
+            item.label.naming = c.naming;
+            item.labelKnown = Known::Column;
+            item.labelled = true;
+          }
+        }
+        if (!item.labelled && algorithmColumn) {
+          item.label.naming = NameOf(CellOf(*table, text, *algorithmColumn));
+          if (item.label.naming.Names()) {
+            item.labelKnown = Known::Column;
+            item.labelled = true;
+          }
+        }
+      }
+      if (!item.labelled) {
+        Said said = Last(WordsSaid(before));
+        if (!said.naming.Names() && !said.id && found.size() == 1) {
+          const std::vector<Said> later = WordsSaid(after);
+          if (!later.empty()) said = later.front();
+        }
+        if (said.naming.Names() || said.id) {
+          item.label = said;
+          item.labelKnown = Known::Label;
+          item.labelled = true;
+        }
+      }
+      PublishedDigest& digest = item.found.digest;
+      digest.paragraph = line.paragraph;
+      if (!name.empty()) {
+        digest.name = name;
+        digest.tie = Tie::Row;
+        const auto [at, added] = records.try_emplace(name, records_ + 1);
+        if (added) ++records_;
+        digest.record = at->second;
+      } else if (found.size() > 1) {
+        // Several digests on one row without a name are still one file's.
+        const auto [at, added] = records.try_emplace("", records_ + 1);
+        if (added) ++records_;
+        digest.record = at->second;
+      }
+      items_.push_back(std::move(item));
+    }
+  }
+
+  // SingleName is the name after the one digest of a line, when it stands in a column of its
+  // own ("HEX  C:\\dist\\dl.iso", "dl.iso<TAB>HEX"'s other way round is FileToken's).
+  static std::string SingleName(std::string_view line, const Found& f, bool single) {
+    if (!single || f.digest.lastLine != f.digest.line) return {};
+    std::string_view after = line.substr(f.end);
+    const std::size_t gap = after.find_first_not_of(" \t");
+    const std::string_view blanks = after.substr(0, std::min(gap, after.size()));
+    std::string_view rest = TrimBlanks(after);
+    if (rest.starts_with('*')) rest = TrimBlanks(rest.substr(1));
+    const bool column = blanks.size() >= 2 || blanks.find('\t') != std::string_view::npos ||
+                        (blanks.size() == 1 && rest.find_first_of(" \t") == std::string_view::npos);
+    const bool word = std::any_of(rest.begin(), rest.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) != 0;
+    });
+    if (!word || !column ||
+        std::string_view("([{<\"',;:=)|").find(rest[0]) != std::string_view::npos)
+      return {};
+    return std::string(FieldName(rest));
+  }
+
+  // Paragraphs ties what the rows leave open: the name nearest before a digest in its entry,
+  // else after it; the algorithm of the label line over it, else of its paragraph's words, else
+  // of a heading alone in the paragraph before.
+  void Paragraphs() {
+    const std::size_t count = lines_.empty() ? 1 : lines_.back().paragraph + 1;
+    std::vector<std::vector<std::size_t>> lines(count);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (!AllBlank(lines_[i].text)) lines[lines_[i].paragraph].push_back(i);
+    }
+    // Each paragraph's entries: an entry starts at a line that starts one, where the paragraph
+    // has several.
+    std::vector<std::size_t> entry(lines_.size(), 0);
+    std::size_t entries = 0;
+    for (const std::vector<std::size_t>& paragraph : lines) {
+      const std::size_t starts = static_cast<std::size_t>(
+          std::count_if(paragraph.begin(), paragraph.end(),
+                        [&](std::size_t i) { return EntryStart(lines_[i].text); }));
+      ++entries;
+      for (std::size_t i : paragraph) {
+        if (starts > 1 && EntryStart(lines_[i].text) && i != paragraph.front()) ++entries;
+        entry[i] = entries;
+      }
+    }
+    // The words each paragraph's unused lines say, and its names.
+    std::vector<Naming> named(count);
+    for (std::size_t p = 0; p < count; ++p) {
+      for (std::size_t i : lines[p]) {
+        if (lines_[i].used) continue;
+        for (const Said& said : WordsSaid(lines_[i].text)) {
+          named[p].checked.insert(said.naming.checked.begin(), said.naming.checked.end());
+          if (named[p].notChecked.empty()) named[p].notChecked = said.naming.notChecked;
+        }
+      }
+    }
+    std::vector<bool> digestsIn(count, false);
+    for (const Item& item : items_) digestsIn[lines_[item.line].paragraph] = true;
+    std::map<std::pair<std::size_t, std::string>, std::size_t> records;
+    std::map<std::pair<std::size_t, std::string>, std::vector<std::size_t>> given;
+    for (std::size_t n = 0; n < items_.size(); ++n) {
+      Item& item = items_[n];
+      PublishedDigest& digest = item.found.digest;
+      const std::size_t p = lines_[item.line].paragraph;
+      if (!item.labelled && digest.known != Known::Tag) Label(item, lines[p], named, digestsIn);
+      if ((!Classify(item) && !item.aside) || !digest.name.empty()) continue;
+      // The nearest name before it in its entry, else after it.
+      std::string name;
+      for (std::size_t i : lines[p]) {
+        if (entry[i] != entry[item.line] || lines_[i].used || lines_[i].command) continue;
+        std::string here = FileToken(lines_[i].text);
+        if (here.empty()) continue;
+        if (i < item.line || name.empty()) name = std::move(here);
+        if (i > item.line) break;
+      }
+      if (name.empty()) continue;
+      digest.name = name;
+      digest.tie = Tie::Paragraph;
+      const auto key = std::pair(entry[item.line], name);
+      const auto [at, added] = records.try_emplace(key, records_ + 1);
+      if (added) ++records_;
+      digest.record = at->second;
+      if (!item.aside) given[key].push_back(n);
+    }
+    // Two digests of one algorithm given one name by their paragraph alone are two versions'
+    // or two files': the name is neither's.
+    for (const auto& [key, members] : given) {
+      std::set<std::string> kinds;
+      bool twice = false;
+      for (std::size_t n : members) {
+        const PublishedDigest& digest = items_[n].found.digest;
+        const std::string kind =
+            digest.known == Known::Length
+                ? std::to_string(digest.readings.front().hex.size())
+                : std::string(AlgorithmName(digest.readings.front().algorithm));
+        twice |= !kinds.insert(kind).second;
+      }
+      if (!twice) continue;
+      for (std::size_t n : members) {
+        items_[n].found.digest.name.clear();
+        items_[n].found.digest.tie = Tie::None;
+        items_[n].found.digest.record = 0;
+      }
+    }
+  }
+
+  // Label finds what the lines over item say it is: the nearest line before it in its paragraph
+  // that names an algorithm or, right over it, says it is an id; else the paragraph's words;
+  // else a heading that stands alone in the paragraph before.
+  void Label(Item& item, const std::vector<std::size_t>& paragraph,
+             const std::vector<Naming>& named, const std::vector<bool>& digestsIn) {
+    const std::size_t p = lines_[item.line].paragraph;
+    for (auto it = paragraph.rbegin(); it != paragraph.rend(); ++it) {
+      const std::size_t i = *it;
+      if (i >= item.line || lines_[i].used) continue;
+      const Said said = Last(WordsSaid(lines_[i].text));
+      if (said.id && i + 1 == item.line && !said.naming.Names()) {
+        item.label = said;
+        item.labelled = true;
+        item.labelKnown = Known::Label;
+        return;
+      }
+      if (said.naming.Names()) {
+        item.label = said;
+        item.labelled = true;
+        item.labelKnown = Known::Label;
+        return;
+      }
+    }
+    if (named[p].Names()) {
+      item.label.naming = named[p];
+      item.labelled = true;
+      item.labelKnown = Known::Heading;
+      return;
+    }
+    // A heading alone in the paragraph before ("## SHA-256", then the list).
+    if (p > 1 && !digestsIn[p - 1] && named[p - 1].Names()) {
+      item.label.naming = named[p - 1];
+      item.labelled = true;
+      item.labelKnown = Known::Heading;
+    }
+  }
+
+  // Classify settles what item is by its label: an id or a digest of an algorithm not checked,
+  // set aside; digits the label names the algorithm of, read by it alone. It tells whether item
+  // is a digest that counts.
+  bool Classify(Item& item) {
+    PublishedDigest& digest = item.found.digest;
+    const Said& label = item.label;
+    const bool line = item.labelKnown != Known::Heading;
+    if (item.found.exact || digest.known == Known::Tag) return true;
+    if (item.labelled && label.id && line) {
+      item.aside = {*label.id, ""};
+      return false;
+    }
+    const bool fits =
+        std::any_of(digest.readings.begin(), digest.readings.end(),
+                    [&](const Reading& r) { return label.naming.checked.contains(r.algorithm); });
+    if (item.labelled && !fits && !label.naming.notChecked.empty() &&
+        (line || label.naming.checked.empty())) {
+      item.aside = {Aside::NotChecked, std::string(label.naming.notChecked)};
+      return false;
+    }
+    if (item.found.loose || (item.found.base64 && !fits && !Base64Said(item))) {
+      digest.readings.clear();
+      return false;
+    }
+    if (fits) {
+      Narrow(digest.readings, label.naming.checked);
+      if (digest.known == Known::Length) digest.known = item.labelKnown;
+    }
+    return true;
+  }
+
+  // Base64Said tells that the words around a Base64 digest say it is one: "base64" on its line or
+  // in its paragraph.
+  bool Base64Said(const Item& item) const {
+    for (const Line& line : lines_) {
+      if (line.paragraph != lines_[item.line].paragraph) continue;
+      std::string lower;
+      for (char c : line.text)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower.find("base64") != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::vector<Line>& lines_;
+  LineReader reader_;
+  std::vector<Item> items_;
+  std::size_t records_ = 0;
+  Scan scan_;
+};
+
+}  // namespace
+
+Scan ScanText(std::string_view text) {
+  const std::string plain = PlainText(text);
+  std::vector<Line> lines = Lines(plain);
+  Scan json;
+  std::size_t records = 0;
+  ReadJson(plain, lines, json, records);
+  Recorder recorder(lines);
+  recorder.records() = records;
+  Scan scan = recorder.Read();
+  scan.digests.insert(scan.digests.end(), std::make_move_iterator(json.digests.begin()),
+                      std::make_move_iterator(json.digests.end()));
+  scan.aside.insert(scan.aside.end(), json.aside.begin(), json.aside.end());
+  std::stable_sort(
+      scan.digests.begin(), scan.digests.end(),
+      [](const PublishedDigest& a, const PublishedDigest& b) { return a.line < b.line; });
+  return scan;
+}
+
+std::vector<PublishedDigest> FindDigests(std::string_view text) {
+  return ScanText(text).digests;
+}
+
+}  // namespace zelvar::verify
