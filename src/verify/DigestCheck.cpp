@@ -84,6 +84,28 @@ struct Set {
   }
 };
 
+// Pool settles the digests of one record that outnumber the algorithms checked of their length
+// (rhash's row of every algorithm holds MD4, MD5 and ED2K, all of 32 digits): at most as many as
+// there are such algorithms are checked ones, so where one of them matches, those that do not
+// are of algorithms not checked, and set aside.
+void Pool(Set& set) {
+  std::map<std::pair<std::size_t, std::size_t>, std::vector<Judged*>> pools;
+  for (Judged& judged : set.digests) {
+    const PublishedDigest& digest = *judged.digest;
+    if (digest.record == 0 || digest.known != Known::Length) continue;
+    pools[{digest.record, digest.readings.front().hex.size()}].push_back(&judged);
+  }
+  for (auto& [key, pool] : pools) {
+    if (pool.size() <= Candidates(key.second / 2).size()) continue;
+    if (std::none_of(pool.begin(), pool.end(),
+                     [](const Judged* j) { return j->state == State::Match; }))
+      continue;
+    for (Judged* judged : pool) {
+      if (judged->state == State::Differs) judged->state = State::Unjudged;
+    }
+  }
+}
+
 // Told is what a judgement tells of judged, a digest that matches or differs: its algorithm and
 // lines; or, of digits that may be one digest wrapped or a digest on each line, that they differ
 // both ways. forFile tells that its name is the file's.
@@ -229,6 +251,7 @@ Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
     if (added) sets.emplace_back();
     sets[at->second].digests.push_back(JudgeOne(counted_[i], computed));
   }
+  for (Set& set : sets) Pool(set);
   auto first = [&](State state) {
     return std::find_if(sets.begin(), sets.end(),
                         [&](const Set& set) { return set.Outcome() == state; });

@@ -71,7 +71,8 @@ class JsonReader {
       std::string own = NameIn(value);
       if (own.empty()) own = FileName(key).empty() ? name : FileName(key);
       Said named;
-      bool commits = false;
+      // A version control host's object under a commit's, or named as one, is a commit's.
+      bool commits = commit || IdWord(key) == Aside::Commit;
       for (const auto& [k, v] : value.items()) {
         if (v.is_string() && (k == "algorithm" || k == "algo" || k == "hash_algorithm" ||
                               k == "type" || k == "digest_algorithm" || k == "checksum_type")) {

@@ -155,7 +155,8 @@ const std::pair<std::string_view, std::set<Algorithm>> kFamilies[] = {
 // kIds are the words beside a run of digits that say it is no digest of a file, as Spelled
 // writes them.
 const std::pair<std::string_view, Aside> kIds[] = {
-    {"commit", Aside::Commit},   {"commitid", Aside::Commit},   {"commitsha", Aside::Commit},
+    {"commit", Aside::Commit},   {"commits", Aside::Commit},    {"blob", Aside::Commit},
+    {"objects", Aside::Commit},  {"commitid", Aside::Commit},   {"commitsha", Aside::Commit},
     {"headsha", Aside::Commit},  {"gitcommit", Aside::Commit},  {"revision", Aside::Commit},
     {"rev", Aside::Commit},      {"changeset", Aside::Commit},  {"tree", Aside::Commit},
     {"parent", Aside::Commit},   {"merge", Aside::Commit},      {"fingerprint", Aside::Fingerprint},

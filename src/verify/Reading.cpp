@@ -287,7 +287,8 @@ std::vector<Line> Lines(std::string_view text) {
   // line of its body that starts with a dash is written after "- ".
   enum class Armor { None, Header, Body, Signature } armor = Armor::None;
   for (std::size_t start = 0, number = 1; start <= text.size(); ++number) {
-    std::size_t end = text.find('\n', start);
+    // "md5sum -z" ends its lines with a zero byte.
+    std::size_t end = text.find_first_of(std::string_view("\n\0", 2), start);
     if (end == std::string_view::npos) end = text.size();
     Line line;
     line.number = number;
@@ -392,7 +393,13 @@ ListLine GnuLine(std::string_view line, bool escaped, std::size_t number, bool s
     if (written.find_first_of(" \t") != std::string_view::npos &&
         (!spaced || FileName(TrimBlanks(written)).empty()))
       return {};
-    marked = written.size() > 1 && (written[0] == 'U' || written[0] == '^' || written[0] == '#');
+    marked = written.size() > 1 && (written[0] == 'U' || written[0] == '#');
+    // shasum's "^" says the digest is of the bits the file's text spells, not of its bytes.
+    if (written.size() > 1 && written[0] == '^') {
+      ListLine bits{ListLine::Form::Foreign, {}, "shasum's BITS mode"};
+      bits.digest.name = std::string(TrimBlanks(written.substr(1)));
+      return bits;
+    }
   }
   written = TrimBlanks(written);
   std::optional<std::string> name =
@@ -581,7 +588,17 @@ std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
           {{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, word->end});
       continue;
     }
-    if (!AllHex(text)) continue;
+    if (!AllHex(text)) {
+      // A Base32 run (a TTH, an AICH) counts only where a label names its algorithm.
+      if (text.size() >= 16 && LooseDigits(text) &&
+          std::any_of(text.begin(), text.end(),
+                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+        Found loose{{{}, number, number, {}}, word->begin, word->end};
+        loose.loose = true;
+        found.push_back(std::move(loose));
+      }
+      continue;
+    }
     if (auto groups = Groups(i, *word)) {
       at = groups->end;
       found.push_back(std::move(*groups));

@@ -29,6 +29,8 @@ struct Item {
   // aside is what the item is when it is set aside, with the name of its algorithm.
   std::optional<std::pair<Aside, std::string>> aside;
 
+  bool hexRun = false;  // a loose run of hexadecimal digits
+
   Item(Found f, std::size_t at) : found(std::move(f)), line(at) {}
 };
 
@@ -397,10 +399,16 @@ class Recorder {
       if (k < found.size()) from = found[k].end;
     }
     if (rowName.empty() && !line.command) rowName = FileToken(outside);
+    if (!rowName.empty()) rowNames_[i] = rowName;
     std::map<std::string, std::size_t> records;
     for (std::size_t k = 0; k < found.size(); ++k) {
       Found& f = found[k];
       Item item(std::move(f), i);
+      item.hexRun =
+          item.found.loose &&
+          std::all_of(text.begin() + static_cast<std::ptrdiff_t>(item.found.begin),
+                      text.begin() + static_cast<std::ptrdiff_t>(item.found.end),
+                      [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
       const std::size_t from = k == 0 ? 0 : found[k - 1].end;
       const std::size_t to = k + 1 < found.size() ? found[k + 1].begin : text.size();
       const std::string_view before = std::string_view(text).substr(from, item.found.begin - from);
@@ -523,8 +531,10 @@ class Recorder {
       // The nearest name before it in its entry, else after it.
       std::string name;
       for (std::size_t i : lines[p]) {
-        if (entry[i] != entry[item.line] || lines_[i].used || lines_[i].command) continue;
-        std::string here = FileToken(lines_[i].text);
+        if (entry[i] != entry[item.line] || lines_[i].command) continue;
+        const auto row = rowNames_.find(i);
+        if (lines_[i].used && row == rowNames_.end()) continue;
+        std::string here = lines_[i].used ? row->second : FileToken(lines_[i].text);
         if (here.empty()) continue;
         if (i < item.line || name.empty()) name = std::move(here);
         if (i > item.line) break;
@@ -617,7 +627,16 @@ class Recorder {
       item.aside = {Aside::NotChecked, std::string(label.naming.notChecked)};
       return false;
     }
-    if (item.found.loose || (item.found.base64 && !fits && !Base64Said(item))) {
+    // Digits of no length checked here on a file's row, under no label, are a digest of an
+    // algorithm not checked: eight are the CRC32 of an SFV file's line.
+    if (item.found.loose && !item.labelled && digest.tie == Tie::Row && item.hexRun) {
+      item.aside = {Aside::NotChecked, item.found.end - item.found.begin == 8 ? "CRC32" : ""};
+      return false;
+    }
+    // Padded Base64 on a file's row is a digest, as "rhash --printf %B" writes it.
+    const bool padded = item.found.base64 && digest.tie == Tie::Row &&
+                        lines_[item.line].text[item.found.end - 1] == '=';
+    if (item.found.loose || (item.found.base64 && !fits && !padded && !Base64Said(item))) {
       digest.readings.clear();
       return false;
     }
@@ -644,6 +663,7 @@ class Recorder {
   std::vector<Line>& lines_;
   LineReader reader_;
   std::vector<Item> items_;
+  std::map<std::size_t, std::string> rowNames_;  // the name each row of digests gives, by line
   std::size_t records_ = 0;
   Scan scan_;
 };
