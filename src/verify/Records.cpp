@@ -512,7 +512,7 @@ class Recorder {
     for (std::size_t p = 0; p < count; ++p) {
       for (std::size_t i : lines[p]) {
         if (lines_[i].used) continue;
-        for (const Said& said : WordsSaid(lines_[i].text)) {
+        for (const Said& said : SaidOn(i)) {
           named[p].checked.insert(said.naming.checked.begin(), said.naming.checked.end());
           if (named[p].notChecked.empty()) named[p].notChecked = said.naming.notChecked;
         }
@@ -528,15 +528,20 @@ class Recorder {
       const std::size_t p = lines_[item.line].paragraph;
       if (!item.labelled && digest.known != Known::Tag) Label(item, lines[p], named, digestsIn);
       if ((!Classify(item) && !item.aside) || !digest.name.empty()) continue;
-      // The nearest name before it in its entry, else after it.
+      // The nearest name before it in its entry, else after it; in an entry whose first digest
+      // comes before its first name, the names follow their digests, and the nearest after it.
       std::string name;
+      const bool following =
+          FirstDigest(item.line, entry) < FirstName(lines[p], entry[item.line], entry);
       for (std::size_t i : lines[p]) {
-        if (entry[i] != entry[item.line] || lines_[i].command) continue;
-        const auto row = rowNames_.find(i);
-        if (lines_[i].used && row == rowNames_.end()) continue;
-        std::string here = lines_[i].used ? row->second : FileToken(lines_[i].text);
+        if (entry[i] != entry[item.line]) continue;
+        const std::string& here = NameAt(i);
         if (here.empty()) continue;
-        if (i < item.line || name.empty()) name = std::move(here);
+        if (following && i > item.line) {
+          name = here;
+          break;
+        }
+        if (i < item.line || name.empty()) name = here;
         if (i > item.line) break;
       }
       if (name.empty()) continue;
@@ -579,7 +584,7 @@ class Recorder {
     for (auto it = paragraph.rbegin(); it != paragraph.rend(); ++it) {
       const std::size_t i = *it;
       if (i >= item.line || lines_[i].used) continue;
-      const Said said = Last(WordsSaid(lines_[i].text));
+      const Said said = Last(SaidOn(i));
       if (said.id && i + 1 == item.line && !said.naming.Names()) {
         item.label = said;
         item.labelled = true;
@@ -647,6 +652,46 @@ class Recorder {
     return true;
   }
 
+  // NameAt is the name line i gives a paragraph: a row's, or the first on a line of no digest;
+  // none on a command's line.
+  const std::string& NameAt(std::size_t i) {
+    static const std::string kNone;
+    if (lines_[i].command) return kNone;
+    if (!lines_[i].used) return NameOn(i);
+    const auto row = rowNames_.find(i);
+    return row == rowNames_.end() ? kNone : row->second;
+  }
+  // FirstName is the first line of entry that gives a name, in paragraph; npos: none.
+  std::size_t FirstName(const std::vector<std::size_t>& paragraph, std::size_t of,
+                        const std::vector<std::size_t>& entry) {
+    for (std::size_t i : paragraph) {
+      if (entry[i] == of && !NameAt(i).empty()) return i;
+    }
+    return std::string::npos;
+  }
+  // FirstDigest is the first line of line's entry that holds a digest its row leaves unnamed.
+  std::size_t FirstDigest(std::size_t line, const std::vector<std::size_t>& entry) const {
+    std::size_t first = line;
+    for (const Item& item : items_) {
+      if (entry[item.line] == entry[line] && item.found.digest.tie != Tie::Row)
+        first = std::min(first, item.line);
+    }
+    return first;
+  }
+
+  // SaidOn is the words of line i that say what digits are, read once.
+  const std::vector<Said>& SaidOn(std::size_t i) {
+    auto [at, added] = said_.try_emplace(i);
+    if (added) at->second = WordsSaid(lines_[i].text);
+    return at->second;
+  }
+  // NameOn is the first name of a file on line i, read once.
+  const std::string& NameOn(std::size_t i) {
+    auto [at, added] = names_.try_emplace(i);
+    if (added) at->second = FileToken(lines_[i].text);
+    return at->second;
+  }
+
   // Base64Said tells that the words around a Base64 digest say it is one: "base64" on its line or
   // in its paragraph.
   bool Base64Said(const Item& item) const {
@@ -663,7 +708,9 @@ class Recorder {
   std::vector<Line>& lines_;
   LineReader reader_;
   std::vector<Item> items_;
-  std::map<std::size_t, std::string> rowNames_;  // the name each row of digests gives, by line
+  std::map<std::size_t, std::string> rowNames_;
+  std::map<std::size_t, std::vector<Said>> said_;
+  std::map<std::size_t, std::string> names_;  // the name each row of digests gives, by line
   std::size_t records_ = 0;
   Scan scan_;
 };
