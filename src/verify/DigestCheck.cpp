@@ -84,16 +84,33 @@ struct Set {
   }
 };
 
-// Pool settles the digests of one record that outnumber the algorithms checked of their length
-// (rhash's row of every algorithm holds MD4, MD5 and ED2K, all of 32 digits): at most as many as
-// there are such algorithms are checked ones, so where one of them matches, those that do not
-// are of algorithms not checked, and set aside.
+// Pool settles the digests of one record that are alternatives, and those that outnumber the
+// algorithms checked of their length (rhash's row of every algorithm holds MD4, MD5 and ED2K, all
+// of 32 digits): at most as many as there are such algorithms are checked ones, so where one of
+// them matches, those that do not are of algorithms not checked, and set aside.
 void Pool(Set& set) {
   std::map<std::pair<std::size_t, std::size_t>, std::vector<Judged*>> pools;
   for (Judged& judged : set.digests) {
     const PublishedDigest& digest = *judged.digest;
     if (digest.record == 0 || digest.known != Known::Length) continue;
     pools[{digest.record, digest.readings.front().hex.size()}].push_back(&judged);
+  }
+  // Two digests of one named algorithm in one record cannot both be the file's: they are
+  // alternatives ("--hash=sha256:… --hash=sha256:…", one for each build), one matching enough.
+  std::map<std::pair<std::size_t, Algorithm>, std::vector<Judged*>> alternatives;
+  for (Judged& judged : set.digests) {
+    const PublishedDigest& digest = *judged.digest;
+    if (digest.record == 0 || digest.known == Known::Length || digest.readings.size() != 1)
+      continue;
+    alternatives[{digest.record, digest.readings.front().algorithm}].push_back(&judged);
+  }
+  for (auto& [key, pool] : alternatives) {
+    if (pool.size() < 2 || std::none_of(pool.begin(), pool.end(),
+                                        [](const Judged* j) { return j->state == State::Match; }))
+      continue;
+    for (Judged* judged : pool) {
+      if (judged->state == State::Differs) judged->state = State::Unjudged;
+    }
   }
   for (auto& [key, pool] : pools) {
     if (pool.size() <= Candidates(key.second / 2).size()) continue;

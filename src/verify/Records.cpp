@@ -184,11 +184,20 @@ bool Separator(std::string_view line) {
          line.find('-') != std::string_view::npos;
 }
 
+// Indent is how many blanks line starts with.
+std::size_t Indent(std::string_view line) {
+  std::size_t indent = 0;
+  while (indent < line.size() && Blank(line[indent])) ++indent;
+  return indent;
+}
+
 // EntryStart tells that line starts an entry of a YAML list ("- name: ..."), a TOML table
-// ("[[package]]") or a lock file's mapping ("dl@^2.1:", "/dl/2.1:").
-bool EntryStart(std::string_view line) {
+// ("[[package]]") or a lock file's mapping ("dl@^2.1:", "/dl/2.1:"). items is the indent of the
+// outermost list's items in its paragraph: a list inside an entry ("urls:" and its "- ...") is
+// part of it.
+bool EntryStart(std::string_view line, std::size_t items) {
   const std::string_view shown = TrimBlanks(line);
-  if (shown.starts_with("- ") || shown == "-") return true;
+  if (shown.starts_with("- ") || shown == "-") return Indent(line) == items;
   if (shown.starts_with('[') && shown.ends_with(']')) return true;
   return !line.empty() && !Blank(line[0]) && shown.ends_with(':') &&
          shown.find(' ') == std::string_view::npos;
@@ -498,12 +507,18 @@ class Recorder {
     std::vector<std::size_t> entry(lines_.size(), 0);
     std::size_t entries = 0;
     for (const std::vector<std::size_t>& paragraph : lines) {
+      std::size_t items = std::string::npos;
+      for (std::size_t i : paragraph) {
+        const std::string_view shown = TrimBlanks(lines_[i].text);
+        if (shown.starts_with("- ") || shown == "-")
+          items = std::min(items, Indent(lines_[i].text));
+      }
       const std::size_t starts = static_cast<std::size_t>(
           std::count_if(paragraph.begin(), paragraph.end(),
-                        [&](std::size_t i) { return EntryStart(lines_[i].text); }));
+                        [&](std::size_t i) { return EntryStart(lines_[i].text, items); }));
       ++entries;
       for (std::size_t i : paragraph) {
-        if (starts > 1 && EntryStart(lines_[i].text) && i != paragraph.front()) ++entries;
+        if (starts > 1 && EntryStart(lines_[i].text, items) && i != paragraph.front()) ++entries;
         entry[i] = entries;
       }
     }
@@ -544,6 +559,9 @@ class Recorder {
         if (i < item.line || name.empty()) name = here;
         if (i > item.line) break;
       }
+      // A digest alone in its paragraph under a paragraph that is a file's name alone (a table
+      // copied one cell a paragraph, a heading naming the file) is that file's.
+      if (name.empty() && lines[p].size() == 1) name = NameAbove(p, lines);
       if (name.empty()) continue;
       digest.name = name;
       digest.tie = Tie::Paragraph;
@@ -638,9 +656,12 @@ class Recorder {
       item.aside = {Aside::NotChecked, item.found.end - item.found.begin == 8 ? "CRC32" : ""};
       return false;
     }
-    // Padded Base64 on a file's row is a digest, as "rhash --printf %B" writes it.
-    const bool padded = item.found.base64 && digest.tie == Tie::Row &&
-                        lines_[item.line].text[item.found.end - 1] == '=';
+    // Padded Base64 on a file's row, or alone on its line, is a digest, as "rhash --printf %B"
+    // and "openssl dgst -binary | base64" write it.
+    const std::string_view text = lines_[item.line].text;
+    const bool padded = item.found.base64 && text[item.found.end - 1] == '=' &&
+                        (digest.tie == Tie::Row || (AllBlank(text.substr(0, item.found.begin)) &&
+                                                    AllBlank(text.substr(item.found.end))));
     if (item.found.loose || (item.found.base64 && !fits && !padded && !Base64Said(item))) {
       digest.readings.clear();
       return false;
@@ -650,6 +671,28 @@ class Recorder {
       if (digest.known == Known::Length) digest.known = item.labelKnown;
     }
     return true;
+  }
+
+  // NameAbove is the name that a paragraph before p is, when it is one line of a file's name
+  // alone; short cells between them ("1 MB") are passed over.
+  std::string NameAbove(std::size_t p, const std::vector<std::vector<std::size_t>>& lines) {
+    for (std::size_t q = p; q-- > 1;) {
+      if (lines[q].size() != 1) return {};
+      const std::size_t i = lines[q].front();
+      if (lines_[i].used) return {};
+      std::string_view shown = TrimBlanks(lines_[i].text);
+      while (!shown.empty() &&
+             std::string_view("`*_:").find(shown.back()) != std::string_view::npos)
+        shown.remove_suffix(1);
+      while (!shown.empty() &&
+             std::string_view("`*_#").find(shown.front()) != std::string_view::npos)
+        shown = TrimBlanks(shown.substr(1));
+      std::string name = FileName(shown);
+      if (!name.empty() && name.size() == shown.size()) return name;
+      // A short cell of no name ("1 MB", "2024-01-02") stands between a row's name and digest.
+      if (!name.empty() || !FileToken(shown).empty() || shown.size() > 16) return {};
+    }
+    return {};
   }
 
   // NameAt is the name line i gives a paragraph: a row's, or the first on a line of no digest;

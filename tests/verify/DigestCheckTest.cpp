@@ -931,6 +931,21 @@ TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
       {"a table one cell a line",
        "File\nSHA-256\ndl-0.9.iso\n" + A(Sha256) + "\ndl.iso\n" + R(Sha256) + "\n", kAbc,
        "✗ SHA-256 differs from line 6 (dl.iso)"},
+      {"a table copied one cell a paragraph",
+       "Name\n\nSHA-256\n\ndl-0.9.iso\n\n" + A(Sha256) + "\n\ndl.iso\n\n1 MB\n\n" + R(Sha256) +
+           "\n",
+       kAbc, "✗ SHA-256 differs from line 13 (dl.iso)"},
+      {"a Helm index, each entry's URLs a list inside it",
+       "entries:\n  dl:\n  - digest: " + A(Sha256) +
+           "\n    urls:\n    - https://x.example/dl-0.9.iso"
+           "\n  - digest: " +
+           R(Sha256) + "\n    urls:\n    - https://x.example/dl.iso\n",
+       kAbc, "✗ SHA-256 differs from line 6 (dl.iso)"},
+      {"pip's hashes of one requirement, one for each build",
+       "dl==2.1 --hash=sha256:" + A(Sha256) + " --hash=sha256:" + R(Sha256) + "\n", kRandom,
+       "✓ SHA-256 matches line 1"},
+      {"a bare Base64 digest, padded", Base64(Bytes(R(Sha256))) + "\n", kRandom,
+       "✓ SHA-256 matches line 1"},
       {"JSON whose objects name their files after their digests",
        "[\n  {\n    \"sha256\": \"" + A(Sha256) +
            "\",\n    \"name\": \"dl-0.9.iso\"\n  },\n  {\n"
