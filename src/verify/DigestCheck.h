@@ -15,8 +15,9 @@
 
 namespace zelvar::verify {
 
-// Algorithm is a digest the publishers of downloads give, by the length of its digest: a
-// judgement names the last of those it rests on.
+// Algorithm is a digest the publishers of downloads give. The first twelve are read by the length
+// of their digest alone; the others only where the text names them (see Algorithms.cpp). A
+// judgement names the strongest of those it rests on.
 enum class Algorithm {
   Md5,
   Sha1,
@@ -30,15 +31,44 @@ enum class Algorithm {
   Sha512,
   Blake2b512,
   Sha3_512,
+  Crc32,
+  Crc32c,
+  Md4,
+  Ed2k,
+  Ripemd160,
+  Tiger,
+  Whirlpool,
+  Gost94,
+  Gost94CryptoPro,
+  Streebog256,
+  Streebog512,
+  Sm3,
+  Sha512_224,
+  Sha512_256,
+  Shake128,
+  Shake256,
+  Xxh32,
+  Xxh64,
+  Xxh3,
+  Xxh128,
+  Blake3,
 };
 
 // AlgorithmName is the algorithm's name in a sentence: "MD5", "SHA-1", "SHA-224", "SHA3-224",
 // "SHA-256", "SHA3-256", "BLAKE2s-256", "SHA-384", "SHA3-384", "SHA-512", "BLAKE2b-512",
-// "SHA3-512".
+// "SHA3-512", then "CRC32", "CRC32C", "MD4", "ED2K", "RIPEMD-160", "Tiger", "Whirlpool",
+// "GOST R 34.11-94", "GOST R 34.11-94 CryptoPro", "Streebog-256", "Streebog-512", "SM3",
+// "SHA-512/224", "SHA-512/256", "SHAKE128", "SHAKE256", "XXH32", "XXH64", "XXH3", "XXH128",
+// "BLAKE3".
 std::string_view AlgorithmName(Algorithm algorithm);
 
 // DigestSize is the number of bytes of a digest by algorithm; its text has twice as many digits.
+// SHAKE128 and SHAKE256 are taken at the lengths the tools print: 16 and 32 bytes.
 std::size_t DigestSize(Algorithm algorithm);
+
+// Weak tells a digest that is no cryptographic hash (CRC32, CRC32C and the XXH family): its match
+// finds damage in a file, not tampering with it.
+bool Weak(Algorithm algorithm);
 
 // Reading is one way to take a digest of the text: by an algorithm, as these digits, standing
 // on these lines.

@@ -8,6 +8,7 @@
 
 #include "base64/Base64.h"
 #include "md5/Md5.h"
+#include "verify/Algorithms.h"
 #include "verify/Scan.h"
 
 namespace zelvar::verify {
@@ -214,13 +215,26 @@ std::set<Algorithm> NamedIn(std::string_view text) {
 // Narrow keeps, of readings, those of the algorithms named, when the text names one that fits:
 // digits that the name fits are read by it alone, and other readings of the same lines (the
 // lines of a wrapped digest read apart) go. The first reading of each digits is read first.
-void Narrow(std::vector<Reading>& readings, const std::set<Algorithm>& named) {
+// bringIn lets a named algorithm that no length stands for (BLAKE3, XXH128) read digits of its
+// length; it tells whether the name fitted.
+bool Narrow(std::vector<Reading>& readings, const std::set<Algorithm>& named, bool bringIn) {
+  if (bringIn) {
+    std::set<std::string> brought;
+    for (std::size_t i = 0, n = readings.size(); i < n; ++i) {
+      if (!brought.insert(readings[i].hex).second) continue;
+      for (Algorithm algorithm : named) {
+        if (OnlyNamed(algorithm) != nullptr && DigestSize(algorithm) * 2 == readings[i].hex.size())
+          readings.push_back({algorithm, readings[i].hex, readings[i].line, readings[i].lastLine});
+      }
+    }
+  }
   const bool fits = std::any_of(readings.begin(), readings.end(),
                                 [&](const Reading& r) { return named.contains(r.algorithm); });
-  if (!fits) return;
+  if (!fits) return false;
   std::erase_if(readings, [&](const Reading& r) { return !named.contains(r.algorithm); });
   std::set<std::string> seen;
   for (Reading& reading : readings) reading.first = seen.insert(reading.hex).second;
+  return true;
 }
 
 // Unescape undoes the escapes of a list line that starts with a backslash; nullopt for any other
@@ -355,11 +369,16 @@ ListLine BsdLine(std::string_view line, bool escaped, std::size_t number) {
                                   head[tagEnd] == '-' || head[tagEnd] == '/')) {
     ++tagEnd;
   }
+  // rhash pads its tags to one width: "MD4   (NAME) = ...".
   std::size_t open = tagEnd;
-  if (open < head.size() && head[open] == ' ') ++open;
+  while (open < head.size() && head[open] == ' ') ++open;
   if (tagEnd == 0 || open >= head.size() || head[open] != '(') return {};
   std::optional<std::string> hex = HexOf(word);
   if (!hex) hex = Base64Of(word);
+  // A tag that names a digest of no length read alone (CRC32, XXH64, Tiger) takes its digits.
+  for (Algorithm algorithm : Named(head.substr(0, tagEnd))) {
+    if (!hex && AllHex(word) && DigestSize(algorithm) * 2 == word.size()) hex = Lower(word);
+  }
   if (!hex) return {};
   std::optional<Algorithm> tagged;
   for (Algorithm algorithm : Named(head.substr(0, tagEnd))) {
@@ -386,6 +405,7 @@ struct Found {
   PublishedDigest digest;
   std::size_t begin = 0, end = 0;
   bool exact = false;  // its algorithm is given with it (an integrity string)
+  bool named = false;  // its line names its algorithm, which its paragraph does not overrule
 };
 
 struct IntegrityString {
@@ -611,7 +631,7 @@ void GiveNamesAndAlgorithms(std::string_view line, std::vector<Found>& found) {
     } else if (k + 1 == found.size()) {
       said += line.substr(f.end);
     }
-    if (!f.exact) Narrow(f.digest.readings, NamedIn(said));
+    if (!f.exact) f.named = Narrow(f.digest.readings, NamedIn(said), true);
   }
 }
 
@@ -630,14 +650,16 @@ std::set<Algorithm> Named(std::string_view word) {
   for (const auto& [name, algorithms] : kWords) {
     if (name == spelled) return algorithms;
   }
-  return {};
+  return NamedOnlyBy(spelled);
 }
 
 std::string_view AlgorithmName(Algorithm algorithm) {
+  if (const NamedAlgorithm* named = OnlyNamed(algorithm)) return named->name;
   return kAlgorithms[static_cast<std::size_t>(algorithm)].name;
 }
 
 std::size_t DigestSize(Algorithm algorithm) {
+  if (const NamedAlgorithm* named = OnlyNamed(algorithm)) return named->size;
   return kAlgorithms[static_cast<std::size_t>(algorithm)].size;
 }
 
@@ -693,7 +715,7 @@ Scan ScanText(std::string_view text) {
                                 [&](const auto& name) { return name.first > f.digest.line; });
       f.digest.name = after == paragraph.names.begin() ? after->second : std::prev(after)->second;
     }
-    if (!f.exact) Narrow(f.digest.readings, paragraph.named);
+    if (!f.exact) Narrow(f.digest.readings, paragraph.named, !f.named);
     scan.digests.push_back(std::move(f.digest));
   }
   return scan;

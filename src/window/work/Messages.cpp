@@ -296,6 +296,11 @@ QString Verdict(const verify::Judgement& judgement) {
     case verify::Finding::DiffersBothWays:
       break;
   }
+  // A match of a checksum that is no cryptographic hash says what it is worth.
+  if (judgement.finding == verify::Finding::Matches && verify::Weak(judgement.algorithm)) {
+    return T(QT_TRANSLATE_NOOP("Window", "%1 \u00b7 %2 finds damage, not tampering"))
+        .arg(Told(judgement), Said(verify::AlgorithmName(judgement.algorithm)));
+  }
   return Told(judgement);
 }
 

@@ -1,0 +1,319 @@
+#include "verify/Blake3.h"
+
+#include <bit>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace zelvar::verify {
+
+namespace {
+
+using Words = std::array<std::uint32_t, 8>;
+
+constexpr Words kIv = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A,
+                       0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
+
+// The flags of a compression's last word: which block of a chunk, a parent, the root.
+constexpr std::uint32_t kChunkStart = 1, kChunkEnd = 2, kParent = 4, kRoot = 8;
+
+constexpr std::size_t kBlock = 64, kChunk = 1024, kBlocksPerChunk = kChunk / kBlock;
+constexpr int kRounds = 7;
+
+// kSchedule is, for each round, which message word each of the sixteen places takes: the
+// message is permuted between rounds, and the permutations are taken here once and for all.
+constexpr auto kSchedule = [] {
+  constexpr std::array<std::size_t, 16> kPermutation = {2, 6,  3,  10, 7, 0,  4,  13,
+                                                        1, 11, 12, 5,  9, 14, 15, 8};
+  std::array<std::array<std::size_t, 16>, kRounds> schedule{};
+  for (std::size_t i = 0; i < 16; ++i) schedule[0][i] = i;
+  for (int r = 1; r < kRounds; ++r) {
+    for (std::size_t i = 0; i < 16; ++i) schedule[r][i] = schedule[r - 1][kPermutation[i]];
+  }
+  return schedule;
+}();
+
+inline std::uint32_t Rotr(std::uint32_t x, int n) {
+  return std::rotr(x, n);
+}
+
+// G mixes the state's words a, b, c and d with two message words.
+inline void G(std::uint32_t* v, int a, int b, int c, int d, std::uint32_t x, std::uint32_t y) {
+  v[a] = v[a] + v[b] + x;
+  v[d] = Rotr(v[d] ^ v[a], 16);
+  v[c] = v[c] + v[d];
+  v[b] = Rotr(v[b] ^ v[c], 12);
+  v[a] = v[a] + v[b] + y;
+  v[d] = Rotr(v[d] ^ v[a], 8);
+  v[c] = v[c] + v[d];
+  v[b] = Rotr(v[b] ^ v[c], 7);
+}
+
+// Compress is the compression function: chaining value cv, one block's words m, the chunk counter,
+// the block's length in bytes and the flags, into the sixteen words of its output; the first
+// eight are the next chaining value.
+std::array<std::uint32_t, 16> Compress(const Words& cv, const std::uint32_t* m,
+                                       std::uint64_t counter, std::uint32_t size,
+                                       std::uint32_t flags) {
+  std::uint32_t v[16] = {cv[0],
+                         cv[1],
+                         cv[2],
+                         cv[3],
+                         cv[4],
+                         cv[5],
+                         cv[6],
+                         cv[7],
+                         kIv[0],
+                         kIv[1],
+                         kIv[2],
+                         kIv[3],
+                         static_cast<std::uint32_t>(counter),
+                         static_cast<std::uint32_t>(counter >> 32),
+                         size,
+                         flags};
+  for (const auto& s : kSchedule) {
+    G(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
+    G(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
+    G(v, 2, 6, 10, 14, m[s[4]], m[s[5]]);
+    G(v, 3, 7, 11, 15, m[s[6]], m[s[7]]);
+    G(v, 0, 5, 10, 15, m[s[8]], m[s[9]]);
+    G(v, 1, 6, 11, 12, m[s[10]], m[s[11]]);
+    G(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
+    G(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
+  }
+  std::array<std::uint32_t, 16> out;
+  for (std::size_t i = 0; i < 8; ++i) {
+    out[i] = v[i] ^ v[i + 8];
+    out[i + 8] = v[i + 8] ^ cv[i];
+  }
+  return out;
+}
+
+// Load is the sixteen little-endian words of a block.
+void Load(const unsigned char* block, std::uint32_t* m) {
+  for (std::size_t i = 0; i < 16; ++i) {
+    const unsigned char* p = block + 4 * i;
+    m[i] = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+  }
+}
+
+Words Head(const std::array<std::uint32_t, 16>& out) {
+  Words cv;
+  std::memcpy(cv.data(), out.data(), sizeof cv);
+  return cv;
+}
+
+// Parent is the output of the parent node of two chaining values, with flags besides kParent.
+std::array<std::uint32_t, 16> Parent(const Words& left, const Words& right, std::uint32_t flags) {
+  std::uint32_t m[16];
+  std::memcpy(m, left.data(), sizeof left);
+  std::memcpy(m + 8, right.data(), sizeof right);
+  return Compress(kIv, m, 0, kBlock, kParent | flags);
+}
+
+// ChunkValue is the chaining value of a whole chunk that is not the root.
+Words ChunkValue(const unsigned char* chunk, std::uint64_t counter) {
+  Words cv = kIv;
+  std::uint32_t m[16];
+  for (std::size_t b = 0; b < kBlocksPerChunk; ++b) {
+    Load(chunk + b * kBlock, m);
+    const std::uint32_t flags =
+        (b == 0 ? kChunkStart : 0) | (b + 1 == kBlocksPerChunk ? kChunkEnd : 0);
+    cv = Head(Compress(cv, m, counter, kBlock, flags));
+  }
+  return cv;
+}
+
+// SubtreeValue is the chaining value of the complete subtree of chunks (a power of two) that
+// starts at chunk counter, which is not the root.
+Words SubtreeValue(const unsigned char* data, std::uint64_t chunks, std::uint64_t counter) {
+  if (chunks == 1) return ChunkValue(data, counter);
+  const std::uint64_t half = chunks / 2;
+  return Head(Parent(SubtreeValue(data, half, counter),
+                     SubtreeValue(data + half * kChunk, half, counter + half), 0));
+}
+
+}  // namespace
+
+// Helper hashes subtrees on a thread of its own, one batch at a time, while the caller hashes
+// others.
+class Blake3Hash::Helper {
+ public:
+  Helper() : thread_([this] { Run(); }) {}
+  ~Helper() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+  // Start hands over the subtrees from begin to end, whose values the caller reads only after
+  // Wait.
+  void Start(Subtree* begin, Subtree* end) {
+    {
+      const std::lock_guard lock(mutex_);
+      begin_ = begin;
+      end_ = end;
+    }
+    wake_.notify_one();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return begin_ == nullptr; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || begin_ != nullptr; });
+      if (stop_) return;
+      Subtree* const end = end_;
+      Subtree* at = begin_;
+      lock.unlock();
+      for (; at != end; ++at) at->cv = SubtreeValue(at->data, at->chunks, at->counter);
+      lock.lock();
+      begin_ = nullptr;
+      done_.notify_one();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  Subtree* begin_ = nullptr;  // the batch under way; null when there is none
+  Subtree* end_ = nullptr;
+  bool stop_ = false;
+  std::thread thread_;  // last: it starts once the members it uses are made
+};
+
+Blake3Hash::Blake3Hash(bool shared) : cv_(kIv), shared_(shared) {}
+
+Blake3Hash::~Blake3Hash() = default;
+
+void Blake3Hash::Update(const unsigned char* data, std::size_t n) {
+  while (n > 0) {
+    if (blocks_ + 1 == kBlocksPerChunk && blockSize_ == kBlock) EndChunk();
+    std::size_t took = 0;
+    if (blocks_ == 0 && blockSize_ == 0 && n > kChunk) took = HashSubtrees(data, n);
+    took += Absorb(data + took, n - took);
+    data += took;
+    n -= took;
+  }
+}
+
+std::size_t Blake3Hash::Absorb(const unsigned char* data, std::size_t n) {
+  std::size_t took = 0;
+  while (took < n) {
+    if (blockSize_ == kBlock) {
+      // A full block is compressed once a byte after it comes; the chunk's last waits for its end.
+      if (blocks_ + 1 == kBlocksPerChunk) break;
+      std::uint32_t m[16];
+      Load(block_.data(), m);
+      cv_ = Head(Compress(cv_, m, counter_, kBlock, blocks_ == 0 ? kChunkStart : 0));
+      ++blocks_;
+      blockSize_ = 0;
+    }
+    const std::size_t part = std::min(kBlock - blockSize_, n - took);
+    std::memcpy(block_.data() + blockSize_, data + took, part);
+    blockSize_ += part;
+    took += part;
+  }
+  return took;
+}
+
+void Blake3Hash::EndChunk() {
+  std::uint32_t m[16];
+  Load(block_.data(), m);
+  const std::uint32_t flags = (blocks_ == 0 ? kChunkStart : 0) | kChunkEnd;
+  Push(Head(Compress(cv_, m, counter_, kBlock, flags)), counter_);
+  ++counter_;
+  cv_ = kIv;
+  blocks_ = 0;
+  blockSize_ = 0;
+}
+
+void Blake3Hash::Push(const Words& cv, std::uint64_t counter) {
+  Merge(counter);
+  stack_.push_back(cv);
+}
+
+void Blake3Hash::Merge(std::uint64_t counter) {
+  while (stack_.size() > static_cast<std::size_t>(std::popcount(counter))) {
+    const Words right = stack_.back();
+    stack_.pop_back();
+    stack_.back() = Head(Parent(stack_.back(), right, 0));
+  }
+}
+
+std::size_t Blake3Hash::HashSubtrees(const unsigned char* data, std::size_t n) {
+  // The largest subtrees that fit, each starting where its size allows: a piece of 2^k chunks
+  // after as many becomes one subtree of 2^(k-1) chunks, then one of 2^(k-2), ..., and a chunk.
+  subtrees_.clear();
+  std::size_t took = 0;
+  std::uint64_t at = counter_;
+  while (n - took > kChunk) {
+    std::uint64_t chunks = 1;
+    while (chunks * 2 * kChunk < n - took && at % (chunks * 2) == 0) chunks *= 2;
+    subtrees_.push_back({data + took, chunks, at, {}});
+    took += chunks * kChunk;
+    at += chunks;
+  }
+  // The helper takes the first subtrees, up to half the chunks; the caller hashes the others.
+  Subtree* const begin = subtrees_.data();
+  Subtree* const end = begin + subtrees_.size();
+  Subtree* split = begin;
+  if (shared_ && took >= kShareFrom && !helper_) {
+    try {
+      helper_ = std::make_unique<Helper>();
+    } catch (const std::system_error&) {
+      shared_ = false;
+    }
+  }
+  if (shared_ && took >= kShareFrom) {
+    for (std::uint64_t half = 0; split != end && 2 * (half + split->chunks) <= at - counter_;
+         ++split) {
+      half += split->chunks;
+    }
+    if (split == begin) ++split;
+    helper_->Start(begin, split);
+  }
+  for (Subtree* s = split; s != end; ++s) s->cv = SubtreeValue(s->data, s->chunks, s->counter);
+  if (split != begin) helper_->Wait();
+  for (const Subtree& s : subtrees_) Push(s.cv, s.counter);
+  counter_ = at;
+  return took;
+}
+
+std::array<unsigned char, 32> Blake3Hash::Final() {
+  // The chunk under way is the last node: the root itself when it is the only chunk, else the
+  // right child of the nodes up to the root.
+  std::fill(block_.begin() + static_cast<std::ptrdiff_t>(blockSize_), block_.end(), 0);
+  std::uint32_t m[16];
+  Load(block_.data(), m);
+  const std::uint32_t flags = (blocks_ == 0 ? kChunkStart : 0) | kChunkEnd;
+  const auto size = static_cast<std::uint32_t>(blockSize_);
+  std::array<std::uint32_t, 16> root;
+  Merge(counter_);
+  if (stack_.empty()) {
+    root = Compress(cv_, m, counter_, size, flags | kRoot);
+  } else {
+    Words right = Head(Compress(cv_, m, counter_, size, flags));
+    for (std::size_t i = stack_.size() - 1; i > 0; --i) right = Head(Parent(stack_[i], right, 0));
+    root = Parent(stack_[0], right, kRoot);
+  }
+  std::array<unsigned char, 32> hash;
+  for (std::size_t i = 0; i < 8; ++i) {
+    for (std::size_t k = 0; k < 4; ++k)
+      hash[4 * i + k] = static_cast<unsigned char>(root[i] >> (8 * k));
+  }
+  return hash;
+}
+
+}  // namespace zelvar::verify
