@@ -1,39 +1,18 @@
 #include "verify/Blake3.h"
 
+#include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "verify/Blake3Kernel.h"
 
 namespace zelvar::verify {
 
 namespace {
 
-using Words = std::array<std::uint32_t, 8>;
-
-constexpr Words kIv = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A,
-                       0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
-
-// The flags of a compression's last word: which block of a chunk, a parent, the root.
-constexpr std::uint32_t kChunkStart = 1, kChunkEnd = 2, kParent = 4, kRoot = 8;
-
-constexpr std::size_t kBlock = 64, kChunk = 1024, kBlocksPerChunk = kChunk / kBlock;
-constexpr int kRounds = 7;
-
-// kSchedule is, for each round, which message word each of the sixteen places takes: the
-// message is permuted between rounds, and the permutations are taken here once and for all.
-constexpr auto kSchedule = [] {
-  constexpr std::array<std::size_t, 16> kPermutation = {2, 6,  3,  10, 7, 0,  4,  13,
-                                                        1, 11, 12, 5,  9, 14, 15, 8};
-  std::array<std::array<std::size_t, 16>, kRounds> schedule{};
-  for (std::size_t i = 0; i < 16; ++i) schedule[0][i] = i;
-  for (int r = 1; r < kRounds; ++r) {
-    for (std::size_t i = 0; i < 16; ++i) schedule[r][i] = schedule[r - 1][kPermutation[i]];
-  }
-  return schedule;
-}();
+using namespace blake3;
 
 inline std::uint32_t Rotr(std::uint32_t x, int n) {
   return std::rotr(x, n);
@@ -73,15 +52,13 @@ std::array<std::uint32_t, 16> Compress(const Words& cv, const std::uint32_t* m,
                          static_cast<std::uint32_t>(counter >> 32),
                          size,
                          flags};
+#pragma GCC unroll 7
   for (const auto& s : kSchedule) {
-    G(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
-    G(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
-    G(v, 2, 6, 10, 14, m[s[4]], m[s[5]]);
-    G(v, 3, 7, 11, 15, m[s[6]], m[s[7]]);
-    G(v, 0, 5, 10, 15, m[s[8]], m[s[9]]);
-    G(v, 1, 6, 11, 12, m[s[10]], m[s[11]]);
-    G(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
-    G(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      const int* w = kMixes[k];
+      G(v, w[0], w[1], w[2], w[3], m[s[2 * k]], m[s[2 * k + 1]]);
+    }
   }
   std::array<std::uint32_t, 16> out;
   for (std::size_t i = 0; i < 8; ++i) {
@@ -127,10 +104,45 @@ Words ChunkValue(const unsigned char* chunk, std::uint64_t counter) {
   return cv;
 }
 
+// ChunkValues gives out the chaining values of count whole chunks from data, which start at
+// chunk counter: as many at once as the CPU's vectors hold, the rest one by one.
+void ChunkValues(const unsigned char* data, std::size_t count, std::uint64_t counter, Words* out) {
+  std::size_t i = 0;
+  if (const Blake3Kernel* vectors = Blake3Vectors()) {
+    for (; i + vectors->lanes <= count; i += vectors->lanes) {
+      vectors->many(data + i * kChunk, kChunk, kBlocksPerChunk, counter + i, true, 0, kChunkStart,
+                    kChunkEnd, out[i].data());
+    }
+  }
+  for (; i < count; ++i) out[i] = ChunkValue(data + i * kChunk, counter + i);
+}
+
+// ParentValues gives out[i] the chaining value of the parent of in[2i] and in[2i+1], for count
+// parents; out may be in, as each parent is made after its children are read.
+void ParentValues(const Words* in, std::size_t count, Words* out) {
+  std::size_t i = 0;
+  if (const Blake3Kernel* vectors = Blake3Vectors()) {
+    for (; i + vectors->lanes <= count; i += vectors->lanes) {
+      vectors->many(reinterpret_cast<const unsigned char*>(in + 2 * i), 2 * sizeof(Words), 1, 0,
+                    false, kParent, 0, 0, out[i].data());
+    }
+  }
+  for (; i < count; ++i) out[i] = Head(Parent(in[2 * i], in[2 * i + 1], 0));
+}
+
+// kLevelChunks is how many chunks a subtree is hashed by levels from: its chunks first, then each
+// level of parents, every level in vectors.
+constexpr std::uint64_t kLevelChunks = 256;
+
 // SubtreeValue is the chaining value of the complete subtree of chunks (a power of two) that
 // starts at chunk counter, which is not the root.
 Words SubtreeValue(const unsigned char* data, std::uint64_t chunks, std::uint64_t counter) {
-  if (chunks == 1) return ChunkValue(data, counter);
+  if (chunks <= kLevelChunks) {
+    std::array<Words, kLevelChunks> values;
+    ChunkValues(data, chunks, counter, values.data());
+    for (std::uint64_t n = chunks; n > 1; n /= 2) ParentValues(values.data(), n / 2, values.data());
+    return values[0];
+  }
   const std::uint64_t half = chunks / 2;
   return Head(Parent(SubtreeValue(data, half, counter),
                      SubtreeValue(data + half * kChunk, half, counter + half), 0));
@@ -139,16 +151,14 @@ Words SubtreeValue(const unsigned char* data, std::uint64_t chunks, std::uint64_
 }  // namespace
 
 // Helper hashes subtrees on a thread of its own, one batch at a time, while the caller hashes
-// others.
+// others. Each side spins a while before it sleeps: a batch takes tens of microseconds, and a
+// sleep and a wake cost about as much on a virtual machine.
 class Blake3Hash::Helper {
  public:
   Helper() : thread_([this] { Run(); }) {}
   ~Helper() {
-    {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
+    state_.store(kStop, std::memory_order_release);
+    state_.notify_one();
     thread_.join();
   }
   Helper(const Helper&) = delete;
@@ -157,39 +167,47 @@ class Blake3Hash::Helper {
   // Start hands over the subtrees from begin to end, whose values the caller reads only after
   // Wait.
   void Start(Subtree* begin, Subtree* end) {
-    {
-      const std::lock_guard lock(mutex_);
-      begin_ = begin;
-      end_ = end;
-    }
-    wake_.notify_one();
+    begin_ = begin;
+    end_ = end;
+    state_.store(kBatch, std::memory_order_release);
+    state_.notify_one();
   }
   void Wait() {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return begin_ == nullptr; });
+    Await([](int state) { return state == kDone; });
+    state_.store(kIdle, std::memory_order_relaxed);
   }
 
  private:
-  void Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stop_ || begin_ != nullptr; });
-      if (stop_) return;
-      Subtree* const end = end_;
-      Subtree* at = begin_;
-      lock.unlock();
-      for (; at != end; ++at) at->cv = SubtreeValue(at->data, at->chunks, at->counter);
-      lock.lock();
-      begin_ = nullptr;
-      done_.notify_one();
+  // The states: no batch; a batch handed over; the batch hashed; the thread to end.
+  static constexpr int kIdle = 0, kBatch = 1, kDone = 2, kStop = 3;
+  static constexpr int kSpins = 4096;
+
+  // Await spins, then sleeps, until the state is one that ready takes; it gives that state.
+  template <class Ready>
+  int Await(Ready ready) {
+    for (int spin = 0;; ++spin) {
+      const int state = state_.load(std::memory_order_acquire);
+      if (ready(state)) return state;
+      if (spin < kSpins) {
+        __builtin_ia32_pause();
+      } else {
+        state_.wait(state, std::memory_order_acquire);
+      }
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  Subtree* begin_ = nullptr;  // the batch under way; null when there is none
+  void Run() {
+    while (Await([](int state) { return state == kBatch || state == kStop; }) == kBatch) {
+      for (Subtree* at = begin_; at != end_; ++at)
+        at->cv = SubtreeValue(at->data, at->chunks, at->counter);
+      state_.store(kDone, std::memory_order_release);
+      state_.notify_one();
+    }
+  }
+
+  std::atomic<int> state_{kIdle};
+  Subtree* begin_ = nullptr;  // the batch, written before the state says that it is there
   Subtree* end_ = nullptr;
-  bool stop_ = false;
   std::thread thread_;  // last: it starts once the members it uses are made
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 
 #include "support/OpenSsl.h"
 #include "support/Run.h"
@@ -176,6 +177,19 @@ TEST(Algorithms, Blake3IsB3sumsHashAroundEveryBoundary) {
         EXPECT_EQ(Hex(hash.Final()), expected[i]);
       }
     }
+  }
+}
+
+TEST(Algorithms, Blake3IsB3sumsHashWithEveryKernel) {
+  // The kernel is chosen once a process: the test above runs again with each one forced.
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  for (const char* kernel : {"scalar", "avx2", "avx512"}) {
+    SCOPED_TRACE(kernel);
+    const testing_support::RunResult run = RunProgram(
+        "/usr/bin/env", {std::string("ZELVAR_KERNEL=") + kernel, self,
+                         "--gtest_filter=Algorithms.Blake3IsB3sumsHashAroundEveryBoundary"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
   }
 }
 
