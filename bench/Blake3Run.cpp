@@ -1,12 +1,13 @@
 // Hashes a file with BLAKE3 as the window's read does, in pieces of 256 KiB, and prints the hash
 // as b3sum does, so that the two can be timed on the same file.
 //
-//   blake3_run FILE [--alone]
+//   blake3_run FILE [--alone] [PIECE]
 //
 // --alone keeps the hash on one thread (b3sum --num-threads=1); else long pieces are shared with
-// a helper thread.
+// a helper thread. PIECE is the bytes read at a time (default 262144, the window's).
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -14,7 +15,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: blake3_run FILE [--alone]\n");
+    std::fprintf(stderr, "usage: blake3_run FILE [--alone] [PIECE]\n");
     return 2;
   }
   const bool alone = argc > 2 && std::strcmp(argv[2], "--alone") == 0;
@@ -23,10 +24,11 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  constexpr std::size_t kPiece = 256 * 1024;
-  const std::unique_ptr<unsigned char[]> piece(new unsigned char[kPiece]);
+  const std::size_t asked = argc > 2 ? std::strtoul(argv[argc - 1], nullptr, 10) : 0;
+  const std::size_t pieceSize = asked > 0 ? asked : 256 * 1024;
+  const std::unique_ptr<unsigned char[]> piece(new unsigned char[pieceSize]);
   zelvar::verify::Blake3Hash hash(!alone);
-  for (std::size_t n; (n = std::fread(piece.get(), 1, kPiece, file)) > 0;)
+  for (std::size_t n; (n = std::fread(piece.get(), 1, pieceSize, file)) > 0;)
     hash.Update(piece.get(), n);
   std::fclose(file);
   for (unsigned char byte : hash.Final()) std::printf("%02x", byte);

@@ -271,15 +271,24 @@ void Blake3Hash::Merge(std::uint64_t counter) {
 }
 
 std::size_t Blake3Hash::HashSubtrees(const unsigned char* data, std::size_t n) {
-  // The largest subtrees that fit, each starting where its size allows: a piece of 2^k chunks
-  // after as many becomes one subtree of 2^(k-1) chunks, then one of 2^(k-2), ..., and a chunk.
+  // The largest subtrees that fit, each starting where its size allows, and each taken as its
+  // two halves: the last may then end with the bytes, as its halves' parent can still be made the
+  // root. A lone chunk is taken only when a byte follows it: its value could not be the root's.
+  // A read's piece of 2^k chunks after as many is one subtree, a half for each thread.
   subtrees_.clear();
   std::size_t took = 0;
   std::uint64_t at = counter_;
-  while (n - took > kChunk) {
+  while (n - took >= kChunk) {
     std::uint64_t chunks = 1;
-    while (chunks * 2 * kChunk < n - took && at % (chunks * 2) == 0) chunks *= 2;
-    subtrees_.push_back({data + took, chunks, at, {}});
+    while (chunks * 2 * kChunk <= n - took && at % (chunks * 2) == 0) chunks *= 2;
+    if (chunks == 1) {
+      if (n - took == kChunk) break;
+      subtrees_.push_back({data + took, 1, at, {}});
+    } else {
+      const std::uint64_t half = chunks / 2;
+      subtrees_.push_back({data + took, half, at, {}});
+      subtrees_.push_back({data + took + half * kChunk, half, at + half, {}});
+    }
     took += chunks * kChunk;
     at += chunks;
   }
@@ -311,19 +320,29 @@ std::size_t Blake3Hash::HashSubtrees(const unsigned char* data, std::size_t n) {
 
 std::array<unsigned char, 32> Blake3Hash::Final() {
   // The chunk under way is the last node: the root itself when it is the only chunk, else the
-  // right child of the nodes up to the root.
-  std::fill(block_.begin() + static_cast<std::ptrdiff_t>(blockSize_), block_.end(), 0);
-  std::uint32_t m[16];
-  Load(block_.data(), m);
-  const std::uint32_t flags = (blocks_ == 0 ? kChunkStart : 0) | kChunkEnd;
-  const auto size = static_cast<std::uint32_t>(blockSize_);
+  // right child of the nodes up to the root. When the bytes ended with a subtree, the chunk under
+  // way is empty and the subtree's right half is that child.
   std::array<std::uint32_t, 16> root;
-  Merge(counter_);
-  if (stack_.empty()) {
-    root = Compress(cv_, m, counter_, size, flags | kRoot);
+  std::size_t below = stack_.size();
+  Words right;
+  if (blocks_ == 0 && blockSize_ == 0 && below >= 2) {
+    right = stack_[--below];
   } else {
-    Words right = Head(Compress(cv_, m, counter_, size, flags));
-    for (std::size_t i = stack_.size() - 1; i > 0; --i) right = Head(Parent(stack_[i], right, 0));
+    std::fill(block_.begin() + static_cast<std::ptrdiff_t>(blockSize_), block_.end(), 0);
+    std::uint32_t m[16];
+    Load(block_.data(), m);
+    const std::uint32_t flags = (blocks_ == 0 ? kChunkStart : 0) | kChunkEnd;
+    const auto size = static_cast<std::uint32_t>(blockSize_);
+    if (below == 0) {
+      root = Compress(cv_, m, counter_, size, flags | kRoot);
+    } else {
+      Merge(counter_);
+      below = stack_.size();
+      right = Head(Compress(cv_, m, counter_, size, flags));
+    }
+  }
+  if (below > 0) {
+    while (below > 1) right = Head(Parent(stack_[--below], right, 0));
     root = Parent(stack_[0], right, kRoot);
   }
   std::array<unsigned char, 32> hash;

@@ -22,9 +22,11 @@ class Blake3Hash {
   Blake3Hash(const Blake3Hash&) = delete;
   Blake3Hash& operator=(const Blake3Hash&) = delete;
 
-  // kShareFrom is the size of a piece from which the helper takes a share of it: below it, waking
-  // a thread costs more than it saves.
-  static constexpr std::size_t kShareFrom = 64 * 1024;
+  // kShareFrom is the size of a piece from which the helper takes a share of it: below it, the
+  // hand-over costs more than it saves (a batch of 128 KiB takes about 20 microseconds in
+  // AVX-512, as long as a sleep and a wake, or a spin shared with another thread, on a virtual
+  // machine). The window's reads come in pieces of 256 KiB and are hashed alone.
+  static constexpr std::size_t kShareFrom = 2 * 1024 * 1024;
 
   void Update(const unsigned char* data, std::size_t n);
   // Final is the hash of every byte fed (the hash may not be fed after).
@@ -46,9 +48,9 @@ class Blake3Hash {
   void Push(const Words& cv, std::uint64_t counter);
   // Merge merges the subtrees that no subtree starting at chunk counter can join.
   void Merge(std::uint64_t counter);
-  // HashSubtrees hashes whole subtrees of data, leaving at least one byte for the chunk under
-  // way (the last chunk of all is hashed as the tree's root, or a root's child, at Final); it
-  // gives how many bytes it took.
+  // HashSubtrees hashes whole subtrees of data, with the chunk under way empty, and gives how
+  // many bytes it took: all of them, or all but the last chunk or less, which the chunk under way
+  // takes (the last chunk of all is hashed as the root, or a root's child, at Final).
   std::size_t HashSubtrees(const unsigned char* data, std::size_t n);
   // Absorb feeds bytes of the chunk under way, at most those that complete it.
   std::size_t Absorb(const unsigned char* data, std::size_t n);
