@@ -104,9 +104,11 @@ struct PublishedDigest {
 //    name without blanks), as md5sum, sha256sum, b2sum, "cksum -a ... --untagged" and "openssl
 //    dgst -r" write them, the digest in hexadecimal or Base64; "TAG (NAME) = DIGEST" and OpenSSL's
 //    "TAG(NAME)= DIGEST", TAG naming the algorithm (MD5, SHA1, SHA256, SHA2-256, SHA3-256,
-//    BLAKE2b, BLAKE2S-256, ...). A leading backslash says that the name is escaped ("\\", "\n",
-//    "\r"). A tagged line of another algorithm, or whose digest does not have its length, gives
-//    nothing;
+//    BLAKE2b, BLAKE2S-256, ... or one checked only where named: CRC32, XXH64, RMD160, GOST12-256,
+//    SHA2-512/256, SHAKE-128, ..., whose digits may have a length of their own) and padded with
+//    blanks before "(" as rhash pads it. A leading backslash says that the name is escaped ("\\",
+//    "\n", "\r"). A tagged line of another algorithm, or whose digest does not have its length,
+//    gives nothing;
 //  - integrity strings ("sha256-", "sha384-" or "sha512-" and the padded Base64 of the digest);
 //    strings parted only by blanks are one attribute, of which the strongest algorithm counts;
 //  - on any other line, a word of 32, 40, 56, 64, 96 or 128 hexadecimal digits in either case (a
@@ -115,7 +117,8 @@ struct PublishedDigest {
 //    (certutil's older output, gpg --print-md), or a digest wrapped over lines that hold only its
 //    digits. A word naming an algorithm on the digest's line, or else in its paragraph ("SHA-256:",
 //    "sha256:", "SHA256 hash of", "b2sum", "sha3"), chooses among the algorithms of the digest's
-//    length.
+//    length; one checked only where named ("BLAKE3:", "b3sum", "XXH128", "ed2k") reads digits of
+//    its length as its own, and no length alone stands for it.
 std::vector<PublishedDigest> FindDigests(std::string_view text);
 
 // Verdict is what a check of a file against a text decided: None when the text gives no digest.

@@ -271,6 +271,12 @@ TEST(Algorithms, AFileMatchesTheLinesTheToolsWrite) {
        {Sha256, Blake3},
        "✓ BLAKE3 matches line 2 (dl.iso)",
        "✗ BLAKE3 differs from line 2 (dl.iso)"},
+      // The paragraph's "b3sum" does not overrule the line's own "SHA-256:".
+      {"Checksums of dl.iso (b3sum)\nSHA-256: " + ToolHex(made("sha256sum", {"dl.iso"})) +
+           "\nBLAKE3: " + made("b3sum", {"dl.iso"}),
+       {Sha256, Blake3},
+       "✓ BLAKE3 matches line 3 (dl.iso)",
+       "✗ BLAKE3 differs from line 3 (dl.iso)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
