@@ -35,6 +35,7 @@ constexpr NamedAlgorithm kNamed[] = {
     {Xxh3, "XXH3", 8, true},
     {Xxh128, "XXH128", 16, true},
     {Blake3, "BLAKE3", 32, false},
+    {Blake2b256, "BLAKE2b-256", 32, false},
 };
 
 // kWords are the words that name them, spelled as NamedOnlyBy takes them: the tags of rhash,
@@ -85,6 +86,7 @@ const std::pair<std::string_view, std::set<Algorithm>> kWords[] = {
     {"xxh3128bits", {Xxh128}},
     {"blake3", {Blake3}},
     {"b3", {Blake3}},
+    {"blake2b256", {Blake2b256}},
 };
 
 // Strength ranks algorithms for Stronger: those read by length in the enum's order, from MD5 (0)
@@ -120,6 +122,8 @@ int Strength(Algorithm algorithm) {
       return 43;
     case Sha512_256:
       return 44;
+    case Blake2b256:
+      return 45;
     case Shake256:
       return 46;
     case Blake3:

@@ -52,6 +52,7 @@ enum class Algorithm {
   Xxh3,
   Xxh128,
   Blake3,
+  Blake2b256,
 };
 
 // AlgorithmName is the algorithm's name in a sentence: "MD5", "SHA-1", "SHA-224", "SHA3-224",
@@ -59,7 +60,7 @@ enum class Algorithm {
 // "SHA3-512", then "CRC32", "CRC32C", "MD4", "ED2K", "RIPEMD-160", "Tiger", "Whirlpool",
 // "GOST R 34.11-94", "GOST R 34.11-94 CryptoPro", "Streebog-256", "Streebog-512", "SM3",
 // "SHA-512/224", "SHA-512/256", "SHAKE128", "SHAKE256", "XXH32", "XXH64", "XXH3", "XXH128",
-// "BLAKE3".
+// "BLAKE3", "BLAKE2b-256".
 std::string_view AlgorithmName(Algorithm algorithm);
 
 // DigestSize is the number of bytes of a digest by algorithm; its text has twice as many digits.

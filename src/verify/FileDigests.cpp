@@ -9,6 +9,7 @@
 #include <string>
 
 #include "md5/Md5.h"
+#include "verify/Blake2b.h"
 #include "verify/Blake3.h"
 
 namespace zelvar::verify {
@@ -241,6 +242,22 @@ class Blake3Digest final : public FileDigests::Digester {
   Blake3Hash hash_;
 };
 
+// Blake2bDigest is BLAKE2b of a length that libcrypto does not give.
+class Blake2bDigest final : public FileDigests::Digester {
+ public:
+  explicit Blake2bDigest(Algorithm algorithm) : hash_(DigestSize(algorithm)) {}
+  void Update(const char* data, std::size_t n) override {
+    hash_.Update(reinterpret_cast<const unsigned char*>(data), n);
+  }
+  std::string Final() override {
+    const std::string value = hash_.Final();
+    return Hex(value.data(), value.size());
+  }
+
+ private:
+  Blake2b hash_;
+};
+
 // Make is what computes algorithm; null for MD5, which the digest operation makes.
 std::unique_ptr<FileDigests::Digester> Make(Algorithm algorithm) {
   if (const EVP_MD* method = Method(algorithm)) return std::make_unique<Evp>(algorithm, method);
@@ -253,6 +270,8 @@ std::unique_ptr<FileDigests::Digester> Make(Algorithm algorithm) {
       return std::make_unique<Xxh>(algorithm);
     case Blake3:
       return std::make_unique<Blake3Digest>();
+    case Blake2b256:
+      return std::make_unique<Blake2bDigest>(algorithm);
     default:
       return nullptr;
   }

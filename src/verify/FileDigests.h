@@ -3,7 +3,7 @@
 // The digests other than MD5 that a verify needs, computed from the same pieces that "calc" reads
 // for MD5: the SHA families, SM3 and SHAKE with OpenSSL (which uses the CPU's SHA instructions),
 // CRC32, MD4, ED2K, RIPEMD-160, Tiger, Whirlpool and the GOST hashes with librhash, the XXH family
-// with libxxhash, and BLAKE3 here.
+// with libxxhash, and BLAKE3 and BLAKE2b-256 here.
 
 #include <cstddef>
 #include <memory>

@@ -85,6 +85,7 @@ TEST(Algorithms, EachIsTheToolsDigestOfTheSameBytes) {
       {Xxh3, {"xxhsum", "-H3"}},
       {Xxh128, {"xxhsum", "-H2"}},
       {Blake3, {"b3sum"}},
+      {Blake2b256, {"b2sum", "-l", "256"}},
   };
   // ED2K changes its way past 9,728,000 bytes, its chunk; XXH3 past 240 bytes.
   const std::string inputs[] = {"", "abc", RandomBytes(1000, 36), RandomBytes(9728000 + 1000, 37)};
@@ -271,6 +272,10 @@ TEST(Algorithms, AFileMatchesTheLinesTheToolsWrite) {
        {Sha256, Blake3},
        "✓ BLAKE3 matches line 2 (dl.iso)",
        "✗ BLAKE3 differs from line 2 (dl.iso)"},
+      {made("cksum", {"-a", "blake2b", "-l", "256", "dl.iso"}),
+       {Blake2b256},
+       "✓ BLAKE2b-256 matches line 1 (dl.iso)",
+       "✗ BLAKE2b-256 differs from line 1 (dl.iso)"},
       // The paragraph's "b3sum" does not overrule the line's own "SHA-256:".
       {"Checksums of dl.iso (b3sum)\nSHA-256: " + ToolHex(made("sha256sum", {"dl.iso"})) +
            "\nBLAKE3: " + made("b3sum", {"dl.iso"}),

@@ -270,7 +270,7 @@ TEST(DigestCheck, JudgesTextsAgainstTheFile) {
        {},
        "no digest of a known kind (line 1)"},
       {"a BSD line of an algorithm not checked",
-       "BLAKE2b-256 (dl.iso) = " + R(Sha256),
+       "KECCAK-256 (dl.iso) = " + R(Sha256),
        "dl.iso",
        {},
        {},
