@@ -110,6 +110,8 @@ struct PublishedDigest {
 //    blanks before "(" as rhash pads it. A leading backslash says that the name is escaped ("\\",
 //    "\n", "\r"). A tagged line of another algorithm, or whose digest does not have its length,
 //    gives nothing;
+//  - in an SFV file (a line starts with ";", or a word names CRC32 or SFV), "NAME CRC32": a file's
+//    name and eight hexadecimal digits that end the line;
 //  - integrity strings ("sha256-", "sha384-" or "sha512-" and the padded Base64 of the digest);
 //    strings parted only by blanks are one attribute, of which the strongest algorithm counts;
 //  - on any other line, a word of 32, 40, 56, 64, 96 or 128 hexadecimal digits in either case (a

@@ -400,6 +400,27 @@ ListLine ReadListLine(std::string_view line, std::size_t number) {
   return listed.form == ListLine::Form::Other ? BsdLine(line, escaped, number) : listed;
 }
 
+// SfvText tells whether lines are an SFV file's, whose lines give a file's CRC32 after its name:
+// a line is a comment, starting with ";", as every SFV tool writes its header, or a word names
+// CRC32 or SFV.
+bool SfvText(const std::vector<Line>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const Line& line) {
+    return TrimBlanks(line.text).starts_with(';') || NamedIn(line.text).contains(Algorithm::Crc32);
+  });
+}
+
+// SfvLine reads "NAME CRC32" of an SFV file: the name of a file, blanks and eight hexadecimal
+// digits that end the line.
+ListLine SfvLine(std::string_view line, std::size_t number) {
+  line = TrimBlanks(line);
+  const std::size_t blank = line.find_last_of(" \t");
+  if (blank == std::string_view::npos) return {};
+  const std::string_view crc = line.substr(blank + 1);
+  const std::string_view name = TrimBlanks(line.substr(0, blank));
+  if (crc.size() != 8 || !AllHex(crc) || FileName(name).empty()) return {};
+  return Listed({{Algorithm::Crc32, Lower(crc), number, number, true}}, number, std::string(name));
+}
+
 // Found is a digest found on a line that is no list line, with where it stands on its first line.
 struct Found {
   PublishedDigest digest;
@@ -668,10 +689,12 @@ Scan ScanText(std::string_view text) {
   Scan scan;
   std::vector<Found> found;
   LineReader reader(lines);
+  const bool sfv = SfvText(lines);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Line& line = lines[i];
     if (line.used) continue;
     ListLine listed = ReadListLine(line.text, line.number);
+    if (sfv && listed.form == ListLine::Form::Other) listed = SfvLine(line.text, line.number);
     if (listed.form == ListLine::Form::Listed) {
       line.used = true;
       listed.digest.paragraph = line.paragraph;

@@ -276,6 +276,16 @@ TEST(Algorithms, AFileMatchesTheLinesTheToolsWrite) {
        {Blake2b256},
        "✓ BLAKE2b-256 matches line 1 (dl.iso)",
        "✗ BLAKE2b-256 differs from line 1 (dl.iso)"},
+      // An SFV file: the CRC32 after each name, under the header's comments.
+      {made("rhash", {"--sfv", "dl.iso"}),
+       {Crc32},
+       "✓ CRC32 matches line 5 (dl.iso) · CRC32 finds damage, not tampering",
+       "✗ CRC32 differs from line 5 (dl.iso)"},
+      {"CRC32 of the release:\nREADME.txt 0000abcd\ndist/dl.iso " +
+           made("rhash", {"--crc32", "--simple", "dl.iso"}).substr(0, 8) + "\n",
+       {Crc32},
+       "✓ CRC32 matches line 3 (dist/dl.iso) · CRC32 finds damage, not tampering",
+       "✗ CRC32 differs from line 3 (dist/dl.iso)"},
       // The paragraph's "b3sum" does not overrule the line's own "SHA-256:".
       {"Checksums of dl.iso (b3sum)\nSHA-256: " + ToolHex(made("sha256sum", {"dl.iso"})) +
            "\nBLAKE3: " + made("b3sum", {"dl.iso"}),
@@ -291,6 +301,17 @@ TEST(Algorithms, AFileMatchesTheLinesTheToolsWrite) {
     EXPECT_EQ(right.sentence, c.matches);
     EXPECT_EQ(Check(c.text, dir.Path("dl.iso"), changed).sentence, c.differs);
   }
+}
+
+TEST(Algorithms, EightDigitsAfterANameAreACrcOnlyInAnSfvText) {
+  EXPECT_TRUE(FindDigests("dl.iso 1a2b3c4d\n").empty());
+  EXPECT_TRUE(FindDigests("; made by hand\nrelease 1a2b3c4d\n").empty());
+  const std::vector<PublishedDigest> found = FindDigests("; made by hand\ndl.iso  1A2B3C4D\n");
+  ASSERT_EQ(found.size(), 1U);
+  EXPECT_EQ(found[0].name, "dl.iso");
+  ASSERT_EQ(found[0].readings.size(), 1U);
+  EXPECT_EQ(found[0].readings[0].algorithm, Crc32);
+  EXPECT_EQ(found[0].readings[0].hex, "1a2b3c4d");
 }
 
 TEST(Algorithms, DigitsUnderNoNameAreNeverReadAsTheOthers) {
