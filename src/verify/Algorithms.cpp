@@ -87,6 +87,8 @@ const std::pair<std::string_view, std::set<Algorithm>> kWords[] = {
     {"blake3", {Blake3}},
     {"b3", {Blake3}},
     {"blake2b256", {Blake2b256}},
+    {"blake2b", {Blake2b256}},
+    {"b2", {Blake2b256}},
 };
 
 // Strength ranks algorithms for Stronger: those read by length in the enum's order, from MD5 (0)

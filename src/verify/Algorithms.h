@@ -25,7 +25,8 @@ const NamedAlgorithm* OnlyNamed(Algorithm algorithm);
 
 // NamedOnlyBy is the algorithms checked only where named that spelled names: a word in lower
 // case without hyphens, underscores and a "sum" or "sums" after it ("crc32", "b3", "xxh128",
-// "sha512/256", "gost12256"); empty for any other.
+// "sha512/256", "gost12256"; "b2" and "blake2b" name BLAKE2b-256 beside BLAKE2b-512); empty for
+// any other.
 std::set<Algorithm> NamedOnlyBy(std::string_view spelled);
 
 // Stronger tells whether a match of a is worth more than one of b, so that a judgement names the

@@ -668,10 +668,11 @@ std::vector<Algorithm> Candidates(std::size_t size) {
 
 std::set<Algorithm> Named(std::string_view word) {
   const std::string spelled = Spelled(word);
+  std::set<Algorithm> named = NamedOnlyBy(spelled);
   for (const auto& [name, algorithms] : kWords) {
-    if (name == spelled) return algorithms;
+    if (name == spelled) named.insert(algorithms.begin(), algorithms.end());
   }
-  return NamedOnlyBy(spelled);
+  return named;
 }
 
 std::string_view AlgorithmName(Algorithm algorithm) {

@@ -276,6 +276,10 @@ TEST(Algorithms, AFileMatchesTheLinesTheToolsWrite) {
        {Blake2b256},
        "✓ BLAKE2b-256 matches line 1 (dl.iso)",
        "✗ BLAKE2b-256 differs from line 1 (dl.iso)"},
+      {"b2sum -l 256:\n" + made("b2sum", {"-l", "256", "dl.iso"}),
+       {Blake2b256},
+       "✓ BLAKE2b-256 matches line 2 (dl.iso)",
+       "✗ BLAKE2b-256 differs from line 2 (dl.iso)"},
       // An SFV file: the CRC32 after each name, under the header's comments.
       {made("rhash", {"--sfv", "dl.iso"}),
        {Crc32},
