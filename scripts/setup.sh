@@ -12,6 +12,7 @@ packages=(
   qt6-image-formats-plugins libqt6svg6  # Qt reads WebP, TIFF, ... and SVG pictures through these
   desktop-file-utils appstream dpkg-dev groff-base strace valgrind coreutils time python3 git
   acl e2fsprogs gpg
+  librhash-dev libxxhash-dev rhash xxhash b3sum  # the window's other digests, and their yardsticks
 )
 
 missing=()

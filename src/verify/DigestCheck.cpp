@@ -51,7 +51,7 @@ Judged JudgeOne(const PublishedDigest& digest, const ComputedDigests& computed) 
     const auto it = computed.find(reading.algorithm);
     if (it == computed.end()) continue;
     if (it->second == reading.hex) {
-      if (judged.state != State::Match || judged.reading->algorithm < reading.algorithm)
+      if (judged.state != State::Match || Stronger(reading.algorithm, judged.reading->algorithm))
         judged = {State::Match, &reading, &digest};
     } else if (judged.state == State::Unjudged ||
                (judged.state == State::Differs && !judged.reading->first && reading.first)) {
@@ -77,7 +77,8 @@ struct Set {
     const Judged* strongest = nullptr;
     for (const Judged& judged : digests) {
       if (judged.state == state &&
-          (strongest == nullptr || strongest->reading->algorithm < judged.reading->algorithm))
+          (strongest == nullptr ||
+           Stronger(judged.reading->algorithm, strongest->reading->algorithm)))
         strongest = &judged;
     }
     return strongest;

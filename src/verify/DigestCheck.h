@@ -15,8 +15,9 @@
 
 namespace zelvar::verify {
 
-// Algorithm is a digest the publishers of downloads give, by the length of its digest: a
-// judgement names the last of those it rests on.
+// Algorithm is a digest the publishers of downloads give. The first twelve are read by the length
+// of their digest alone; the others only where the text names them (see Names.cpp). A
+// judgement names the strongest of those it rests on.
 enum class Algorithm {
   Md5,
   Sha1,
@@ -30,18 +31,44 @@ enum class Algorithm {
   Sha512,
   Blake2b512,
   Sha3_512,
+  Crc32,
+  Crc32c,
+  Md4,
+  Ed2k,
+  Ripemd160,
+  Tiger,
+  Whirlpool,
+  Gost94,
+  Gost94CryptoPro,
+  Streebog256,
+  Streebog512,
+  Sm3,
+  Sha512_224,
+  Sha512_256,
+  Shake128,
+  Shake256,
+  Xxh32,
+  Xxh64,
+  Xxh3,
+  Xxh128,
+  Blake3,
+  Blake2b256,
 };
 
 // AlgorithmName is the algorithm's name in a sentence: "MD5", "SHA-1", "SHA-224", "SHA3-224",
 // "SHA-256", "SHA3-256", "BLAKE2s-256", "SHA-384", "SHA3-384", "SHA-512", "BLAKE2b-512",
-// "SHA3-512".
+// "SHA3-512", then "CRC32", "CRC32C", "MD4", "ED2K", "RIPEMD-160", "Tiger", "Whirlpool",
+// "GOST R 34.11-94", "GOST R 34.11-94 CryptoPro", "Streebog-256", "Streebog-512", "SM3",
+// "SHA-512/224", "SHA-512/256", "SHAKE128", "SHAKE256", "XXH32", "XXH64", "XXH3", "XXH128",
+// "BLAKE3", "BLAKE2b-256".
 std::string_view AlgorithmName(Algorithm algorithm);
 
 // DigestSize is the number of bytes of a digest by algorithm; its text has twice as many digits.
+// SHAKE128 and SHAKE256 are taken at the lengths the tools print: 16 and 32 bytes.
 std::size_t DigestSize(Algorithm algorithm);
 
-// Weak tells that a digest of algorithm finds damage but not tampering (a CRC): a match is said
-// with that.
+// Weak tells a digest that is no cryptographic hash (CRC32, CRC32C and the XXH family): its match
+// finds damage in a file, not tampering with it.
 bool Weak(Algorithm algorithm);
 
 // Known is how a digest's algorithm is known: by its length alone, or by a word the text puts
@@ -108,9 +135,13 @@ struct PublishedDigest {
 //    name without blanks), as md5sum, sha256sum, b2sum, "cksum -a ... --untagged" and "openssl
 //    dgst -r" write them, the digest in hexadecimal or Base64; "TAG (NAME) = DIGEST" and OpenSSL's
 //    "TAG(NAME)= DIGEST", TAG naming the algorithm (MD5, SHA1, SHA256, SHA2-256, SHA3-256,
-//    BLAKE2b, BLAKE2S-256, ...). A leading backslash says that the name is escaped ("\\", "\n",
-//    "\r"). A tagged line of another algorithm, or whose digest does not have its length, gives
-//    nothing;
+//    BLAKE2b, BLAKE2S-256, ... or one checked only where named: CRC32, XXH64, RMD160, GOST12-256,
+//    SHA2-512/256, SHAKE-128, ..., whose digits may have a length of their own) and padded with
+//    blanks before "(" as rhash pads it. A leading backslash says that the name is escaped ("\\",
+//    "\n", "\r"). A tagged line of another algorithm, or whose digest does not have its length,
+//    gives nothing;
+//  - in an SFV file (a line starts with ";", or a word names CRC32 or SFV), "NAME CRC32": a file's
+//    name and eight hexadecimal digits that end the line;
 //  - integrity strings ("sha256-", "sha384-" or "sha512-" and the padded Base64 of the digest);
 //    strings parted only by blanks are one attribute, of which the strongest algorithm counts;
 //  - on any other line, a word of 32, 40, 56, 64, 96 or 128 hexadecimal digits in either case (a
@@ -119,7 +150,8 @@ struct PublishedDigest {
 //    (certutil's older output, gpg --print-md), or a digest wrapped over lines that hold only its
 //    digits. A word naming an algorithm on the digest's line, or else in its paragraph ("SHA-256:",
 //    "sha256:", "SHA256 hash of", "b2sum", "sha3"), chooses among the algorithms of the digest's
-//    length.
+//    length; one checked only where named ("BLAKE3:", "b3sum", "XXH128", "ed2k") reads digits of
+//    its length as its own, and no length alone stands for it.
 std::vector<PublishedDigest> FindDigests(std::string_view text);
 
 // Verdict is what a check of a file against a text decided: None when the text gives no digest.

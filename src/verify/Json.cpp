@@ -114,6 +114,9 @@ class JsonReader {
         Aside(*said.id, "", digest);
         continue;
       }
+      if (Bring(digest.readings, std::string_view(s).substr(f.begin, f.end - f.begin),
+                said.naming.checked, digest.line, digest.lastLine))
+        f.loose = false;
       const bool fits =
           std::any_of(digest.readings.begin(), digest.readings.end(),
                       [&](const Reading& r) { return said.naming.checked.contains(r.algorithm); });

@@ -20,25 +20,54 @@ struct AlgorithmFacts {
   Algorithm algorithm;
   std::string_view name;  // in a sentence
   std::size_t size;       // bytes of a digest
-  bool weak;              // it finds damage, not tampering
+  bool weak;              // no cryptographic hash: it finds damage, not tampering
+  bool byLength;          // a digest of its length may be its, unnamed
+  int strength;           // a judgement names the strongest digest it rests on
 };
 
-// kAlgorithms holds every algorithm in the enum's order; among those of one size, the commonest
-// comes first.
+// kAlgorithms holds every algorithm in the enum's order; among those read by length of one size,
+// the commonest comes first. Those checked only where a text names them are computed only then:
+// a digest of 64 digits under no name is SHA-256 far more often than BLAKE3 or GOST. Strength
+// ranks MD5 (0) to SHA3-512 (110) in the enum's order and puts the others among them by the
+// security their digest gives.
 constexpr AlgorithmFacts kAlgorithms[] = {
-    {Md5, "MD5", 16, false},
-    {Sha1, "SHA-1", 20, false},
-    {Sha224, "SHA-224", 28, false},
-    {Sha3_224, "SHA3-224", 28, false},
-    {Sha256, "SHA-256", 32, false},
-    {Sha3_256, "SHA3-256", 32, false},
-    {Blake2s256, "BLAKE2s-256", 32, false},
-    {Sha384, "SHA-384", 48, false},
-    {Sha3_384, "SHA3-384", 48, false},
-    {Sha512, "SHA-512", 64, false},
-    {Blake2b512, "BLAKE2b-512", 64, false},
-    {Sha3_512, "SHA3-512", 64, false},
+    {Md5, "MD5", 16, false, true, 0},
+    {Sha1, "SHA-1", 20, false, true, 10},
+    {Sha224, "SHA-224", 28, false, true, 20},
+    {Sha3_224, "SHA3-224", 28, false, true, 30},
+    {Sha256, "SHA-256", 32, false, true, 40},
+    {Sha3_256, "SHA3-256", 32, false, true, 50},
+    {Blake2s256, "BLAKE2s-256", 32, false, true, 60},
+    {Sha384, "SHA-384", 48, false, true, 70},
+    {Sha3_384, "SHA3-384", 48, false, true, 80},
+    {Sha512, "SHA-512", 64, false, true, 90},
+    {Blake2b512, "BLAKE2b-512", 64, false, true, 100},
+    {Sha3_512, "SHA3-512", 64, false, true, 110},
+    {Crc32, "CRC32", 4, true, false, -40},
+    {Crc32c, "CRC32C", 4, true, false, -40},
+    {Md4, "MD4", 16, false, false, -10},
+    {Ed2k, "ED2K", 16, false, false, -10},
+    {Ripemd160, "RIPEMD-160", 20, false, false, 15},
+    {Tiger, "Tiger", 24, false, false, 18},
+    {Whirlpool, "Whirlpool", 64, false, false, 95},
+    {Gost94, "GOST R 34.11-94", 32, false, false, 41},
+    {Gost94CryptoPro, "GOST R 34.11-94 CryptoPro", 32, false, false, 41},
+    {Streebog256, "Streebog-256", 32, false, false, 43},
+    {Streebog512, "Streebog-512", 64, false, false, 96},
+    {Sm3, "SM3", 32, false, false, 42},
+    {Sha512_224, "SHA-512/224", 28, false, false, 25},
+    {Sha512_256, "SHA-512/256", 32, false, false, 44},
+    {Shake128, "SHAKE128", 16, false, false, 5},
+    {Shake256, "SHAKE256", 32, false, false, 46},
+    {Xxh32, "XXH32", 4, true, false, -40},
+    {Xxh64, "XXH64", 8, true, false, -30},
+    {Xxh3, "XXH3", 8, true, false, -30},
+    {Xxh128, "XXH128", 16, true, false, -20},
+    {Blake3, "BLAKE3", 32, false, false, 47},
+    {Blake2b256, "BLAKE2b-256", 32, false, false, 45},
 };
+
+static_assert(std::size(kAlgorithms) == static_cast<std::size_t>(Algorithm::Blake2b256) + 1);
 
 // NameEntry is a word that names one algorithm, as Spelled writes it: the algorithm when it is
 // checked here, else none, and the algorithm's name in a sentence. An algorithm that comes to be
@@ -67,61 +96,78 @@ const NameEntry kNames[] = {
     {"sha3384", Sha3_384, "SHA3-384"},
     {"sha3512", Sha3_512, "SHA3-512"},
     {"b2", Blake2b512, "BLAKE2b-512"},
+    {"b2", Blake2b256, "BLAKE2b-256"},
     {"blake2b", Blake2b512, "BLAKE2b-512"},
+    {"blake2b", Blake2b256, "BLAKE2b-256"},
     {"blake2b512", Blake2b512, "BLAKE2b-512"},
     {"blake2s", Blake2s256, "BLAKE2s-256"},
     {"blake2s256", Blake2s256, "BLAKE2s-256"},
-    {"blake3", kNotChecked, "BLAKE3"},
-    {"b3", kNotChecked, "BLAKE3"},
-    {"xxh128", kNotChecked, "XXH128"},
-    {"xxh3128", kNotChecked, "XXH128"},
-    {"xxh3", kNotChecked, "XXH3"},
-    {"xxh64", kNotChecked, "XXH64"},
-    {"xxh32", kNotChecked, "XXH32"},
-    {"xxh", kNotChecked, "xxHash"},
-    {"xxhash", kNotChecked, "xxHash"},
-    {"xxhash64", kNotChecked, "XXH64"},
-    {"xxhash128", kNotChecked, "XXH128"},
-    {"crc32", kNotChecked, "CRC32"},
+    {"blake3", Blake3, "BLAKE3"},
+    {"b3", Blake3, "BLAKE3"},
+    {"xxh128", Xxh128, "XXH128"},
+    {"xxh3128", Xxh128, "XXH128"},
+    {"xxh3128bits", Xxh128, "XXH128"},
+    {"xxh3", Xxh3, "XXH3"},
+    {"xxh364", Xxh3, "XXH3"},
+    {"xxh364bits", Xxh3, "XXH3"},
+    {"xxh64", Xxh64, "XXH64"},
+    {"xxh32", Xxh32, "XXH32"},
+    {"xxhash32", Xxh32, "XXH32"},
+    {"xxh", Xxh32, "XXH32"},
+    {"xxh", Xxh64, "XXH64"},
+    {"xxh", Xxh128, "XXH128"},
+    {"xxhash", Xxh32, "XXH32"},
+    {"xxhash", Xxh64, "XXH64"},
+    {"xxhash", Xxh128, "XXH128"},
+    {"xxhash64", Xxh64, "XXH64"},
+    {"xxhash128", Xxh128, "XXH128"},
+    {"crc32", Crc32, "CRC32"},
     {"crc", kNotChecked, "CRC32"},
-    {"sfv", kNotChecked, "CRC32"},
-    {"crc32c", kNotChecked, "CRC32C"},
+    {"sfv", Crc32, "CRC32"},
+    {"crc32c", Crc32c, "CRC32C"},
     {"crc64", kNotChecked, "CRC64"},
     {"adler32", kNotChecked, "Adler-32"},
-    {"ripemd160", kNotChecked, "RIPEMD-160"},
-    {"ripemd", kNotChecked, "RIPEMD-160"},
-    {"rmd160", kNotChecked, "RIPEMD-160"},
-    {"rmd", kNotChecked, "RIPEMD-160"},
-    {"whirlpool", kNotChecked, "Whirlpool"},
-    {"wrpl", kNotChecked, "Whirlpool"},
-    {"gost", kNotChecked, "GOST R 34.11-94"},
-    {"gost94", kNotChecked, "GOST R 34.11-94"},
-    {"gost94cryptopro", kNotChecked, "GOST R 34.11-94"},
-    {"gost12256", kNotChecked, "Streebog-256"},
-    {"gost12512", kNotChecked, "Streebog-512"},
-    {"gost2012", kNotChecked, "Streebog"},
-    {"streebog", kNotChecked, "Streebog"},
-    {"streebog256", kNotChecked, "Streebog-256"},
-    {"streebog512", kNotChecked, "Streebog-512"},
-    {"md4", kNotChecked, "MD4"},
+    {"ripemd160", Ripemd160, "RIPEMD-160"},
+    {"ripemd", Ripemd160, "RIPEMD-160"},
+    {"rmd160", Ripemd160, "RIPEMD-160"},
+    {"rmd", Ripemd160, "RIPEMD-160"},
+    {"whirlpool", Whirlpool, "Whirlpool"},
+    {"wrpl", Whirlpool, "Whirlpool"},
+    {"gost", Gost94, "GOST R 34.11-94"},
+    {"gost94", Gost94, "GOST R 34.11-94"},
+    {"gostr341194", Gost94, "GOST R 34.11-94"},
+    {"gost94cryptopro", Gost94CryptoPro, "GOST R 34.11-94 CryptoPro"},
+    {"gost12256", Streebog256, "Streebog-256"},
+    {"gost2012256", Streebog256, "Streebog-256"},
+    {"gost12512", Streebog512, "Streebog-512"},
+    {"gost2012512", Streebog512, "Streebog-512"},
+    {"gost2012", Streebog256, "Streebog-256"},
+    {"gost2012", Streebog512, "Streebog-512"},
+    {"gost12", Streebog256, "Streebog-256"},
+    {"gost12", Streebog512, "Streebog-512"},
+    {"streebog", Streebog256, "Streebog-256"},
+    {"streebog", Streebog512, "Streebog-512"},
+    {"streebog256", Streebog256, "Streebog-256"},
+    {"streebog512", Streebog512, "Streebog-512"},
+    {"md4", Md4, "MD4"},
     {"md2", kNotChecked, "MD2"},
-    {"ed2k", kNotChecked, "ED2K"},
-    {"edonkey", kNotChecked, "ED2K"},
+    {"ed2k", Ed2k, "ED2K"},
+    {"edonkey", Ed2k, "ED2K"},
     {"aich", kNotChecked, "AICH"},
-    {"sm3", kNotChecked, "SM3"},
-    {"sha512/256", kNotChecked, "SHA-512/256"},
-    {"sha2512/256", kNotChecked, "SHA-512/256"},
-    {"sha512256", kNotChecked, "SHA-512/256"},
-    {"sha512t256", kNotChecked, "SHA-512/256"},
-    {"sha512/224", kNotChecked, "SHA-512/224"},
-    {"sha2512/224", kNotChecked, "SHA-512/224"},
-    {"sha512224", kNotChecked, "SHA-512/224"},
-    {"shake128", kNotChecked, "SHAKE128"},
-    {"shake256", kNotChecked, "SHAKE256"},
+    {"sm3", Sm3, "SM3"},
+    {"sha512/256", Sha512_256, "SHA-512/256"},
+    {"sha2512/256", Sha512_256, "SHA-512/256"},
+    {"sha512256", Sha512_256, "SHA-512/256"},
+    {"sha512t256", Sha512_256, "SHA-512/256"},
+    {"sha512/224", Sha512_224, "SHA-512/224"},
+    {"sha2512/224", Sha512_224, "SHA-512/224"},
+    {"sha512224", Sha512_224, "SHA-512/224"},
+    {"shake128", Shake128, "SHAKE128"},
+    {"shake256", Shake256, "SHAKE256"},
     {"keccak", kNotChecked, "Keccak-256"},
     {"keccak256", kNotChecked, "Keccak-256"},
     {"keccak512", kNotChecked, "Keccak-512"},
-    {"blake2b256", kNotChecked, "BLAKE2b-256"},
+    {"blake2b256", Blake2b256, "BLAKE2b-256"},
     {"blake2b384", kNotChecked, "BLAKE2b-384"},
     {"blake2b160", kNotChecked, "BLAKE2b-160"},
     {"blake2s128", kNotChecked, "BLAKE2s-128"},
@@ -129,7 +175,8 @@ const NameEntry kNames[] = {
     {"blake2bp", kNotChecked, "BLAKE2bp"},
     {"blake2sp", kNotChecked, "BLAKE2sp"},
     {"tth", kNotChecked, "TTH"},
-    {"tiger", kNotChecked, "Tiger"},
+    {"tiger", Tiger, "Tiger"},
+    {"tiger192", Tiger, "Tiger"},
     {"tiger2", kNotChecked, "Tiger2"},
     {"has160", kNotChecked, "HAS-160"},
     {"edonr256", kNotChecked, "EDON-R 256"},
@@ -190,7 +237,7 @@ std::string Spelled(std::string_view word) {
 std::vector<Algorithm> Candidates(std::size_t size) {
   std::vector<Algorithm> candidates;
   for (const AlgorithmFacts& facts : kAlgorithms) {
-    if (facts.size == size) candidates.push_back(facts.algorithm);
+    if (facts.byLength && facts.size == size) candidates.push_back(facts.algorithm);
   }
   return candidates;
 }
@@ -202,11 +249,18 @@ Naming NameOf(std::string_view word) {
   if (plain.size() > 4 && plain.ends_with("hash")) {
     if (Naming named = NameOf(plain.substr(0, plain.size() - 4)); named.Names()) return named;
   }
+  // A word may name several algorithms ("xxh": XXH32, XXH64 or XXH128 by the digest's length).
+  Naming named;
   for (const NameEntry& entry : kNames) {
     if (entry.word != spelled) continue;
-    if (entry.checked) return {{*entry.checked}, {}};
-    return {{}, entry.name};
+    if (entry.checked) {
+      named.checked.insert(*entry.checked);
+    } else {
+      named.notChecked = entry.name;
+    }
   }
+  if (!named.checked.empty()) named.notChecked = {};
+  if (named.Names()) return named;
   for (const auto& [name, algorithms] : kFamilies) {
     if (name == spelled) return {algorithms, {}};
   }
@@ -235,6 +289,15 @@ std::size_t DigestSize(Algorithm algorithm) {
 
 bool Weak(Algorithm algorithm) {
   return kAlgorithms[static_cast<std::size_t>(algorithm)].weak;
+}
+
+bool ByLength(Algorithm algorithm) {
+  return kAlgorithms[static_cast<std::size_t>(algorithm)].byLength;
+}
+
+bool Stronger(Algorithm a, Algorithm b) {
+  return kAlgorithms[static_cast<std::size_t>(a)].strength >
+         kAlgorithms[static_cast<std::size_t>(b)].strength;
 }
 
 }  // namespace zelvar::verify

@@ -140,4 +140,12 @@ class LineReader {
 // tells whether a name fits.
 bool Narrow(std::vector<Reading>& readings, const std::set<Algorithm>& named);
 
+// Bring adds to readings, of the algorithms named, those that no length stands for (BLAKE3,
+// CRC32, XXH64, GOST) whose digests have the digits' length, so that a named algorithm is read as
+// that algorithm and never as another of its length. The digits are those of readings, or, when
+// it has none, written as the text writes them ("0x" before them, or pairs parted by colons);
+// they stand on lines first to last. It tells whether it added one.
+bool Bring(std::vector<Reading>& readings, std::string_view written,
+           const std::set<Algorithm>& named, std::size_t first, std::size_t last);
+
 }  // namespace zelvar::verify

@@ -442,6 +442,9 @@ ListLine BsdLine(std::string_view line, bool escaped, std::size_t number) {
   std::optional<std::string> hex = DigitsOf(word);
   if (!hex) hex = Base64Of(word);
   const Naming naming = NameOf(head.substr(0, tagEnd));
+  // A tag that names a digest of no length read alone (CRC32, XXH64, Tiger) takes its digits.
+  if (std::vector<Reading> brought; !hex && Bring(brought, word, naming.checked, number, number))
+    hex = brought.front().hex;
   std::optional<Algorithm> tagged;
   for (Algorithm algorithm : naming.checked) {
     if (hex && DigestSize(algorithm) * 2 == hex->size()) tagged = algorithm;
@@ -712,6 +715,27 @@ bool Narrow(std::vector<Reading>& readings, const std::set<Algorithm>& named) {
   std::set<std::string> seen;
   for (Reading& reading : readings) reading.first = seen.insert(reading.hex).second;
   return true;
+}
+
+bool Bring(std::vector<Reading>& readings, std::string_view written,
+           const std::set<Algorithm>& named, std::size_t first, std::size_t last) {
+  std::string hex;
+  if (!readings.empty()) {
+    hex = readings.front().hex;
+    first = readings.front().line;
+    last = readings.front().lastLine;
+  } else {
+    const std::string digits = Unpaired(Unprefixed(written));
+    if (!AllHex(digits)) return false;
+    hex = Lower(digits);
+  }
+  bool brought = false;
+  for (Algorithm algorithm : named) {
+    if (ByLength(algorithm) || DigestSize(algorithm) * 2 != hex.size()) continue;
+    readings.push_back({algorithm, hex, first, last, true});
+    brought = true;
+  }
+  return brought;
 }
 
 }  // namespace zelvar::verify

@@ -260,9 +260,23 @@ class Arrays {
   std::vector<Line>& lines_;
 };
 
+// SfvText tells whether lines are an SFV file's, whose rows give a file's CRC32 after its name:
+// a line is a comment starting with ";", as every SFV tool writes its header, or a word names
+// CRC32 or SFV.
+bool SfvText(const std::vector<Line>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const Line& line) {
+    if (TrimBlanks(line.text).starts_with(';')) return true;
+    const std::vector<Said> said = WordsSaid(line.text);
+    return std::any_of(said.begin(), said.end(), [](const Said& word) {
+      return word.naming.checked.contains(Algorithm::Crc32);
+    });
+  });
+}
+
 class Recorder {
  public:
-  explicit Recorder(std::vector<Line>& lines) : lines_(lines), reader_(lines) {}
+  explicit Recorder(std::vector<Line>& lines)
+      : lines_(lines), reader_(lines), sfv_(SfvText(lines)) {}
 
   Scan Read() {
     PairArrays();
@@ -320,8 +334,9 @@ class Recorder {
           SetAside(Aside::NotChecked, naming.notChecked, digest);
           continue;
         }
-        if (!hex) continue;
-        digest.readings = ReadingsOf(*hex, number, number);
+        if (hex) digest.readings = ReadingsOf(*hex, number, number);
+        Bring(digest.readings, sum.text, naming.checked, number, number);
+        if (digest.readings.empty()) continue;
         if (!Narrow(digest.readings, naming.checked)) digest.known = Known::Length;
         items_.emplace_back(Found{std::move(digest), 0, 0}, sum.line);
       }
@@ -642,6 +657,11 @@ class Recorder {
       item.aside = {*label.id, ""};
       return false;
     }
+    const std::string_view written =
+        std::string_view(lines_[item.line].text)
+            .substr(item.found.begin, item.found.end - item.found.begin);
+    if (Bring(digest.readings, written, label.naming.checked, digest.line, digest.lastLine))
+      item.found.loose = false;
     const bool fits =
         std::any_of(digest.readings.begin(), digest.readings.end(),
                     [&](const Reading& r) { return label.naming.checked.contains(r.algorithm); });
@@ -653,7 +673,15 @@ class Recorder {
     // Digits of no length checked here on a file's row, under no label, are a digest of an
     // algorithm not checked: eight are the CRC32 of an SFV file's line.
     if (item.found.loose && !item.labelled && digest.tie == Tie::Row && item.hexRun) {
-      item.aside = {Aside::NotChecked, item.found.end - item.found.begin == 8 ? "CRC32" : ""};
+      const bool crc = item.found.end - item.found.begin == 8;
+      // In an SFV file (its ";" comments, or a word naming CRC32 or SFV) they are the CRC32.
+      if (crc && sfv_ &&
+          Bring(digest.readings, written, {Algorithm::Crc32}, digest.line, digest.lastLine)) {
+        item.found.loose = false;
+        digest.known = Known::Tag;
+        return true;
+      }
+      item.aside = {Aside::NotChecked, crc ? "CRC32" : ""};
       return false;
     }
     // Padded Base64 on a file's row, or alone on its line, is a digest, as "rhash --printf %B"
@@ -750,6 +778,7 @@ class Recorder {
 
   std::vector<Line>& lines_;
   LineReader reader_;
+  bool sfv_;  // the text is an SFV file's, whose rows give a file's CRC32
   std::vector<Item> items_;
   std::map<std::size_t, std::string> rowNames_;
   std::map<std::size_t, std::vector<Said>> said_;

@@ -14,8 +14,15 @@
 
 namespace zelvar::verify {
 
-// Candidates is the algorithms whose digests have size bytes, the commonest first.
+// Candidates is the algorithms a digest of size bytes may be when the text names none, the
+// commonest first: never one checked only where named (BLAKE3, CRC32, GOST).
 std::vector<Algorithm> Candidates(std::size_t size);
+// ByLength tells whether a digest's length alone may stand for algorithm: false for those checked
+// only where a text names them.
+bool ByLength(Algorithm algorithm);
+// Stronger tells whether a match of a is worth more than one of b, so that a judgement names the
+// strongest digest it rests on: a CRC32 below MD5, BLAKE3 beside SHA-256.
+bool Stronger(Algorithm a, Algorithm b);
 
 // Spelled is word in lower case without hyphens and underscores, and without a "sum" or "sums"
 // after it ("sha256sum", "SHA256SUMS", "b2sum").

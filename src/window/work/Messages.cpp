@@ -35,10 +35,6 @@ QString Told(const verify::Judgement& judgement) {
   QString said;
   if (match) {
     said = T(QT_TRANSLATE_NOOP("Window", "\u2713 %1 matches %2")).arg(algorithm, lines);
-    if (verify::Weak(judgement.algorithm)) {
-      said = T(QT_TRANSLATE_NOOP("Window", "%1 \u00b7 %2 finds damage, not tampering"))
-                 .arg(said, algorithm);
-    }
   } else if (judgement.finding == Finding::Differs) {
     said = T(QT_TRANSLATE_NOOP("Window", "\u2717 %1 differs from %2")).arg(algorithm, lines);
   } else {
@@ -331,6 +327,11 @@ QString Verdict(const verify::Judgement& judgement) {
     case verify::Finding::Differs:
     case verify::Finding::DiffersBothWays:
       break;
+  }
+  // A match of a checksum that is no cryptographic hash says what it is worth.
+  if (judgement.finding == verify::Finding::Matches && verify::Weak(judgement.algorithm)) {
+    return T(QT_TRANSLATE_NOOP("Window", "%1 \u00b7 %2 finds damage, not tampering"))
+        .arg(Told(judgement), Said(verify::AlgorithmName(judgement.algorithm)));
   }
   return Told(judgement);
 }
