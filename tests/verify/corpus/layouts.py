@@ -1,2 +1,582 @@
+"""layouts.py: the texts of the corpus written by hand, in the layouts that lock files, package
+manifests, release pages and their APIs, announcements, mails and wikis use.
+
+Each layout is a template of three functions: d(ALGORITHM) is the download's digest, o(ALGORITHM)
+the older release's, x(ALGORITHM, N) the digest of some other file N. The verdict rests on the
+lines where d's digits stand (unless the layout says where); a layout that uses o is judged on the
+older release too. ALGORITHM is named as make_corpus.digest names it; a template may respell
+what d gives (upper case, Base64, groups), and then says its lines.
+"""
+
+import base64
+import json
+
+LAYOUTS = []
+
+
+def layout(name, template, **options):
+    LAYOUTS.append((name, template, options))
+
+
+def up(hexdigits):
+    return hexdigits.upper()
+
+
+def b64(hexdigits):
+    return base64.b64encode(bytes.fromhex(hexdigits)).decode()
+
+
+def b64url(hexdigits):
+    return base64.urlsafe_b64encode(bytes.fromhex(hexdigits)).decode().rstrip("=")
+
+
+def colons(hexdigits):
+    return ":".join(hexdigits[i:i + 2] for i in range(0, len(hexdigits), 2))
+
+
+def groups(hexdigits, size):
+    return " ".join(hexdigits[i:i + size] for i in range(0, len(hexdigits), size))
+
+
+COMMIT = "3f786850e387550fdab836ed7e6dc881de23001b"  # a commit id: no digest of a file
+FINGERPRINT = "A1B2C3D4E5F60718293A4B5C6D7E8F9012345678"  # a key's fingerprint
+UUID = "123e4567-e89b-12d3-a456-426614174000"
+BTIH = "c12fe1c06bba254a9dc9f519b335aa7c1367a88a"  # a torrent's info hash
+ETAG = "d41d8cd98f00b204e9800998ecf8427e-3"  # a storage ETag of a multipart upload
+ZWSP = "\u200b"
+
+# --- Checksum lists written by hand or by other tools ---------------------------------------
+
+layout("a GNU list under the command that made it, with a commented-out older line",
+       lambda d, o, x: "# sha256sum dl.iso dl-1.0.iso\n# %s  dl.iso (1.1-rc1, withdrawn)\n"
+       "%s  dl-1.0.iso\n%s  dl.iso\n" % (x("SHA-256", 1), o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256", said=True, check=["sha256sum", "-c", "{}"])
+layout("a list whose commented-out line is the older release's under the download's name",
+       lambda d, o, x: "#%s  dl.iso\n%s  dl.iso\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256", said=True, old=True, check=["sha256sum", "-c", "{}"])
+layout("an SFV file written by hand, with comments",
+       lambda d, o, x: "; dl 1.1\n;\ndl-1.0.iso %s\ndl.iso %s\nnotes.txt %s\n"
+       % (up(o("CRC32")), up(d("CRC32")), up(x("CRC32", "notes.txt"))),
+       algorithm="CRC32", check=["rhash", "-c", "{}"])
+layout("a name with a space after one space",
+       lambda d, o, x: "%s dl-1.0.iso\n%s my dl.iso\n" % (o("SHA-256"), d("SHA-256")),
+       subject="my dl.iso", tied="my dl.iso", algorithm="SHA-256", said=True)
+layout("a name with a size column between",
+       lambda d, o, x: "%s  5003  dl-1.0.iso\n%s  6151  dl.iso\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256")
+layout("a size column before the digest",
+       lambda d, o, x: "6151 %s dl.iso\n5003 %s dl-1.0.iso\n" % (d("MD5"), o("MD5")),
+       algorithm="MD5")
+layout("the name first, a colon, then the digest",
+       lambda d, o, x: "dl-1.0.iso: %s\ndl.iso: %s\n" % (o("SHA-512"), d("SHA-512")),
+       algorithm="SHA-512")
+layout("the name and its size in brackets",
+       lambda d, o, x: "dl.iso (6151 bytes) %s\ndl-1.0.iso (5003 bytes) %s\n"
+       % (d("SHA-1"), o("SHA-1")), algorithm="SHA-1")
+layout("a Windows .md5 file with CR LF and a star",
+       lambda d, o, x: "%s *dist\\dl-1.0.iso\r\n%s *dist\\dl.iso\r\n" % (up(o("MD5")), up(d("MD5"))),
+       tied="dist\\dl.iso", algorithm="MD5")
+layout("BSD lines with padded tags",
+       lambda d, o, x: "MD4   (dl.iso) = %s\nMD5   (dl.iso) = %s\nSHA1  (dl.iso) = %s\n"
+       "MD4   (dl-1.0.iso) = %s\nMD5   (dl-1.0.iso) = %s\nSHA1  (dl-1.0.iso) = %s\n"
+       % (d("MD4"), d("MD5"), d("SHA-1"), o("MD4"), o("MD5"), o("SHA-1")),
+       check=["rhash", "-c", "{}"])
+layout("a BSD MD4 line alone: not MD5",
+       lambda d, o, x: "MD4 (dl.iso) = %s\nMD4 (dl-1.0.iso) = %s\n" % (d("MD4"), o("MD4")),
+       algorithm="MD4", check=["rhash", "-c", "{}"])
+layout("a RIPEMD-160 line: not SHA-1",
+       lambda d, o, x: "RIPEMD-160 (dl.iso) = %s\nRIPEMD-160 (dl-1.0.iso) = %s\n"
+       % (d("RIPEMD-160"), o("RIPEMD-160")), algorithm="RIPEMD-160")
+layout("a Whirlpool list under its heading: not SHA-512",
+       lambda d, o, x: "Whirlpool digests\n\n%s  dl-1.0.iso\n%s  dl.iso\n"
+       % (o("Whirlpool"), d("Whirlpool")), algorithm="Whirlpool")
+layout("a GOST R 34.11-94 line",
+       lambda d, o, x: "GOST94 (dl.iso) = %s\nGOST94 (dl-1.0.iso) = %s\n" % (d("GOST94"), o("GOST94")),
+       expect="match|unchecked")
+layout("Streebog-256 under its name: not SHA-256",
+       lambda d, o, x: "GOST R 34.11-2012 (Streebog-256):\n%s  dl.iso\n%s  dl-1.0.iso\n"
+       % (d("GOST12-256"), o("GOST12-256")), expect="match|unchecked")
+layout("an ED2K link",
+       lambda d, o, x: "ed2k://|file|dl.iso|6151|%s|/\ned2k://|file|dl-1.0.iso|5003|%s|/\n"
+       % (up(d("ED2K")), up(o("ED2K"))), lines=[1], algorithm="ED2K")
+layout("a magnet link with several hashes",
+       lambda d, o, x: "magnet:?xt=urn:btih:%s&xt=urn:sha256:%s&xt=urn:md5:%s&dn=dl.iso&xl=6151\n"
+       % (BTIH, d("SHA-256"), d("MD5")), tied=None)
+layout("a BLAKE3 tagged line: not SHA-256",
+       lambda d, o, x: "BLAKE3 (dl.iso) = %s\nBLAKE3 (dl-1.0.iso) = %s\n" % (d("BLAKE3"), o("BLAKE3")),
+       algorithm="BLAKE3")
+layout("b3sum's list under the name of its file",
+       lambda d, o, x: "B3SUMS\n%s  dl-1.0.iso\n%s  dl.iso\n" % (o("BLAKE3"), d("BLAKE3")),
+       algorithm="BLAKE3")
+layout("an XXH128 line: not MD5",
+       lambda d, o, x: "XXH128 (dl.iso) = %s\nXXH128 (dl-1.0.iso) = %s\n" % (d("XXH128"), o("XXH128")),
+       algorithm="XXH128", check=["xxhsum", "-c", "{}"])
+layout("XXH64 under a label",
+       lambda d, o, x: "dl.iso\n  XXH64: %s\n  size: 6151\n" % d("XXH64"), algorithm="XXH64")
+layout("XXH3 in a JSON field",
+       lambda d, o, x: '{"name": "dl.iso", "xxh3": "%s"}\n' % d("XXH3"), algorithm="XXH3")
+layout("an SM3 digest under a label: not SHA-256",
+       lambda d, o, x: "SM3 hash of dl.iso: %s\nSM3 hash of dl-1.0.iso: %s\n" % (d("SM3"), o("SM3")),
+       algorithm="SM3")
+layout("a SHA-512/256 digest under a label: not SHA-256",
+       lambda d, o, x: "dl.iso\nSHA-512/256: %s\n\ndl-1.0.iso\nSHA-512/256: %s\n"
+       % (d("SHA-512/256"), o("SHA-512/256")), algorithm="SHA-512/256")
+layout("a SHAKE256 digest under a label",
+       lambda d, o, x: "SHAKE256 (dl.iso) = %s\n" % d("SHAKE256"), algorithm="SHAKE256")
+layout("a Keccak-256 digest, which is not SHA3-256",
+       lambda d, o, x: "Keccak-256 (dl.iso) = %s\nKeccak-256 (dl-1.0.iso) = %s\n"
+       % (d("Keccak-256"), o("Keccak-256")), expect="unchecked", tied=None, lines=None)
+layout("Keccak-256 beside a SHA3-256 of the same file",
+       lambda d, o, x: "dl.iso\n  keccak256: %s\n  sha3-256: %s\n" % (d("Keccak-256"), d("SHA3-256")),
+       lines=[3], algorithm="SHA3-256")
+layout("a TTH in Base32 under its label",
+       lambda d, o, x: "dl.iso\nTTH: %s\n" % d("TTH"), expect="unchecked|match", tied=None,
+       lines=None)
+layout("a BLAKE2b-256 under a label: not SHA-256",
+       lambda d, o, x: "BLAKE2b-256: %s\n" % d("BLAKE2b-256"), expect="unchecked|match", tied="")
+layout("a Tiger digest in a table: not SHA-384's length, nor anything checked",
+       lambda d, o, x: "File\tTiger\ndl.iso\t%s\ndl-1.0.iso\t%s\n" % (d("Tiger"), o("Tiger")),
+       expect="unchecked|match")
+
+# --- Other spellings of the digits ---------------------------------------------------------------
+
+layout("colon-separated hex under a label",
+       lambda d, o, x: "SHA256 Fingerprint of dl.iso:\n%s\n" % colons(up(d("SHA-256"))), lines=[2],
+       tied=None, algorithm="SHA-256")
+layout("a 0x prefix",
+       lambda d, o, x: "dl.iso sha1 = 0x%s\ndl-1.0.iso sha1 = 0x%s\n" % (d("SHA-1"), o("SHA-1")),
+       algorithm="SHA-1")
+layout("an HTTP Digest header",
+       lambda d, o, x: "HTTP/1.1 200 OK\r\nContent-Disposition: attachment; filename=\"dl.iso\"\r\n"
+       "Content-Length: 6151\r\nDigest: SHA-256=%s\r\n\r\n" % b64(d("SHA-256")), lines=[4],
+       tied=None, algorithm="SHA-256")
+layout("a Repr-Digest header",
+       lambda d, o, x: "Repr-Digest: sha-512=:%s:\r\n" % b64(d("SHA-512")), lines=[1], tied="",
+       algorithm="SHA-512")
+layout("Base64 said in words",
+       lambda d, o, x: "The SHA-256 of dl.iso, in base64: %s\n" % b64(d("SHA-256")), lines=[1],
+       algorithm="SHA-256")
+layout("a digest broken by zero-width spaces",
+       lambda d, o, x: "SHA-256 (dl.iso): %s%s%s\n" % (d("SHA-256")[:20], ZWSP, d("SHA-256")[20:]),
+       lines=[1], algorithm="SHA-256")
+layout("a digest broken by a soft hyphen where the page wrapped it",
+       lambda d, o, x: "dl.iso\nSHA-512: %s\u00ad%s\n" % (d("SHA-512")[:64], d("SHA-512")[64:]),
+       lines=[2], algorithm="SHA-512")
+layout("a digest in groups of four, labelled",
+       lambda d, o, x: "SHA-1 of dl.iso: %s\n" % groups(up(d("SHA-1")), 4), lines=[1],
+       algorithm="SHA-1")
+layout("a digest in an HTML code element",
+       lambda d, o, x: "<p>dl.iso</p>\n<p>SHA-256: <code>%s</code></p>\n" % d("SHA-256"),
+       tied=None, algorithm="SHA-256")
+layout("a wheel's RECORD: URL-safe Base64 without its pad",
+       lambda d, o, x: "dl/__init__.py,sha256=%s,6151\ndl/_old.py,sha256=%s,5003\n"
+       "dl-1.1.dist-info/RECORD,,\n" % (b64url(d("SHA-256")), b64url(o("SHA-256"))), lines=[1],
+       subject="__init__.py", tied="dl/__init__.py", old=True, algorithm="SHA-256")
+layout("an upper-case digest in a PowerShell session",
+       lambda d, o, x: "PS C:\\> (Get-FileHash .\\dl.iso -Algorithm SHA384).Hash\n%s\n"
+       % up(d("SHA-384")), lines=[2], tied=None, algorithm="SHA-384")
+
+# --- Lock files and package manifests ----------------------------------------------------------
+
+
+def npm(d, o, x):
+    lock = {"name": "app", "lockfileVersion": 3, "packages": {
+        "node_modules/dl": {"version": "1.1.0",
+                            "resolved": "https://registry.example.org/dl/-/dl-1.1.0.tgz",
+                            "integrity": "sha512-" + b64(d("SHA-512"))},
+        "node_modules/dl-legacy": {"version": "1.0.0",
+                                   "resolved": "https://registry.example.org/dl/-/dl-1.0.0.tgz",
+                                   "integrity": "sha512-" + b64(o("SHA-512"))}}}
+    return json.dumps(lock, indent=2) + "\n"
+
+
+layout("npm package-lock integrity", npm, subject="dl-1.1.0.tgz", tied=None, algorithm="SHA-512")
+layout("npm lock v1: a SHA-1 in the URL and a SHA-512 integrity, judged together",
+       lambda d, o, x: '{\n  "dependencies": {\n    "dl": {\n      "version": "1.1.0",\n'
+       '      "resolved": "https://registry.example.org/dl/-/dl-1.1.0.tgz#%s",\n'
+       '      "integrity": "sha512-%s"\n    }\n  }\n}\n' % (d("SHA-1"), b64(d("SHA-512"))),
+       subject="dl-1.1.0.tgz", lines=[5, 6], tied=None)
+layout("yarn.lock v1",
+       lambda d, o, x: '# yarn lockfile v1\n\n\ndl@^1.0.0:\n  version "1.0.0"\n'
+       '  resolved "https://registry.yarnpkg.com/dl/-/dl-1.0.0.tgz#%s"\n  integrity sha512-%s\n\n'
+       'dl@^1.1.0:\n  version "1.1.0"\n'
+       '  resolved "https://registry.yarnpkg.com/dl/-/dl-1.1.0.tgz#%s"\n  integrity sha512-%s\n'
+       % (o("SHA-1"), b64(o("SHA-512")), d("SHA-1"), b64(d("SHA-512"))),
+       subject="dl-1.1.0.tgz", lines=[11, 12], tied=None, old=True)
+layout("pnpm-lock.yaml",
+       lambda d, o, x: "lockfileVersion: '6.0'\n\npackages:\n\n  /dl@1.1.0:\n"
+       "    resolution: {integrity: sha512-%s}\n    dev: false\n\n  /other@2.0.0:\n"
+       "    resolution: {integrity: sha512-%s}\n" % (b64(d("SHA-512")), b64(x("SHA-512", 2))),
+       subject="dl-1.1.0.tgz", lines=[6], tied=None, algorithm="SHA-512")
+layout("Cargo.lock",
+       lambda d, o, x: '# This file is automatically @generated by Cargo.\nversion = 3\n\n'
+       '[[package]]\nname = "dl"\nversion = "1.1.0"\n'
+       'source = "registry+https://github.com/rust-lang/crates.io-index"\nchecksum = "%s"\n\n'
+       '[[package]]\nname = "other"\nversion = "2.0.0"\n'
+       'source = "registry+https://github.com/rust-lang/crates.io-index"\nchecksum = "%s"\n'
+       % (d("SHA-256"), x("SHA-256", 2)), subject="dl-1.1.0.crate", tied=None, algorithm="SHA-256")
+layout("pip requirements with hashes: any of a package's hashes",
+       lambda d, o, x: "# pip-compile --generate-hashes\ndl==1.1.0 \\\n    --hash=sha256:%s \\\n"
+       "    --hash=sha256:%s\nother==2.0 \\\n    --hash=sha256:%s\n"
+       % (x("SHA-256", 3), d("SHA-256"), x("SHA-256", 2)),
+       subject="dl-1.1.0-py3-none-any.whl", tied=None, algorithm="SHA-256")
+layout("go.sum: tree hashes, set aside",
+       lambda d, o, x: "example.org/dl v1.1.0 h1:%s\nexample.org/dl v1.1.0/go.mod h1:%s\n"
+       % (b64(x("SHA-256", 4)), b64(x("SHA-256", 5))), subject="dl-1.1.0.zip",
+       expect="unchecked|nodigest", tied=None, lines=None)
+layout("a Helm index: the digest before its chart's URL",
+       lambda d, o, x: "apiVersion: v1\nentries:\n  dl:\n  - apiVersion: v2\n"
+       "    created: \"2027-01-01T00:00:00Z\"\n    digest: %s\n    name: dl\n    urls:\n"
+       "    - https://example.org/charts/dl-1.1.0.tgz\n    version: 1.1.0\n"
+       "  - apiVersion: v2\n    created: \"2026-06-01T00:00:00Z\"\n    digest: %s\n    name: dl\n"
+       "    urls:\n    - https://example.org/charts/dl-1.0.0.tgz\n    version: 1.0.0\n"
+       % (d("SHA-256"), o("SHA-256")), subject="dl-1.1.0.tgz", tied=None, old=True,
+       algorithm="SHA-256")
+layout("a Terraform lock: zh: hashes of the zips, h1: set aside",
+       lambda d, o, x: 'provider "registry.terraform.io/example/dl" {\n  version     = "1.1.0"\n'
+       '  constraints = "~> 1.1"\n  hashes = [\n    "h1:%s",\n    "zh:%s",\n    "zh:%s",\n  ]\n}\n'
+       % (b64(x("SHA-256", 6)), x("SHA-256", 7), d("SHA-256")),
+       subject="terraform-provider-dl_1.1.0_linux_amd64.zip", tied=None, algorithm="SHA-256")
+layout("a Gentoo Manifest: BLAKE2B and SHA512 on one DIST line",
+       lambda d, o, x: "DIST dl-1.0.tar.gz 5003 BLAKE2B %s SHA512 %s\n"
+       "DIST dl-1.1.tar.gz 6151 BLAKE2B %s SHA512 %s\n"
+       % (o("BLAKE2b-512"), o("SHA-512"), d("BLAKE2b-512"), d("SHA-512")),
+       subject="dl-1.1.tar.gz", old=True)
+layout("a Gentoo Manifest whose BLAKE2B is the older release's",
+       lambda d, o, x: "DIST dl-1.1.tar.gz 6151 BLAKE2B %s SHA512 %s\n"
+       % (o("BLAKE2b-512"), d("SHA-512")), subject="dl-1.1.tar.gz", expect="mismatch")
+layout("FreeBSD distinfo",
+       lambda d, o, x: "TIMESTAMP = 1798761600\nSHA256 (dl-1.1.tar.gz) = %s\nSIZE (dl-1.1.tar.gz) = 6151\n"
+       "SHA256 (dl-1.0.tar.gz) = %s\nSIZE (dl-1.0.tar.gz) = 5003\n" % (d("SHA-256"), o("SHA-256")),
+       subject="dl-1.1.tar.gz", old=True, algorithm="SHA-256", said=True,
+       check=["sha256sum", "-c", "{}"])
+layout("an Arch PKGBUILD: sums paired with sources by index",
+       lambda d, o, x: "pkgname=dl\npkgver=1.1\nsource=(\"https://example.org/dl-1.0.tar.gz\"\n"
+       "        \"https://example.org/$pkgname-$pkgver.tar.gz\"\n        \"dl.service\")\n"
+       "sha256sums=('%s'\n            '%s'\n            'SKIP')\n" % (o("SHA-256"), d("SHA-256")),
+       subject="dl-1.1.tar.gz", tied=None, algorithm="SHA-256", old=True)
+layout("an Arch PKGBUILD with b2sums per architecture",
+       lambda d, o, x: "source_x86_64=(\"dl-1.1.tar.gz::https://example.org/x86_64/dl.tar.gz\")\n"
+       "source_aarch64=(\"dl-1.1-arm.tar.gz::https://example.org/aarch64/dl.tar.gz\")\n"
+       "b2sums_x86_64=('%s')\nb2sums_aarch64=('%s')\n" % (d("BLAKE2b-512"), x("BLAKE2b-512", 2)),
+       subject="dl-1.1.tar.gz", tied=None, algorithm="BLAKE2b-512")
+layout("a Homebrew formula, its bottles' digests beside",
+       lambda d, o, x: 'class Dl < Formula\n  desc "Downloads"\n'
+       '  url "https://example.org/dl-1.1.tar.gz"\n  sha256 "%s"\n  license "MIT"\n\n'
+       '  bottle do\n    sha256 cellar: :any, arm64_sonoma: "%s"\n'
+       '    sha256 cellar: :any, ventura:      "%s"\n  end\nend\n'
+       % (d("SHA-256"), x("SHA-256", 8), x("SHA-256", 9)), subject="dl-1.1.tar.gz", tied=None,
+       algorithm="SHA-256")
+layout("a conda recipe",
+       lambda d, o, x: '{%% set version = "1.1" %%}\npackage:\n  name: dl\n  version: {{ version }}\n'
+       'source:\n  url: https://example.org/dl-{{ version }}.tar.gz\n  sha256: %s\n'
+       % d("SHA-256"), subject="dl-1.1.tar.gz", tied=None, algorithm="SHA-256")
+layout("conda repodata: objects keyed by the file, md5 and sha256 in each",
+       lambda d, o, x: json.dumps({"packages": {
+           "dl-1.0-py_0.tar.bz2": {"md5": o("MD5"), "name": "dl", "sha256": o("SHA-256"),
+                                   "size": 5003, "version": "1.0"},
+           "dl-1.1-py_0.tar.bz2": {"md5": d("MD5"), "name": "dl", "sha256": d("SHA-256"),
+                                   "size": 6151, "version": "1.1"}}}, indent=1) + "\n",
+       subject="dl-1.1-py_0.tar.bz2", old=True)
+layout("a conda-lock entry",
+       lambda d, o, x: "package:\n- name: dl\n  version: '1.1'\n  manager: conda\n  platform: linux-64\n"
+       "  url: https://conda.example.org/linux-64/dl-1.1-py_0.tar.bz2\n  hash:\n    md5: %s\n"
+       "    sha256: %s\n" % (d("MD5"), d("SHA-256")), subject="dl-1.1-py_0.tar.bz2", tied=None)
+layout("an Alpine APKBUILD",
+       lambda d, o, x: 'pkgname=dl\npkgver=1.1\nsource="https://example.org/dl-$pkgver.tar.gz\n'
+       '\tdl.initd\n\t"\n\nsha512sums="\n%s  dl-1.1.tar.gz\n%s  dl.initd\n"\n'
+       % (d("SHA-512"), x("SHA-512", 2)), subject="dl-1.1.tar.gz", algorithm="SHA-512")
+layout("a BitBake recipe: md5sum and sha256sum flags",
+       lambda d, o, x: 'SRC_URI = "https://example.org/dl-${PV}.tar.gz"\n'
+       'SRC_URI[md5sum] = "%s"\nSRC_URI[sha256sum] = "%s"\n' % (d("MD5"), d("SHA-256")),
+       subject="dl-1.1.tar.gz", tied=None)
+layout("a BitBake recipe with named sources",
+       lambda d, o, x: 'SRC_URI = "https://example.org/dl-${PV}.tar.gz;name=dl \\\n'
+       '           https://example.org/data-2.0.tar.gz;name=data"\n'
+       'SRC_URI[data.sha256sum] = "%s"\nSRC_URI[dl.sha256sum] = "%s"\n'
+       % (x("SHA-256", 2), d("SHA-256")), subject="dl-1.1.tar.gz", tied=None, algorithm="SHA-256")
+layout("a Debian .dsc: size between digest and name",
+       lambda d, o, x: "Format: 3.0 (quilt)\nSource: dl\nVersion: 1.1-1\nChecksums-Sha1:\n"
+       " %s 6151 dl_1.1.orig.tar.gz\n %s 812 dl_1.1-1.debian.tar.xz\nChecksums-Sha256:\n"
+       " %s 6151 dl_1.1.orig.tar.gz\n %s 812 dl_1.1-1.debian.tar.xz\nFiles:\n"
+       " %s 6151 dl_1.1.orig.tar.gz\n %s 812 dl_1.1-1.debian.tar.xz\n"
+       % (d("SHA-1"), x("SHA-1", 2), d("SHA-256"), x("SHA-256", 2), d("MD5"), x("MD5", 2)),
+       subject="dl_1.1.orig.tar.gz")
+layout("a Debian Packages stanza: the file named in a field before its digests",
+       lambda d, o, x: "Package: dl\nVersion: 1.0\nFilename: pool/main/d/dl/dl_1.0_amd64.deb\n"
+       "Size: 5003\nMD5sum: %s\nSHA256: %s\n\nPackage: dl\nVersion: 1.1\n"
+       "Filename: pool/main/d/dl/dl_1.1_amd64.deb\nSize: 6151\nMD5sum: %s\nSHA256: %s\n"
+       % (o("MD5"), o("SHA-256"), d("MD5"), d("SHA-256")), subject="dl_1.1_amd64.deb",
+       tied=None, old=True)
+layout("a Fedora sources file",
+       lambda d, o, x: "SHA512 (dl-1.0.tar.gz) = %s\nSHA512 (dl-1.1.tar.gz) = %s\n"
+       % (o("SHA-512"), d("SHA-512")), subject="dl-1.1.tar.gz", old=True, algorithm="SHA-512",
+       said=True, check=["sha512sum", "-c", "{}"])
+layout("Maven's .sha1 file beside the jar",
+       lambda d, o, x: "%s  dl-1.1.jar\n" % d("SHA-1"), subject="dl-1.1.jar", algorithm="SHA-1",
+       said=True)
+layout("Gradle's verification metadata",
+       lambda d, o, x: '<components>\n  <component group="org.example" name="dl" version="1.0">\n'
+       '    <artifact name="dl-1.0.jar">\n      <sha256 value="%s" origin="Generated by Gradle"/>\n'
+       '    </artifact>\n  </component>\n  <component group="org.example" name="dl" version="1.1">\n'
+       '    <artifact name="dl-1.1.jar">\n      <sha256 value="%s" origin="Generated by Gradle"/>\n'
+       '      <sha512 value="%s" origin="Generated by Gradle"/>\n    </artifact>\n  </component>\n'
+       '</components>\n' % (o("SHA-256"), d("SHA-256"), d("SHA-512")), subject="dl-1.1.jar",
+       tied=None, old=True)
+layout("a Rust toolchain manifest: hash and xz_hash of two files",
+       lambda d, o, x: '[pkg.rustc.target.x86_64-unknown-linux-gnu]\navailable = true\n'
+       'url = "https://static.example.org/dist/dl-1.1-x86_64.tar.gz"\nhash = "%s"\n'
+       'xz_url = "https://static.example.org/dist/dl-1.1-x86_64.tar.xz"\nxz_hash = "%s"\n'
+       % (d("SHA-256"), x("SHA-256", 2)), subject="dl-1.1-x86_64.tar.gz", tied=None,
+       algorithm="SHA-256")
+layout("a Nix flake lock: a NAR hash, set aside",
+       lambda d, o, x: '{\n  "nodes": {\n    "dl": {\n      "locked": {\n        "narHash": "sha256-%s",\n'
+       '        "rev": "%s",\n        "type": "github"\n      }\n    }\n  }\n}\n'
+       % (b64(x("SHA-256", 10)), COMMIT), subject="dl-1.1.tar.gz", expect="unchecked|nodigest",
+       tied=None, lines=None)
+layout("PyPI's simple index: a #sha256= fragment on each link",
+       lambda d, o, x: '<a href="https://files.example.org/dl-1.0.tar.gz#sha256=%s">dl-1.0.tar.gz</a><br/>\n'
+       '<a href="https://files.example.org/dl-1.1.tar.gz#sha256=%s">dl-1.1.tar.gz</a><br/>\n'
+       % (o("SHA-256"), d("SHA-256")), subject="dl-1.1.tar.gz", old=True, algorithm="SHA-256")
+layout("PyPI's JSON: a blake2b_256, an md5 and a sha256 for each file",
+       lambda d, o, x: json.dumps({"urls": [
+           {"digests": {"blake2b_256": o("BLAKE2b-256"), "md5": o("MD5"), "sha256": o("SHA-256")},
+            "filename": "dl-1.0.tar.gz", "size": 5003},
+           {"digests": {"blake2b_256": d("BLAKE2b-256"), "md5": d("MD5"), "sha256": d("SHA-256")},
+            "filename": "dl-1.1.tar.gz", "size": 6151}]}, indent=2) + "\n",
+       subject="dl-1.1.tar.gz", tied=None, old=True)
+
+# --- Release pages and their APIs --------------------------------------------------------------
+
+
+def release_json(d, o, x, indent=2, digest_first=False):
+    def asset(name, size, hexdigits):
+        fields = [("name", name), ("size", size), ("digest", "sha256:" + hexdigits),
+                  ("browser_download_url", "https://example.org/releases/download/v1.1/" + name)]
+        return dict(fields[2:3] + fields[:2] + fields[3:]) if digest_first else dict(fields)
+    return json.dumps({"tag_name": "v1.1", "target_commitish": COMMIT, "assets": [
+        asset("dl-1.0.iso", 5003, o("SHA-256")), asset("dl.iso", 6151, d("SHA-256")),
+        asset("notes.txt", 39, x("SHA-256", 2))]}, indent=indent) + "\n"
+
+
+layout("a release API's JSON", release_json, algorithm="SHA-256")
+layout("a release API's JSON on one line", lambda d, o, x: release_json(d, o, x, indent=None),
+       algorithm="SHA-256")
+layout("a release API's JSON with the digest before the name",
+       lambda d, o, x: release_json(d, o, x, digest_first=True), algorithm="SHA-256")
+layout("an object with md5, sha256 and blake2b fields",
+       lambda d, o, x: json.dumps([{"file": "dl.iso", "md5": d("MD5"), "sha256": d("SHA-256"),
+                                    "blake2b": d("BLAKE2b-512")},
+                                   {"file": "dl-1.0.iso", "md5": o("MD5"), "sha256": o("SHA-256"),
+                                    "blake2b": o("BLAKE2b-512")}], indent=2) + "\n")
+layout("an object whose md5 is right and sha256 is the older release's",
+       lambda d, o, x: json.dumps({"file": "dl.iso", "md5": d("MD5"), "sha256": o("SHA-256")},
+                                  indent=2) + "\n", expect="mismatch", lines=[3, 4])
+layout("a checksums object keyed by the file",
+       lambda d, o, x: json.dumps({"checksums": {"dl-1.0.iso": "sha256:" + o("SHA-256"),
+                                                 "dl.iso": "sha256:" + d("SHA-256")}}, indent=2) + "\n",
+       algorithm="SHA-256")
+layout("a YAML list of files",
+       lambda d, o, x: "files:\n  - name: dl-1.0.iso\n    sha256: %s\n    sha512: %s\n"
+       "  - name: dl.iso\n    sha256: %s\n    sha512: %s\n"
+       % (o("SHA-256"), o("SHA-512"), d("SHA-256"), d("SHA-512")))
+layout("a YAML mapping with the digest before the name",
+       lambda d, o, x: "- sha256: %s\n  path: dl-1.0.iso\n- sha256: %s\n  path: dl.iso\n"
+       % (o("SHA-256"), d("SHA-256")), tied=None, algorithm="SHA-256")
+layout("electron-builder's latest.yml: Base64 SHA-512s",
+       lambda d, o, x: "version: 1.1.0\nfiles:\n  - url: dl.iso\n    sha512: %s\n    size: 6151\n"
+       "path: dl.iso\nsha512: %s\nreleaseDate: '2027-01-01T00:00:00.000Z'\n"
+       % (b64(d("SHA-512")), b64(d("SHA-512"))), lines=[4, 7], tied=None, algorithm="SHA-512")
+layout("TOML tables of files",
+       lambda d, o, x: '[[files]]\nname = "dl-1.0.iso"\nsha256 = "%s"\n\n[[files]]\nname = "dl.iso"\n'
+       'sha256 = "%s"\n' % (o("SHA-256"), d("SHA-256")), tied=None, algorithm="SHA-256")
+layout("a TOML table named by the file",
+       lambda d, o, x: '["dl.iso"]\nsha256 = "%s"\nsize = 6151\n\n["dl-1.0.iso"]\nsha256 = "%s"\n'
+       % (d("SHA-256"), o("SHA-256")), tied=None, algorithm="SHA-256")
+layout("an XML feed with a checksum element",
+       lambda d, o, x: '<item>\n  <title>dl 1.1</title>\n  <enclosure url="https://example.org/dl.iso" length="6151"/>\n'
+       '  <checksum type="sha256">%s</checksum>\n</item>\n<item>\n  <title>dl 1.0</title>\n'
+       '  <enclosure url="https://example.org/dl-1.0.iso" length="5003"/>\n'
+       '  <checksum type="sha256">%s</checksum>\n</item>\n' % (d("SHA-256"), o("SHA-256")),
+       tied=None, algorithm="SHA-256")
+layout("a Sparkle appcast: an EdDSA signature beside the length, no digest",
+       lambda d, o, x: '<enclosure url="https://example.org/dl.iso" sparkle:version="1.1"\n'
+       '  sparkle:edSignature="%s" length="6151" type="application/octet-stream"/>\n'
+       % base64.b64encode(bytes(64)).decode(), expect="nodigest|unchecked", tied=None, lines=None)
+
+# Tables copied in every shape.
+layout("a table with TABs and a size column",
+       lambda d, o, x: "File\tSize\tSHA-256\ndl-1.0.iso\t5003\t%s\ndl.iso\t6151\t%s\n"
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+layout("a table with a SHA-256 and a SHA3-256 column",
+       lambda d, o, x: "File\tSHA-256\tSHA3-256\ndl.iso\t%s\t%s\ndl-1.0.iso\t%s\t%s\n"
+       % (d("SHA-256"), d("SHA3-256"), o("SHA-256"), o("SHA3-256")))
+layout("a table whose SHA3-256 column is the older release's",
+       lambda d, o, x: "File\tSHA-256\tSHA3-256\ndl.iso\t%s\t%s\n" % (d("SHA-256"), o("SHA3-256")),
+       expect="mismatch")
+layout("a table copied one cell per line",
+       lambda d, o, x: "File\nSize\nSHA-256\ndl-1.0.iso\n5003\n%s\ndl.iso\n6151\n%s\n"
+       % (o("SHA-256"), d("SHA-256")), tied=None, algorithm="SHA-256")
+layout("a table copied one cell per line, the digest first",
+       lambda d, o, x: "SHA-256\nFile\n%s\ndl.iso\n%s\ndl-1.0.iso\n" % (d("SHA-256"), o("SHA-256")),
+       tied=None, algorithm="SHA-256")
+layout("a Markdown table with MD5 and SHA-256 columns",
+       lambda d, o, x: "| File | MD5 | SHA-256 |\n|:-----|:---:|--------:|\n| dl-1.0.iso | %s | %s |\n"
+       "| dl.iso | %s | %s |\n" % (o("MD5"), o("SHA-256"), d("MD5"), d("SHA-256")))
+layout("a Markdown table with the names in code spans",
+       lambda d, o, x: "| Asset | SHA-512 |\n| --- | --- |\n| `dl.iso` | `%s` |\n| `dl-1.0.iso` | `%s` |\n"
+       % (d("SHA-512"), o("SHA-512")), algorithm="SHA-512")
+layout("a table aligned with spaces",
+       lambda d, o, x: "NAME          SIZE  SHA1\ndl-1.0.iso    5003  %s\ndl.iso        6151  %s\n"
+       % (o("SHA-1"), d("SHA-1")), algorithm="SHA-1")
+layout("an HTML table's source",
+       lambda d, o, x: "<table>\n<tr><th>File</th><th>SHA-256</th></tr>\n"
+       "<tr><td>dl-1.0.iso</td><td>%s</td></tr>\n<tr><td>dl.iso</td><td>%s</td></tr>\n</table>\n"
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+layout("an HTML table over several lines",
+       lambda d, o, x: "<tr>\n  <td><a href=\"dl.iso\">dl.iso</a></td>\n  <td>6151</td>\n"
+       "  <td>%s</td>\n</tr>\n<tr>\n  <td><a href=\"dl-1.0.iso\">dl-1.0.iso</a></td>\n"
+       "  <td>5003</td>\n  <td>%s</td>\n</tr>\n" % (d("SHA-256"), o("SHA-256")), tied=None,
+       algorithm="SHA-256")
+layout("a reStructuredText grid table",
+       lambda d, o, x: "+------------+------------------------------------------+\n"
+       "| File       | SHA-1                                    |\n"
+       "+============+==========================================+\n"
+       "| dl-1.0.iso | %s |\n+------------+------------------------------------------+\n"
+       "| dl.iso     | %s |\n+------------+------------------------------------------+\n"
+       % (o("SHA-1"), d("SHA-1")), algorithm="SHA-1")
+layout("an AsciiDoc table",
+       lambda d, o, x: '[cols="1,3"]\n|===\n|File |SHA-256\n\n|dl.iso\n|%s\n\n|dl-1.0.iso\n|%s\n|===\n'
+       % (d("SHA-256"), o("SHA-256")), tied=None, algorithm="SHA-256")
+layout("a CSV with a header",
+       lambda d, o, x: "filename,size,sha256\ndl-1.0.iso,5003,%s\ndl.iso,6151,%s\n"
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+layout("a CSV with quoted names holding commas",
+       lambda d, o, x: '"sha256","name"\n"%s","dl, old.iso"\n"%s","dl.iso"\n'
+       % (o("SHA-256"), d("SHA-256")), old=True, algorithm="SHA-256")
+layout("a MediaWiki table",
+       lambda d, o, x: '{| class="wikitable"\n! File !! SHA-256\n|-\n| dl-1.0.iso || %s\n|-\n'
+       '| dl.iso || %s\n|}\n' % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+layout("a table of two releases side by side",
+       lambda d, o, x: "\t1.0\t1.1\nFile\tdl-1.0.iso\tdl.iso\nSHA-256\t%s\t%s\n"
+       % (o("SHA-256"), d("SHA-256")), lines=[3], tied=None, algorithm="SHA-256")
+layout("a table with a BLAKE3 column and a SHA-256 column",
+       lambda d, o, x: "File | SHA-256 | BLAKE3\ndl.iso | %s | %s\ndl-1.0.iso | %s | %s\n"
+       % (d("SHA-256"), d("BLAKE3"), o("SHA-256"), o("BLAKE3")))
+
+# --- Announcements, mails and wikis ------------------------------------------------------------
+
+layout("an announcement's SHA-512 and BLAKE2b pair",
+       lambda d, o, x: "dl 1.1 is out.\n\nSHA-512: %s\nBLAKE2b: %s\n\nThanks to everyone who helped.\n"
+       % (d("SHA-512"), d("BLAKE2b-512")), tied=None)
+layout("an announcement whose BLAKE2b is the older release's",
+       lambda d, o, x: "dl.iso\nSHA-512: %s\nBLAKE2b: %s\n" % (d("SHA-512"), o("BLAKE2b-512")),
+       expect="mismatch", tied=None, lines=[2, 3])
+layout("two versions' digests in one paragraph",
+       lambda d, o, x: "Downloads: dl.iso (1.1, SHA-256 %s) and dl-1.0.iso (1.0, SHA-256 %s).\n"
+       % (d("SHA-256"), o("SHA-256")), algorithm="SHA-256")
+layout("a mail announcing the release, the older one's digests quoted below",
+       lambda d, o, x: "From: dl maintainers <release@example.org>\nSubject: [ANNOUNCE] dl 1.1\n\n"
+       "dl 1.1 is available:\n\n  https://example.org/dl.iso\n  sha256: %s\n\nOn 2026-06-01 you wrote:\n"
+       "> dl 1.0 is available:\n>\n>   https://example.org/dl-1.0.iso\n>   sha256: %s\n"
+       % (d("SHA-256"), o("SHA-256")), tied=None, algorithm="SHA-256")
+layout("a quoted GNU list in a reply",
+       lambda d, o, x: "Here are the sums:\n\n> %s  dl-1.0.iso\n> %s  dl.iso\n"
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+layout("a commit id beside the digest",
+       lambda d, o, x: "Tag v1.1 (commit %s)\n\nSHA-256 (dl.iso) = %s\n" % (COMMIT, d("SHA-256")),
+       algorithm="SHA-256", said=True)
+layout("only a commit id",
+       lambda d, o, x: "Built from commit %s of the main branch.\n" % COMMIT,
+       expect="unchecked|nodigest", tied=None, lines=None)
+layout("a key fingerprint with 0x beside an MD5",
+       lambda d, o, x: "Signed with key 0x%s\nMD5 (dl.iso) = %s\n" % (FINGERPRINT, d("MD5")),
+       algorithm="MD5", said=True)
+layout("a key fingerprint in groups beside a SHA-1",
+       lambda d, o, x: "Key fingerprint = %s\n\nSHA-1 of dl.iso: %s\n" % (groups(FINGERPRINT, 4),
+                                                                         d("SHA-1")),
+       algorithm="SHA-1")
+layout("a torrent's info hash beside a SHA-256",
+       lambda d, o, x: "Torrent info hash: %s\nSHA-256: %s\n" % (BTIH, d("SHA-256")), tied="",
+       algorithm="SHA-256")
+layout("only a torrent's info hash",
+       lambda d, o, x: "magnet:?xt=urn:btih:%s&dn=dl.iso\n" % BTIH, expect="unchecked|nodigest",
+       tied=None, lines=None)
+layout("an S3 ETag beside a SHA-256 header",
+       lambda d, o, x: 'ETag: "%s"\nx-amz-meta-sha256: %s\nContent-Length: 6151\n' % (ETAG, d("SHA-256")),
+       tied=None, algorithm="SHA-256")
+layout("only an S3 ETag of a multipart upload",
+       lambda d, o, x: 'Key: releases/dl.iso\nETag: "%s"\nSize: 6151\n' % ETAG,
+       expect="unchecked|nodigest", tied=None, lines=None)
+layout("a build's UUID beside an MD5",
+       lambda d, o, x: "Build %s\nmd5sum: %s  dl.iso\n" % (UUID, d("MD5")), algorithm="MD5")
+layout("only a UUID in hex",
+       lambda d, o, x: "Build id: %s\n" % UUID.replace("-", ""), expect="unchecked|nodigest",
+       tied=None, lines=None)
+layout("a Docker image's digest and its layer's beside the file's",
+       lambda d, o, x: "Image: example/dl@sha256:%s\nArtifact dl.iso sha256: %s\n"
+       % (x("SHA-256", 11), d("SHA-256")), algorithm="SHA-256")
+layout("a wiki page's download section",
+       lambda d, o, x: "== Download ==\n* [https://example.org/dl.iso dl.iso] (6 KB)\n"
+       "** SHA-256: <code>%s</code>\n* [https://example.org/dl-1.0.iso dl-1.0.iso] (5 KB, old)\n"
+       "** SHA-256: <code>%s</code>\n" % (d("SHA-256"), o("SHA-256")), tied=None,
+       algorithm="SHA-256")
+layout("a block under a heading naming the file",
+       lambda d, o, x: "### dl.iso\n\nMD5: %s\nSHA-1: %s\nSHA-256: %s\n\n### dl-1.0.iso\n\n"
+       "MD5: %s\nSHA-1: %s\nSHA-256: %s\n"
+       % (d("MD5"), d("SHA-1"), d("SHA-256"), o("MD5"), o("SHA-1"), o("SHA-256")), tied=None)
+layout("a forum post: the digest in a sentence",
+       lambda d, o, x: "I downloaded dl.iso and sha256sum says %s, is that right?\n" % d("SHA-256"),
+       algorithm="SHA-256")
+layout("Apache's .sha512 in gpg's older layout",
+       lambda d, o, x: "dl-1.1.tar.gz: %s\n               %s\n"
+       % (groups(up(d("SHA-512"))[:64], 8), groups(up(d("SHA-512"))[64:], 8)),
+       subject="dl-1.1.tar.gz", lines=[1], algorithm="SHA-512")
+layout("a renamed download: the list names it without the browser's suffix",
+       lambda d, o, x: "%s  dl.iso\n" % d("SHA-256"), chosen="dl(1).iso", algorithm="SHA-256")
+layout("a renamed download beside the older release",
+       lambda d, o, x: "%s  dl-1.0.iso\n%s  dl.iso\n" % (o("SHA-256"), d("SHA-256")),
+       chosen="dl(1).iso", algorithm="SHA-256",
+       overrides={"old": {"expect": "match", "tied": "dl-1.0.iso", "lines": [1]}})
+layout("the release notes' digests of several files, no names in the lines",
+       lambda d, o, x: "dl.iso\n%s\n\nnotes.txt\n%s\n\ndl-1.0.iso\n%s\n"
+       % (d("SHA-256"), x("SHA-256", 2), o("SHA-256")), tied=None, algorithm="SHA-256")
+layout("a bare digest with nothing else",
+       lambda d, o, x: d("SHA-256") + "\n", tied="", algorithm="SHA-256", said=True)
+layout("a bare BLAKE3 digest after its command",
+       lambda d, o, x: "$ b3sum --no-names dl.iso\n%s\n" % d("BLAKE3"), tied=None,
+       algorithm="BLAKE3")
+
+
+class Recorder:
+    """Recorder gives a file's digests and remembers the ones given."""
+
+    def __init__(self, m, which):
+        self.m, self.which, self.given = m, which, []
+
+    def __call__(self, algorithm):
+        value = self.m.hx(algorithm, self.which)
+        self.given.append(value)
+        return value
+
+
 def add(m):
-    pass
+    """add adds every layout to the corpus of the module m (make_corpus)."""
+    for name, template, options in LAYOUTS:
+        d = Recorder(m, m.SUBJECT)
+        o = Recorder(m, m.OLDNAME)
+        x = lambda algorithm, n: m.hx(algorithm, n) if isinstance(n, str) else \
+            m.digest(algorithm, m.stream("other file %d" % n, 1000))
+        text = template(d, o, x)
+        options = dict(options)
+        subject = options.setdefault("subject", m.SUBJECT)
+        options.setdefault("tied", subject)
+        options.setdefault("old", bool(o.given))
+        if "lines" not in options:
+            spellings = [f(v) for v in d.given for f in (str, up, b64, b64url)]
+            options["lines"] = sorted({n for n, line in enumerate(text.split("\n"), 1)
+                                       if any(s in line for s in spellings)})
+            if not options["lines"]:
+                raise SystemExit("layouts: %s: say where the verdict rests" % name)
+        lines = options.pop("lines")
+        m.Case(name, text, lines, **options)

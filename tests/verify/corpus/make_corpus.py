@@ -49,7 +49,8 @@ NOTES = b"dl 1.1: faster, and the manual is new.\n"
 SOURCE = stream("dl 1.1 source", 2222)
 
 # The release folder: every file a list is made of, under the name it is listed by.
-RELEASE = {SUBJECT: NEW, OLDNAME: OLD, "notes.txt": NOTES, "dl-1.1.tar.gz": SOURCE, SPACED: NEW}
+RELEASE = {SUBJECT: NEW, OLDNAME: OLD, "notes.txt": NOTES, SPACED: NEW, "dl-1.1.tar.gz": NEW,
+           "dl-1.0.tar.gz": OLD, "dl-1.1-src.zip": SOURCE}
 LIST = [OLDNAME, SUBJECT, "notes.txt"]
 SPACED_LIST = [OLDNAME, SPACED, "notes.txt"]
 TOOLS = ["rhash", "hashdeep", "md5deep", "sha256deep", "sha1deep", "tigerdeep", "whirlpooldeep",
@@ -206,11 +207,12 @@ class Case:
       reads); it must pass exactly where a match is expected.
     old: the text also gives the older release's record, so that the old file is judged too.
     chosen: the name of the user's file, when it is not the name the text lists it under.
+    overrides: for a variant, the expect, lines and tied that differ from the rule above.
     """
 
     def __init__(self, name, text, lines, *, expect="match", tied=SUBJECT, algorithm="",
                  said=False, check=None, old=None, chosen=None, subject=SUBJECT, variants=None,
-                 sums=None, checks=None):
+                 sums=None, checks=None, overrides=None):
         if isinstance(text, str):
             text = text.encode()
         self.name, self.text, self.lines, self.expect = name, text, lines, expect
@@ -221,6 +223,7 @@ class Case:
         self.variants = variants or (["new", "changed"] + (["old"] if self.old else []))
         self.sums = sums  # the text's file name in the tool's check, when it matters
         self.checks = checks  # the part of the text the tool checks, when not the whole
+        self.overrides = overrides or {}
         if any(c.name == name for c in CASES):
             sys.exit("make_corpus: two cases are named " + name)
         CASES.append(self)
@@ -550,18 +553,26 @@ def write():
             with open(os.path.join(OUT, checks_file), "wb") as f:
                 f.write(case.checks)
         for variant in case.variants:
-            expect = case.expect if variant == "new" else case.expect.replace("match", "mismatch")
-            lines = "*" if case.lines is None else ",".join(str(n) for n in case.lines)
+            kinds = case.expect.split("|")
+            if variant != "new":
+                kinds = ["mismatch" if kind == "match" else kind for kind in kinds]
+            expect = "|".join(kinds)
+            own = case.overrides.get(variant, {})
+            expect = own.get("expect", expect)
+            lines = own.get("lines", case.lines)
+            lines = "*" if lines is None else ",".join(str(n) for n in lines)
+            tied = own.get("tied", case.tied)
             algorithm = case.algorithm if variant == "new" or case.said else ""
             sentence = ""
-            if case.said and case.lines and len(case.lines) == 1:
+            if case.said and case.lines and len(case.lines) == 1 and not own and \
+                    case.chosen == case.subject:
                 where = "line %d" % case.lines[0] + (" (%s)" % case.tied if case.tied else "")
                 sentence = ("\u2713 %s matches %s" if variant == "new" else
                             "\u2717 %s differs from %s") % (case.algorithm, where)
             check = "" if not case.check else "\x1f".join(case.check)
             rows.append("\t".join(field(v) for v in [
                 case.name, variant, text_file, case.chosen, case.subject, expect, lines,
-                case.tied, algorithm, sentence, check, case.sums or "SUMS", checks_file]))
+                tied, algorithm, sentence, check, case.sums or "SUMS", checks_file]))
     with open(os.path.join(OUT, "corpus.tsv"), "w", encoding="utf-8") as f:
         f.write("# case\tvariant\ttext\tchosen\tsubject\texpect\tlines\tname\talgorithm\tsentence"
                 "\tcheck\tsums\tchecks\n")
