@@ -177,7 +177,8 @@ bool ToolPasses(const Row& row, const std::string& folder, const std::string& by
                 std::string& said) {
   TempDir twin;
   for (const auto& entry : std::filesystem::directory_iterator(folder + "/rel"))
-    std::filesystem::copy(entry.path(), twin.Path(entry.path().filename().string()));
+    std::filesystem::copy(entry.path(), twin.Path(entry.path().filename().string()),
+                          std::filesystem::copy_options::recursive);
   std::filesystem::remove(twin.Path(row.subject));
   twin.Write(row.subject, bytes);
   twin.Write(row.sums, ReadFile(folder + "/" + row.checks));

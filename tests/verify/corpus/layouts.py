@@ -2,7 +2,8 @@
 manifests, release pages and their APIs, announcements, mails and wikis use.
 
 Each layout is a template of three functions: d(ALGORITHM) is the download's digest, o(ALGORITHM)
-the older release's, x(ALGORITHM, N) the digest of some other file N. The verdict rests on the
+the older release's, x(ALGORITHM, N) the digest of some other file N (a number), of the release's
+file N (a name), or of the download's bytes N[0] to N[1] (a pair). The verdict rests on the
 lines where d's digits stand (unless the layout says where); a layout that uses o is judged on the
 older release too. ALGORITHM is named as make_corpus.digest names it; a template may respell
 what d gives (upper case, Base64, groups), and then says its lines.
@@ -548,6 +549,215 @@ layout("a bare BLAKE3 digest after its command",
        algorithm="BLAKE3")
 
 
+# --- Build files, installers and package managers' manifests ---------------------------------
+
+layout("a Dockerfile's ADD --checksum",
+       lambda d, o, x: "FROM debian:12\nADD --checksum=sha256:%s https://example.org/dl.iso /tmp/dl.iso\n"
+       % d("SHA-256"), algorithm="SHA-256")
+layout("a README's pipe into sha256sum -c",
+       lambda d, o, x: "curl -LO https://example.org/dl.iso\necho \"%s  dl.iso\" | sha256sum -c -\n"
+       % d("SHA-256"), algorithm="SHA-256")
+layout("an Ansible get_url task",
+       lambda d, o, x: "- name: fetch dl\n  ansible.builtin.get_url:\n    url: https://example.org/dl.iso\n"
+       "    dest: /opt/dl.iso\n    checksum: \"sha256:%s\"\n" % d("SHA-256"), tied=None,
+       algorithm="SHA-256")
+layout("a Bazel http_file",
+       lambda d, o, x: 'http_file(\n    name = "dl",\n    urls = ["https://example.org/dl.iso"],\n'
+       '    sha256 = "%s",\n)\n' % d("SHA-256"), tied=None, algorithm="SHA-256")
+layout("a Bazel http_archive with an integrity",
+       lambda d, o, x: 'http_archive(\n    name = "dl",\n    integrity = "sha384-%s",\n'
+       '    urls = ["https://example.org/dl-1.1.tar.gz"],\n)\n' % b64(d("SHA-384")),
+       subject="dl-1.1.tar.gz", tied=None, algorithm="SHA-384")
+layout("CMake's URL_HASH",
+       lambda d, o, x: "ExternalProject_Add(dl\n  URL https://example.org/dl-1.1.tar.gz\n"
+       "  URL_HASH SHA512=%s\n)\n" % d("SHA-512"), subject="dl-1.1.tar.gz", tied=None,
+       algorithm="SHA-512")
+layout("a Meson wrap file",
+       lambda d, o, x: "[wrap-file]\ndirectory = dl-1.1\nsource_url = https://example.org/dl-1.1.tar.gz\n"
+       "source_filename = dl-1.1.tar.gz\nsource_hash = %s\n" % d("SHA-256"), subject="dl-1.1.tar.gz",
+       tied=None, algorithm="SHA-256")
+layout("a vcpkg portfile",
+       lambda d, o, x: 'vcpkg_download_distfile(ARCHIVE\n    URLS "https://example.org/dl-1.1.tar.gz"\n'
+       '    FILENAME "dl-1.1.tar.gz"\n    SHA512 %s\n)\n' % d("SHA-512"), subject="dl-1.1.tar.gz",
+       tied=None, algorithm="SHA-512")
+layout("a Chocolatey install script: the algorithm after the digest",
+       lambda d, o, x: "$packageArgs = @{\n  url64bit       = 'https://example.org/dl.iso'\n"
+       "  checksum64     = '%s'\n  checksumType64 = 'sha256'\n}\n" % up(d("SHA-256")), tied=None,
+       algorithm="SHA-256")
+layout("a Scoop manifest",
+       lambda d, o, x: json.dumps({"version": "1.1", "url": "https://example.org/dl.iso",
+                                   "hash": d("SHA-256")}, indent=4) + "\n", tied=None,
+       algorithm="SHA-256")
+layout("a Scoop manifest with a tagged SHA-512 for each architecture",
+       lambda d, o, x: json.dumps({"architecture": {
+           "64bit": {"url": "https://example.org/dl.iso", "hash": "sha512:" + d("SHA-512")},
+           "32bit": {"url": "https://example.org/dl-x86.iso", "hash": "sha512:" + x("SHA-512", 2)}}},
+           indent=4) + "\n", tied=None, algorithm="SHA-512")
+layout("a winget manifest",
+       lambda d, o, x: "Installers:\n- Architecture: x64\n  InstallerUrl: https://example.org/dl.iso\n"
+       "  InstallerSha256: %s\n- Architecture: arm64\n  InstallerUrl: https://example.org/dl-arm64.iso\n"
+       "  InstallerSha256: %s\n" % (up(d("SHA-256")), up(x("SHA-256", 2))), tied=None,
+       algorithm="SHA-256")
+layout("a Flatpak manifest's sources",
+       lambda d, o, x: "sources:\n  - type: archive\n    url: https://example.org/dl-1.1.tar.gz\n"
+       "    sha256: %s\n  - type: file\n    path: dl.desktop\n" % d("SHA-256"),
+       subject="dl-1.1.tar.gz", tied=None, algorithm="SHA-256")
+layout("a Gemfile.lock's CHECKSUMS",
+       lambda d, o, x: "CHECKSUMS\n  dl (1.1) sha256=%s\n  rake (13.0) sha256=%s\n"
+       % (d("SHA-256"), x("SHA-256", 2)), subject="dl-1.1.gem", tied=None, algorithm="SHA-256")
+layout("a poetry.lock's files, each with its hash",
+       lambda d, o, x: '[[package]]\nname = "dl"\nversion = "1.1"\nfiles = [\n'
+       '    {file = "dl-1.0.tar.gz", hash = "sha256:%s"},\n'
+       '    {file = "dl-1.1.tar.gz", hash = "sha256:%s"},\n]\n' % (o("SHA-256"), d("SHA-256")),
+       subject="dl-1.1.tar.gz", algorithm="SHA-256")
+layout("a Pipfile.lock: any of a package's hashes",
+       lambda d, o, x: json.dumps({"default": {"dl": {"hashes": ["sha256:" + x("SHA-256", 2),
+                                                                "sha256:" + d("SHA-256")],
+                                                     "version": "==1.1"}}}, indent=4) + "\n",
+       subject="dl-1.1-py3-none-any.whl", tied=None, algorithm="SHA-256")
+layout("a uv.lock's sdist and wheels",
+       lambda d, o, x: '[[package]]\nname = "dl"\nversion = "1.1"\n'
+       'sdist = { url = "https://files.example.org/dl-1.1.tar.gz", hash = "sha256:%s", size = 6151 }\n'
+       'wheels = [\n    { url = "https://files.example.org/dl-1.1-py3-none-any.whl", hash = "sha256:%s", size = 4000 },\n]\n'
+       % (d("SHA-256"), x("SHA-256", 2)), subject="dl-1.1.tar.gz", tied=None, algorithm="SHA-256")
+layout("a NuGet packages.lock.json: a Base64 SHA-512",
+       lambda d, o, x: json.dumps({"version": 1, "dependencies": {"net8.0": {"Dl": {
+           "type": "Direct", "requested": "[1.1.0, )", "resolved": "1.1.0",
+           "contentHash": b64(d("SHA-512"))}}}}, indent=2) + "\n", subject="dl.1.1.0.nupkg",
+       tied=None, expect="match|unchecked")
+layout("a pubspec.lock",
+       lambda d, o, x: 'packages:\n  dl:\n    dependency: "direct main"\n    description:\n'
+       '      name: dl\n      sha256: "%s"\n      url: "https://pub.dev"\n    source: hosted\n'
+       '    version: "1.1.0"\n' % d("SHA-256"), subject="dl-1.1.0.tar.gz", tied=None,
+       algorithm="SHA-256")
+layout("a Julia Artifacts.toml: a tree id and a download's sha256",
+       lambda d, o, x: '[dl]\ngit-tree-sha1 = "%s"\n\n    [[dl.download]]\n    sha256 = "%s"\n'
+       '    url = "https://example.org/dl-1.1.tar.gz"\n' % (COMMIT, d("SHA-256")),
+       subject="dl-1.1.tar.gz", tied=None, algorithm="SHA-256")
+layout("a Package.resolved: only revisions",
+       lambda d, o, x: '{\n  "pins" : [\n    {\n      "identity" : "dl",\n      "location" : '
+       '"https://example.org/dl.git",\n      "state" : {\n        "revision" : "%s",\n'
+       '        "version" : "1.1.0"\n      }\n    }\n  ]\n}\n' % COMMIT, subject="dl-1.1.0.zip",
+       expect="unchecked|nodigest", tied=None, lines=None)
+layout("a composer.lock dist: a commit reference beside the zip's shasum",
+       lambda d, o, x: json.dumps({"packages": [{"name": "example/dl", "version": "1.1.0", "dist": {
+           "type": "zip", "url": "https://example.org/dl-1.1.0.zip", "reference": COMMIT,
+           "shasum": d("SHA-1")}}]}, indent=4) + "\n", subject="dl-1.1.0.zip", tied=None,
+       algorithm="SHA-1")
+
+# --- Software bills of materials, provenance and download descriptions ------------------------
+
+layout("an SPDX document's file checksums",
+       lambda d, o, x: json.dumps({"files": [
+           {"fileName": "./dl-1.0.iso", "SPDXID": "SPDXRef-File-1", "checksums": [
+               {"algorithm": "SHA1", "checksumValue": o("SHA-1")},
+               {"algorithm": "SHA256", "checksumValue": o("SHA-256")}]},
+           {"fileName": "./dl.iso", "SPDXID": "SPDXRef-File-2", "checksums": [
+               {"algorithm": "SHA1", "checksumValue": d("SHA-1")},
+               {"algorithm": "SHA256", "checksumValue": d("SHA-256")}]}]}, indent=2) + "\n",
+       tied=None)
+layout("a CycloneDX component's hashes",
+       lambda d, o, x: json.dumps({"components": [{"type": "file", "name": "dl.iso", "hashes": [
+           {"alg": "SHA-256", "content": d("SHA-256")}, {"alg": "SHA-512", "content": d("SHA-512")},
+           {"alg": "BLAKE3", "content": d("BLAKE3")}]}]}, indent=2) + "\n", tied=None)
+layout("an in-toto statement's subjects",
+       lambda d, o, x: json.dumps({"_type": "https://in-toto.io/Statement/v1", "subject": [
+           {"name": "dl-1.0.iso", "digest": {"sha256": o("SHA-256")}},
+           {"name": "dl.iso", "digest": {"sha256": d("SHA-256")}}],
+           "predicateType": "https://slsa.dev/provenance/v1"}) + "\n", algorithm="SHA-256")
+layout("a Metalink: the file's hashes, its pieces' set aside",
+       lambda d, o, x: '<?xml version="1.0" encoding="UTF-8"?>\n'
+       '<metalink xmlns="urn:ietf:params:xml:ns:metalink">\n  <file name="dl.iso">\n'
+       '    <size>6151</size>\n    <hash type="sha-256">%s</hash>\n'
+       '    <pieces length="4096" type="sha-1">\n      <hash>%s</hash>\n      <hash>%s</hash>\n'
+       '    </pieces>\n    <url>https://example.org/dl.iso</url>\n  </file>\n</metalink>\n'
+       % (d("SHA-256"), x("SHA-1", (0, 4096)), x("SHA-1", (4096, None))), tied=None,
+       algorithm="SHA-256")
+layout("a zsync header",
+       lambda d, o, x: "zsync: 0.6.2\nFilename: dl.iso\nMTime: Fri, 01 Jan 2027 00:00:00 +0000\n"
+       "Blocksize: 2048\nLength: 6151\nHash-Lengths: 1,2,4\nURL: dl.iso\nSHA-1: %s\n\n"
+       % d("SHA-1"), tied=None, algorithm="SHA-1")
+layout("FCIV's XML: Base64 digests in elements",
+       lambda d, o, x: "<?XML version=\"1.0\"?>\n<FCIV>\n\t<FILE_ENTRY><name>dl-1.0.iso</name>"
+       "<MD5>%s</MD5><SHA1>%s</SHA1></FILE_ENTRY>\n\t<FILE_ENTRY><name>dl.iso</name><MD5>%s</MD5>"
+       "<SHA1>%s</SHA1></FILE_ENTRY>\n</FCIV>\n" % (b64(o("MD5")), b64(o("SHA-1")), b64(d("MD5")),
+                                                   b64(d("SHA-1"))))
+layout("FCIV's list with its header",
+       lambda d, o, x: "//\n// File Checksum Integrity Verifier version 2.05.\n//\n%s dl-1.0.iso\n%s dl.iso\n"
+       % (o("MD5"), d("MD5")), algorithm="MD5")
+layout("HashCheck's .sha256 file",
+       lambda d, o, x: "; Generated by HashCheck\n; https://example.org/hashcheck\n\n%s *dl-1.0.iso\n"
+       "%s *dl.iso\n" % (up(o("SHA-256")), up(d("SHA-256"))), algorithm="SHA-256",
+       check=["sha256sum", "-c", "{}"])
+layout("macOS md5",
+       lambda d, o, x: "MD5 (dl-1.0.iso) = %s\nMD5 (dl.iso) = %s\n" % (o("MD5"), d("MD5")),
+       algorithm="MD5", said=True, check=["md5sum", "-c", "{}"])
+layout("Solaris digest -v",
+       lambda d, o, x: "sha256 (dl-1.0.iso) = %s\nsha256 (dl.iso) = %s\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256")
+layout("OpenBSD sha256 -q, one file a line under its name",
+       lambda d, o, x: "$ sha256 -q dl.iso\n%s\n$ sha256 -q dl-1.0.iso\n%s\n" % (d("SHA-256"), o("SHA-256")),
+       tied=None, algorithm="SHA-256")
+layout("Fedora's CHECKSUM: a comment with the size, then the BSD line",
+       lambda d, o, x: "# dl-1.0.iso: 5003 bytes\nSHA256 (dl-1.0.iso) = %s\n# dl.iso: 6151 bytes\n"
+       "SHA256 (dl.iso) = %s\n" % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256", said=True,
+       check=["sha256sum", "-c", "{}"])
+layout("a Debian Release file's sections",
+       lambda d, o, x: "Origin: Example\nSuite: stable\nMD5Sum:\n %s     6151 dl.iso\n %s     5003 dl-1.0.iso\n"
+       "SHA256:\n %s     6151 dl.iso\n %s     5003 dl-1.0.iso\n"
+       % (d("MD5"), o("MD5"), d("SHA-256"), o("SHA-256")))
+layout("sections by algorithm, GNU lines in each",
+       lambda d, o, x: "MD5:\n%s  dl.iso\n%s  dl-1.0.iso\n\nSHA-512:\n%s  dl.iso\n%s  dl-1.0.iso\n"
+       % (d("MD5"), o("MD5"), d("SHA-512"), o("SHA-512")))
+layout("GitLab's package files",
+       lambda d, o, x: json.dumps([{"id": 1, "file_name": "dl-1.0.iso", "size": 5003, "file_md5": None,
+                                    "file_sha1": o("SHA-1"), "file_sha256": o("SHA-256")},
+                                   {"id": 2, "file_name": "dl.iso", "size": 6151, "file_md5": None,
+                                    "file_sha1": d("SHA-1"), "file_sha256": d("SHA-256")}],
+                                  indent=2) + "\n", tied=None)
+layout("an Artifactory item's checksums",
+       lambda d, o, x: json.dumps({"path": "/org/example/dl/1.1/dl.iso", "size": "6151",
+                                   "checksums": {"sha1": d("SHA-1"), "md5": d("MD5"),
+                                                 "sha256": d("SHA-256")},
+                                   "originalChecksums": {"sha1": d("SHA-1"), "md5": d("MD5"),
+                                                         "sha256": d("SHA-256")}},
+                                  indent=2) + "\n", tied=None)
+layout("JSON lines of a build log",
+       lambda d, o, x: '{"event":"upload","file":"dl-1.0.iso","sha256":"%s"}\n'
+       '{"event":"upload","file":"dl.iso","sha256":"%s"}\n{"event":"done"}\n'
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+layout("an HTML definition list",
+       lambda d, o, x: "<h3>dl.iso</h3>\n<dl>\n  <dt>SHA-256</dt>\n  <dd>%s</dd>\n  <dt>SHA-512</dt>\n"
+       "  <dd>%s</dd>\n</dl>\n" % (d("SHA-256"), d("SHA-512")), tied=None)
+layout("a German announcement",
+       lambda d, o, x: "Prüfsumme (SHA-256) für dl.iso:\n%s\n\nPrüfsumme der Vorversion dl-1.0.iso:\n%s\n"
+       % (d("SHA-256"), o("SHA-256")), tied=None, algorithm="SHA-256")
+layout("a Japanese download page",
+       lambda d, o, x: "ファイル: dl.iso\nサイズ: 6151 バイト\nSHA-256 ハッシュ値: %s\n" % d("SHA-256"),
+       tied=None, algorithm="SHA-256")
+layout("a name in UTF-8 beyond ASCII",
+       lambda d, o, x: "%s  dl-1.0.iso\n%s  Ünïcødé dl.iso\n" % (o("SHA-256"), d("SHA-256")),
+       subject="Ünïcødé dl.iso", tied="Ünïcødé dl.iso", algorithm="SHA-256", said=True)
+layout("a BSD line of a name with brackets and parentheses",
+       lambda d, o, x: "SHA256 (dl (final) [x64].iso) = %s\nSHA256 (dl-1.0.iso) = %s\n"
+       % (d("SHA-256"), o("SHA-256")), subject="dl (final) [x64].iso", tied="dl (final) [x64].iso",
+       algorithm="SHA-256", said=True)
+layout("a list that starts with a byte-order mark, trailing blanks on its lines",
+       lambda d, o, x: "\ufeff%s  dl-1.0.iso  \n%s  dl.iso\t\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256")
+layout("a list with old Mac line ends",
+       lambda d, o, x: "%s  dl-1.0.iso\r%s  dl.iso\r" % (o("SHA-1"), d("SHA-1")), tied=None,
+       lines=None, algorithm="SHA-1")
+layout("a Kubernetes-style table of binaries",
+       lambda d, o, x: "filename | sha512 hash\n-------- | -----------\n[dl-1.0.iso](https://example.org/dl-1.0.iso) | `%s`\n"
+       "[dl.iso](https://example.org/dl.iso) | `%s`\n" % (o("SHA-512"), d("SHA-512")),
+       algorithm="SHA-512")
+layout("a python.org-like table with an MD5 Sum column",
+       lambda d, o, x: "Version\tOperating System\tDescription\tMD5 Sum\tFile Size\tGPG\n"
+       "dl.iso\tLinux\tfor 1.1\t%s\t6151\tSIG\ndl-1.0.iso\tLinux\tfor 1.0\t%s\t5003\tSIG\n"
+       % (d("MD5"), o("MD5")), algorithm="MD5")
+
+
 class Recorder:
     """Recorder gives a file's digests and remembers the ones given."""
 
@@ -565,8 +775,12 @@ def add(m):
     for name, template, options in LAYOUTS:
         d = Recorder(m, m.SUBJECT)
         o = Recorder(m, m.OLDNAME)
-        x = lambda algorithm, n: m.hx(algorithm, n) if isinstance(n, str) else \
-            m.digest(algorithm, m.stream("other file %d" % n, 1000))
+        def x(algorithm, n):
+            if isinstance(n, str):
+                return m.hx(algorithm, n)
+            if isinstance(n, tuple):
+                return m.digest(algorithm, m.NEW[n[0]:n[1]])
+            return m.digest(algorithm, m.stream("other file %d" % n, 1000))
         text = template(d, o, x)
         options = dict(options)
         subject = options.setdefault("subject", m.SUBJECT)

@@ -50,7 +50,7 @@ SOURCE = stream("dl 1.1 source", 2222)
 
 # The release folder: every file a list is made of, under the name it is listed by.
 RELEASE = {SUBJECT: NEW, OLDNAME: OLD, "notes.txt": NOTES, SPACED: NEW, "dl-1.1.tar.gz": NEW,
-           "dl-1.0.tar.gz": OLD, "dl-1.1-src.zip": SOURCE}
+           "dl-1.0.tar.gz": OLD, "dl-1.1-src.zip": SOURCE, "pub/dl.iso": NEW, "pub/dl-1.0.iso": OLD}
 LIST = [OLDNAME, SUBJECT, "notes.txt"]
 SPACED_LIST = [OLDNAME, SPACED, "notes.txt"]
 TOOLS = ["rhash", "hashdeep", "md5deep", "sha256deep", "sha1deep", "tigerdeep", "whirlpooldeep",
@@ -277,6 +277,12 @@ def tools_gnu():
            subject=SPACED, check=["sha256sum", "-c", "{}"])
     listed("md5sum --tag of a name with a space", ["md5sum", "--tag"], "MD5", files=SPACED_LIST,
            subject=SPACED, check=["md5sum", "-c", "{}"])
+    listed("sha256sum of files in a folder", ["sha256sum"], "SHA-256",
+           files=["pub/dl-1.0.iso", "pub/dl.iso"], subject="pub/dl.iso",
+           check=["sha256sum", "-c", "{}"])
+    text = run(["sh", "-c", "find . -name '*.iso' -exec sha1sum {} + | sort -k2"], cwd=REL)
+    Case("sha1sum run by find", text, naming(text, "./dl.iso"), tied="./dl.iso", algorithm="SHA-1",
+         said=True, check=["sha1sum", "-c", "{}"])
     for length in ["256", "384", "160"]:
         listed("b2sum -l %s --tag" % length, ["b2sum", "-l", length, "--tag"],
                "", said=False, expect="match|unchecked", check=["b2sum", "-c", "{}"])
@@ -292,6 +298,9 @@ def tools_cksum():
             listed("cksum -a %s --untagged" % algorithm, ["cksum", "-a", algorithm, "--untagged"],
                    said, said=algorithm not in ("sha224",),
                    check=["cksum", "-a", algorithm, "-c", "{}"])
+    listed("cksum -a sha256 --untagged of a name with a space",
+           ["cksum", "-a", "sha256", "--untagged"], "SHA-256", files=SPACED_LIST, subject=SPACED,
+           said=True, check=["cksum", "-a", "sha256", "-c", "{}"])
     listed("cksum -a blake2b -l 256", ["cksum", "-a", "blake2b", "-l", "256"], "", said=False,
            expect="match|unchecked", check=["cksum", "-c", "{}"])
     # The CRC, BSD and System V sums are decimal: no digest of a kind asked for.
@@ -357,6 +366,10 @@ def tools_openssl():
             listed("openssl dgst -%s%s" % (name, label), base + flags, algorithm,
                    said=known and flags != ["-r"] and name not in ("sha3-224",) and "-c" not in flags,
                    expect=expect, check=check)
+    listed("openssl dgst -sha256 -r of a name with a space", ["openssl", "dgst", "-sha256", "-r"],
+           "SHA-256", files=SPACED_LIST, subject=SPACED, check=["sha256sum", "-c", "{}"])
+    listed("openssl dgst -sha512 of a name with a space", ["openssl", "dgst", "-sha512"],
+           "SHA-512", files=SPACED_LIST, subject=SPACED, said=True)
     # The digest in Base64 of its bytes, as "openssl dgst -binary | base64" writes it, under the
     # label a release page gives it.
     for name, algorithm in [("sha256", "SHA-256"), ("sha512", "SHA-512")]:
@@ -394,6 +407,8 @@ def tools_rhash():
                said=name in ("md5", "sha1", "sha256", "sha512") and False,
                expect="match" if name not in ("whirlpool", "ed2k") else "match|unchecked",
                check=["rhash", "-c", "{}"])
+    listed("rhash --bsd --sha256 -r of a folder", ["rhash", "--bsd", "--sha256", "-r", "pub"],
+           "SHA-256", files=[], subject="pub/dl.iso", said=True, check=["rhash", "-c", "{}"])
     listed("rhash --uppercase --sha1", ["rhash", "--uppercase", "--sha1"], "SHA-1",
            check=["rhash", "-c", "{}"])
     # Several digests in one row: each is the file's.
@@ -474,6 +489,13 @@ def tools_gpg():
                             ("SHA512", "SHA-512")]:
         listed("gpg --print-md " + algorithm, ["gpg", "--print-md", algorithm], said,
                said=said in ("MD5", "SHA-1", "SHA-256"))
+    listed("gpg --print-md SHA256 of a name with a space", ["gpg", "--print-md", "SHA256"],
+           "SHA-256", files=SPACED_LIST, subject=SPACED)
+    # A bulleted list, which the signature dash-escapes.
+    bullets = ("- dl-1.0.iso: %s\n- dl.iso: %s\n" % (hx("SHA-256", OLDNAME), hx("SHA-256"))).encode()
+    signed = run(["gpg", "--batch", "--clearsign"], env=ENV, stdin=bullets)
+    Case("gpg --clearsign of a bulleted list, dash-escaped", signed, naming(signed),
+         algorithm="SHA-256")
     text = run(["gpg", "--print-md", "*", SUBJECT], cwd=REL, env=ENV)
     Case("gpg --print-md * (one file, every algorithm)", text, naming(text))
     text = run(["gpg", "--print-md", "*", OLDNAME, SUBJECT], cwd=REL, env=ENV)
@@ -590,6 +612,7 @@ def main():
     REL = os.path.join(OUT, "rel")
     os.makedirs(REL)
     for name, data in RELEASE.items():
+        os.makedirs(os.path.dirname(os.path.join(REL, name)), exist_ok=True)
         with open(os.path.join(REL, name), "wb") as f:
             f.write(data)
     ENV = dict(os.environ, GNUPGHOME=os.path.join(OUT, "gnupg"), LC_ALL="C.UTF-8", TZ="UTC")
