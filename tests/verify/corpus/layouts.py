@@ -758,6 +758,64 @@ layout("a python.org-like table with an MD5 Sum column",
        % (d("MD5"), o("MD5")), algorithm="MD5")
 
 
+# --- Pages, mails and sessions copied as they show --------------------------------------------
+
+layout("a release page copied as text, each asset's digest under its name",
+       lambda d, o, x: "Assets 3\ndl-1.0.iso\nsha256:%s\n4.9 KB\n2 days ago\ndl.iso\nsha256:%s\n6 KB\n"
+       "2 days ago\nSource code (tar.gz)\n" % (o("SHA-256"), d("SHA-256")), tied=None,
+       algorithm="SHA-256")
+layout("a GNU line wrapped by a mail at 72 columns",
+       lambda d, o, x: "%s\n%s  dl.iso\n" % (d("SHA-512")[:72], d("SHA-512")[72:]), lines=[1, 2],
+       tied=None, algorithm="SHA-512")
+layout("a quoted-printable mail's soft line break in a digest",
+       lambda d, o, x: "Content-Transfer-Encoding: quoted-printable\n\nSHA-512 (dl.iso) =3D %s=\n%s\n"
+       % (d("SHA-512")[:60], d("SHA-512")[60:]), lines=[3, 4], tied=None, algorithm="SHA-512")
+layout("certutil -hashfile",
+       lambda d, o, x: "SHA256 hash of dl.iso:\r\n%s\r\nCertUtil: -hashfile command completed successfully.\r\n"
+       % d("SHA-256"), tied=None, algorithm="SHA-256")
+layout("Get-FileHash's table of two files",
+       lambda d, o, x: "\r\nAlgorithm       Hash                                                                   Path\r\n"
+       "---------       ----                                                                   ----\r\n"
+       "SHA256          %s       C:\\Users\\me\\Downloads\\dl-1.0.iso\r\n"
+       "SHA256          %s       C:\\Users\\me\\Downloads\\dl.iso\r\n"
+       % (up(o("SHA-256")), up(d("SHA-256"))), tied="C:\\Users\\me\\Downloads\\dl.iso",
+       algorithm="SHA-256")
+layout("a digest file's name above its digest",
+       lambda d, o, x: "dl.iso.sha256\n%s\n" % d("SHA-256"), tied=None, algorithm="SHA-256")
+layout("a URL before its digest",
+       lambda d, o, x: "https://example.org/releases/1.0/dl-1.0.iso sha256=%s\n"
+       "https://example.org/releases/1.1/dl.iso sha256=%s\n" % (o("SHA-256"), d("SHA-256")),
+       tied=None, algorithm="SHA-256")
+layout("a link to the sums file beside the digest",
+       lambda d, o, x: "Download dl.iso (SHA-256: %s, or see https://example.org/dl.iso.sha256)\n"
+       % d("SHA-256"), tied=None, algorithm="SHA-256")
+layout("a data attribute holding the digest",
+       lambda d, o, x: '<a class="download" href="/dl.iso" data-sha256="%s">dl.iso</a>\n'
+       '<a class="download" href="/dl-1.0.iso" data-sha256="%s">dl-1.0.iso</a>\n'
+       % (d("SHA-256"), o("SHA-256")), tied=None, algorithm="SHA-256")
+layout("a go-getter URL's checksum query",
+       lambda d, o, x: "source = \"https://example.org/dl.iso?checksum=sha256:%s\"\n" % d("SHA-256"),
+       tied=None, algorithm="SHA-256")
+layout("a pip link's #md5= fragment",
+       lambda d, o, x: "https://files.example.org/dl-1.0.tar.gz#md5=%s\n"
+       "https://files.example.org/dl-1.1.tar.gz#md5=%s\n" % (o("MD5"), d("MD5")),
+       subject="dl-1.1.tar.gz", algorithm="MD5")
+layout("an IPFS content id beside a SHA-256",
+       lambda d, o, x: "IPFS: bafybeigdyrzt5sfp7udm7hu76uh7y26nf3efuylqabf3oclgtqy55fbzdi\n"
+       "SHA-256: %s\n" % d("SHA-256"), tied="", algorithm="SHA-256")
+layout("docker images --digests: image ids beside the file's digest",
+       lambda d, o, x: "REPOSITORY   TAG   DIGEST                                                                    IMAGE ID\n"
+       "example/dl   1.1   sha256:%s   %s\n\ndl.iso extracted from the image: SHA-256 %s\n"
+       % (x("SHA-256", 12), x("SHA-256", 13)[:12], d("SHA-256")), algorithm="SHA-256")
+layout("a table with the file's record split over two rows",
+       lambda d, o, x: "File        Algorithm  Digest\ndl-1.0.iso  SHA-256    %s\ndl.iso      SHA-256    %s\n"
+       "dl.iso      SHA-512    %s\n" % (o("SHA-256"), d("SHA-256"), d("SHA-512")))
+layout("a signed git tag's message with the sums",
+       lambda d, o, x: "tag v1.1\nTagger: Release <release@example.org>\n\ndl 1.1\n\n%s  dl-1.0.iso\n%s  dl.iso\n"
+       "-----BEGIN PGP SIGNATURE-----\n\niHUEABYIAB0WIQQ=\n=abcd\n-----END PGP SIGNATURE-----\n"
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256", said=True)
+
+
 class Recorder:
     """Recorder gives a file's digests and remembers the ones given."""
 

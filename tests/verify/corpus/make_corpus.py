@@ -56,7 +56,7 @@ SPACED_LIST = [OLDNAME, SPACED, "notes.txt"]
 TOOLS = ["rhash", "hashdeep", "md5deep", "sha256deep", "sha1deep", "tigerdeep", "whirlpooldeep",
          "7z", "b3sum", "xxhsum", "shasum", "busybox", "cksum", "md5sum", "sha1sum", "sha224sum",
          "sha256sum", "sha384sum", "sha512sum", "b2sum", "openssl", "gpg", "signify-openbsd",
-         "nix-hash"]
+         "nix-hash", "git"]
 
 
 # --- Digests of the release's files, for the layouts written by hand ------------------------
@@ -416,6 +416,9 @@ def tools_rhash():
            check=["rhash", "-c", "{}"])
     listed("rhash --sha1 --sha512 --uppercase", ["rhash", "--sha1", "--sha512", "--uppercase"],
            "", said=False, check=["rhash", "-c", "{}"])
+    # Three digests of the same length in one row: all three are the file's.
+    listed("rhash --sha256 --sha3-256 --blake2s", ["rhash", "--sha256", "--sha3-256", "--blake2s"],
+           "", said=False, check=["rhash", "-c", "{}"])
     listed("rhash --bsd -a", ["rhash", "--bsd", "-a"], "", said=False,
            check=["rhash", "-c", "{}"])
     listed("rhash --bsd --md5 --sha256 --sha3-512", ["rhash", "--bsd", "--md5", "--sha256",
@@ -478,6 +481,9 @@ def tools_7z():
         text = tool(["7z", "h", "-scrc" + crc])
         text = b"\n".join(line.rstrip() for line in text.replace(b"\r", b"").split(b"\n"))
         Case("7z h -scrc" + crc, text, naming(text), expect=expect, algorithm=algorithm)
+    text = tool(["7z", "h", "-scrcSHA256", "-scrcSHA1"])
+    text = b"\n".join(line.rstrip() for line in text.replace(b"\r", b"").split(b"\n"))
+    Case("7z h -scrcSHA256 -scrcSHA1", text, naming(text))
     text = run(["7z", "h", "-scrcSHA256", SUBJECT], cwd=REL)
     text = b"\n".join(line.rstrip() for line in text.split(b"\n"))
     Case("7z h -scrcSHA256 of one file", text, None, algorithm="SHA-256", tied=None)
@@ -548,6 +554,18 @@ def tools_nix():
     Case("a Nix fetchurl", '  src = fetchurl {\n    url = "https://example.org/dl.iso";\n'
          '    sha256 = "%s";\n  };\n' % text.strip(), [3], tied=None,
          expect="match|unchecked|nodigest")
+
+
+def tools_git():
+    # A tree's blob ids are digests of a header and the bytes, not of the file: set aside.
+    blobs = [run(["git", "hash-object", name], cwd=REL).decode().strip() for name in LIST]
+    text = "".join("100644 blob %s\t%s\n" % (blob, name) for blob, name in zip(blobs, LIST))
+    Case("git ls-tree: blob ids", text, None, expect="unchecked|nodigest", tied=None)
+    text = "object %s\ntype commit\ntag v1.1\ntagger Release <release@example.org> 1798761600 +0000\n" \
+        "\ndl 1.1\n" % blobs[0][::-1]
+    Case("a git tag object", text, None, expect="unchecked|nodigest", tied=None)
+    text = "$ sha256sum -c SHA256SUMS\ndl-1.0.iso: OK\ndl.iso: OK\nnotes.txt: OK\n"
+    Case("a check's output, no digest", text, None, expect="nodigest", tied=None)
 
 
 def write():
@@ -622,7 +640,8 @@ def main():
     if keccak(b"abc", 256, 0x06) != hashlib.sha3_256(b"abc").hexdigest():
         sys.exit("make_corpus: the Keccak sponge is wrong")
     for group in [tools_gnu, tools_cksum, tools_shasum, tools_busybox, tools_openssl, tools_rhash,
-                  tools_b3_xxh, tools_deep, tools_7z, tools_gpg, tools_signify, tools_nix]:
+                  tools_b3_xxh, tools_deep, tools_7z, tools_gpg, tools_signify, tools_nix,
+                  tools_git]:
         group()
     import layouts  # the layouts written by hand, beside this script
     layouts.add(sys.modules[__name__])
