@@ -816,6 +816,62 @@ layout("a signed git tag's message with the sums",
        % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256", said=True)
 
 
+# --- What package managers and storage services print -----------------------------------------
+
+layout("apt-get --print-uris",
+       lambda d, o, x: "'http://deb.example.org/pool/main/d/dl/dl_1.1_amd64.deb' dl_1.1_amd64.deb 6151 SHA256:%s\n"
+       "'http://deb.example.org/pool/main/o/other/other_2.0_all.deb' other_2.0_all.deb 812 SHA256:%s\n"
+       % (d("SHA-256"), x("SHA-256", 2)), subject="dl_1.1_amd64.deb", algorithm="SHA-256")
+layout("pip hash",
+       lambda d, o, x: "dl-1.1.tar.gz:\n--hash=sha256:%s\n" % d("SHA-256"), subject="dl-1.1.tar.gz",
+       tied=None, algorithm="SHA-256")
+layout("npm view's dist object",
+       lambda d, o, x: "{\n  shasum: '%s',\n  tarball: 'https://registry.example.org/dl/-/dl-1.1.0.tgz',\n"
+       "  integrity: 'sha512-%s'\n}\n" % (d("SHA-1"), b64(d("SHA-512"))), subject="dl-1.1.0.tgz",
+       tied=None)
+layout("go mod download -json: tree hashes, set aside",
+       lambda d, o, x: json.dumps({"Path": "example.org/dl", "Version": "v1.1.0",
+                                   "Zip": "/root/go/pkg/mod/cache/download/example.org/dl/@v/v1.1.0.zip",
+                                   "Sum": "h1:" + b64(x("SHA-256", 14)),
+                                   "GoModSum": "h1:" + b64(x("SHA-256", 15))}, indent="\t") + "\n",
+       subject="v1.1.0.zip", expect="unchecked|nodigest", tied=None, lines=None)
+layout("brew fetch",
+       lambda d, o, x: "==> Downloading https://example.org/dl-1.1.tar.gz\n"
+       "Already downloaded: /root/.cache/Homebrew/downloads/0123--dl-1.1.tar.gz\nSHA256: %s\n"
+       % d("SHA-256"), subject="dl-1.1.tar.gz", tied=None, algorithm="SHA-256")
+layout("Google Cloud Storage's x-goog-hash: a CRC32C and a Base64 MD5",
+       lambda d, o, x: "HTTP/2 200\r\ncontent-length: 6151\r\nx-goog-hash: crc32c=%s\r\n"
+       "x-goog-hash: md5=%s\r\n\r\n" % (b64(x("CRC32", 16)), b64(d("MD5"))), lines=[4], tied=None,
+       algorithm="MD5")
+layout("gsutil hash -h",
+       lambda d, o, x: "Hashes [hex] for dl.iso:\n\tHash (crc32c):\t\t%s\n\tHash (md5):\t\t%s\n"
+       % (x("CRC32", 17), d("MD5")), tied=None, algorithm="MD5")
+layout("aws s3api head-object: a multipart ETag and a Base64 SHA-256",
+       lambda d, o, x: json.dumps({"ContentLength": 6151, "ETag": '"%s"' % ETAG,
+                                   "ChecksumSHA256": b64(d("SHA-256")),
+                                   "ContentType": "application/octet-stream"}, indent=4) + "\n",
+       tied=None, algorithm="SHA-256")
+layout("az storage blob show: a Base64 contentMd5",
+       lambda d, o, x: json.dumps({"name": "dl.iso", "properties": {"contentLength": 6151,
+                                   "contentSettings": {"contentMd5": b64(d("MD5"))},
+                                   "etag": "\"0x8DC0123456789AB\""}}, indent=2) + "\n",
+       tied=None, algorithm="MD5")
+layout("Artifactory's response headers",
+       lambda d, o, x: "X-Checksum-Sha1: %s\r\nX-Checksum-Sha256: %s\r\nX-Checksum-Md5: %s\r\n"
+       "Content-Disposition: attachment; filename=\"dl.iso\"\r\n" % (d("SHA-1"), d("SHA-256"), d("MD5")),
+       tied=None)
+layout("Get-FileHash as a list",
+       lambda d, o, x: "\r\nAlgorithm : MD5\r\nHash      : %s\r\nPath      : C:\\Users\\me\\Downloads\\dl.iso\r\n"
+       "\r\nAlgorithm : MD5\r\nHash      : %s\r\nPath      : C:\\Users\\me\\Downloads\\dl-1.0.iso\r\n"
+       % (up(d("MD5")), up(o("MD5"))), tied=None, algorithm="MD5")
+layout("the label after the digest",
+       lambda d, o, x: "dl.iso: %s (SHA-512)\ndl-1.0.iso: %s (SHA-512)\n" % (d("SHA-512"), o("SHA-512")),
+       algorithm="SHA-512")
+layout("a SHA-1 and a Git commit of the same length in one sentence",
+       lambda d, o, x: "Release 1.1 was built from commit %s; dl.iso has SHA-1 %s.\n" % (COMMIT, d("SHA-1")),
+       tied=None, algorithm="SHA-1")
+
+
 class Recorder:
     """Recorder gives a file's digests and remembers the ones given."""
 

@@ -53,7 +53,7 @@ RELEASE = {SUBJECT: NEW, OLDNAME: OLD, "notes.txt": NOTES, SPACED: NEW, "dl-1.1.
            "dl-1.0.tar.gz": OLD, "dl-1.1-src.zip": SOURCE, "pub/dl.iso": NEW, "pub/dl-1.0.iso": OLD}
 LIST = [OLDNAME, SUBJECT, "notes.txt"]
 SPACED_LIST = [OLDNAME, SPACED, "notes.txt"]
-TOOLS = ["rhash", "hashdeep", "md5deep", "sha256deep", "sha1deep", "tigerdeep", "whirlpooldeep",
+TOOLS = ["rhash", "hashdeep", "md5deep", "sha256deep", "sha1deep", "tigerdeep",
          "7z", "b3sum", "xxhsum", "shasum", "busybox", "cksum", "md5sum", "sha1sum", "sha224sum",
          "sha256sum", "sha384sum", "sha512sum", "b2sum", "openssl", "gpg", "signify-openbsd",
          "nix-hash", "git"]
@@ -364,7 +364,7 @@ def tools_openssl():
         for label, flags in forms:
             check = [sums, "-c", "{}"] if sums and flags == ["-r"] else None
             listed("openssl dgst -%s%s" % (name, label), base + flags, algorithm,
-                   said=known and flags != ["-r"] and name not in ("sha3-224",) and "-c" not in flags,
+                   said=known and flags in ([], ["-hex"]),
                    expect=expect, check=check)
     listed("openssl dgst -sha256 -r of a name with a space", ["openssl", "dgst", "-sha256", "-r"],
            "SHA-256", files=SPACED_LIST, subject=SPACED, check=["sha256sum", "-c", "{}"])
@@ -401,12 +401,11 @@ def tools_rhash():
                              "SHA3-256", "SHA3-384", "SHA3-512")
         listed("rhash --bsd --%s" % name, ["rhash", "--bsd", "--" + name], algorithm,
                said=said, expect=expect, check=["rhash", "-c", "{}"])
-    for name in ["md5", "sha1", "sha256", "sha512", "sha3-256", "blake2b", "whirlpool", "ed2k"]:
-        listed("rhash --simple --%s" % name, ["rhash", "--simple", "--" + name],
-               checked[name] if name not in ("sha3-256", "blake2b", "whirlpool") else "",
-               said=name in ("md5", "sha1", "sha256", "sha512") and False,
-               expect="match" if name not in ("whirlpool", "ed2k") else "match|unchecked",
-               check=["rhash", "-c", "{}"])
+    # Unlabelled: the algorithm is found among those of the digest's length. (A Whirlpool or an
+    # ED2K written so cannot be told from a SHA-512 or an MD5 that differs.)
+    for name in ["md5", "sha1", "sha256", "sha512", "sha3-256", "blake2b"]:
+        listed("rhash --simple --%s" % name, ["rhash", "--simple", "--" + name], checked[name],
+               said=False, check=["rhash", "-c", "{}"])
     listed("rhash --bsd --sha256 -r of a folder", ["rhash", "--bsd", "--sha256", "-r", "pub"],
            "SHA-256", files=[], subject="pub/dl.iso", said=True, check=["rhash", "-c", "{}"])
     listed("rhash --uppercase --sha1", ["rhash", "--uppercase", "--sha1"], "SHA-1",
@@ -456,7 +455,7 @@ def tools_b3_xxh():
     for h, algorithm in [("0", "XXH32"), ("1", "XXH64"), ("2", "XXH128"), ("3", "XXH3")]:
         listed("xxhsum --tag -H" + h, ["xxhsum", "--tag", "-H" + h], algorithm, said=False,
                expect="match|unchecked" if h == "0" else "match", check=["xxhsum", "-c", "{}"])
-    listed("xxhsum -H1 under its file's name", ["xxhsum", "-H1"], "XXH64", said=False,
+    listed("xxhsum -H1", ["xxhsum", "-H1"], "XXH64", said=False,
            expect="match|unchecked", check=["xxhsum", "-c", "{}"])
     listed("xxhsum --tag --little-endian -H1", ["xxhsum", "--tag", "--little-endian", "-H1"],
            "", said=False, expect="match|unchecked")
@@ -467,7 +466,7 @@ def tools_deep():
         listed("hashdeep -c " + columns, ["hashdeep", "-l", "-c", columns], "", said=False,
                check=["hashdeep", "-a", "-k", "{}", "-l"] + LIST)
     for program, algorithm in [("md5deep", "MD5"), ("sha1deep", "SHA-1"), ("sha256deep", "SHA-256"),
-                               ("tigerdeep", ""), ("whirlpooldeep", "Whirlpool")]:
+                               ("tigerdeep", "")]:
         listed(program, [program, "-l"], algorithm, said=False,
                expect="match" if algorithm else "match|unchecked")
     listed("sha256deep -z (with sizes)", ["sha256deep", "-l", "-z"], "SHA-256", said=False)
@@ -490,8 +489,8 @@ def tools_7z():
 
 
 def tools_gpg():
-    for algorithm, said in [("MD5", "MD5"), ("SHA1", "SHA-1"), ("RIPEMD160", "RIPEMD-160"),
-                            ("SHA224", "SHA-224"), ("SHA256", "SHA-256"), ("SHA384", "SHA-384"),
+    # gpg names no algorithm but for "*": a RIPEMD-160 alone would look like a SHA-1.
+    for algorithm, said in [("MD5", "MD5"), ("SHA1", "SHA-1"), ("SHA224", "SHA-224"), ("SHA256", "SHA-256"), ("SHA384", "SHA-384"),
                             ("SHA512", "SHA-512")]:
         listed("gpg --print-md " + algorithm, ["gpg", "--print-md", algorithm], said,
                said=said in ("MD5", "SHA-1", "SHA-256"))
@@ -554,6 +553,22 @@ def tools_nix():
     Case("a Nix fetchurl", '  src = fetchurl {\n    url = "https://example.org/dl.iso";\n'
          '    sha256 = "%s";\n  };\n' % text.strip(), [3], tied=None,
          expect="match|unchecked|nodigest")
+
+
+def tools_stdin():
+    """What the tools write of their standard input: a name that is no file's."""
+    for argv, algorithm in [(["sha256sum"], "SHA-256"), (["md5sum", "--tag"], "MD5"),
+                            (["rhash", "--sha256", "-"], "SHA-256"), (["openssl", "dgst", "-sha256"], "SHA-256"),
+                            (["b2sum"], "BLAKE2b-512"), (["xxhsum", "--tag", "-H2"], "XXH128")]:
+        text = run(argv, cwd=REL, stdin=NEW)
+        Case(" ".join(argv) + " < dl.iso", text, [1], tied=None, algorithm=algorithm)
+    text = run(["b3sum"], cwd=REL, stdin=NEW)
+    Case("b3sum < dl.iso under its command", b"$ b3sum < dl.iso\n" + text, [2], tied=None,
+         algorithm="BLAKE3")
+    # A keyed MAC is no digest of the file: without the key it cannot be checked.
+    for argv in [["openssl", "dgst", "-sha256", "-hmac", "secret"],
+                 ["openssl", "dgst", "-sha512", "-mac", "HMAC", "-macopt", "key:secret"]]:
+        listed(" ".join(argv), argv, "", said=False, expect="unchecked|nodigest")
 
 
 def tools_git():
@@ -641,7 +656,7 @@ def main():
         sys.exit("make_corpus: the Keccak sponge is wrong")
     for group in [tools_gnu, tools_cksum, tools_shasum, tools_busybox, tools_openssl, tools_rhash,
                   tools_b3_xxh, tools_deep, tools_7z, tools_gpg, tools_signify, tools_nix,
-                  tools_git]:
+                  tools_stdin, tools_git]:
         group()
     import layouts  # the layouts written by hand, beside this script
     layouts.add(sys.modules[__name__])
