@@ -872,6 +872,57 @@ layout("a SHA-1 and a Git commit of the same length in one sentence",
        tied=None, algorithm="SHA-1")
 
 
+# --- Whole pages, scripts and lists of other files ---------------------------------------------
+
+
+def long_list(d, o, x):
+    lines = ["%s  mirror/part-%03d.bin" % (x("SHA-256", 100 + n), n) for n in range(400)]
+    lines[11] = "%s  dl-1.0.iso" % o("SHA-256")
+    lines[236] = "%s  dl.iso" % d("SHA-256")
+    return "\n".join(lines) + "\n"
+
+
+layout("a list of 400 files", long_list, algorithm="SHA-256", said=True)
+layout("a page whose scripts carry integrity strings of other files",
+       lambda d, o, x: '<!doctype html>\n<html><head>\n<script src="app.js" integrity="sha384-%s"></script>\n'
+       '<link rel="stylesheet" href="site.css" integrity="sha256-%s">\n</head><body>\n<table>\n'
+       '<tr><th>File</th><th>SHA-256</th></tr>\n<tr><td>dl-1.0.iso</td><td>%s</td></tr>\n'
+       '<tr><td>dl.iso</td><td>%s</td></tr>\n</table>\n</body></html>\n'
+       % (b64(x("SHA-384", 18)), b64(x("SHA-256", 19)), o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256")
+layout("Markdown release notes, a heading for each version",
+       lambda d, o, x: "## 1.1\n\n- `dl.iso`: `sha256:%s`\n\n## 1.0\n\n- `dl-1.0.iso`: `sha256:%s`\n"
+       % (d("SHA-256"), o("SHA-256")), algorithm="SHA-256")
+layout("buildkit's sha256: prefixed list",
+       lambda d, o, x: "sha256:%s  dl-1.0.iso\nsha256:%s  dl.iso\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256")
+layout("a list titled SHA3-512SUMS",
+       lambda d, o, x: "SHA3-512SUMS\n\n%s  dl-1.0.iso\n%s  dl.iso\n" % (o("SHA3-512"), d("SHA3-512")),
+       algorithm="SHA3-512")
+layout("a Dockerfile's ENV then sha256sum -c",
+       lambda d, o, x: "ENV DL_VERSION=1.1\nENV DL_SHA256=%s\nRUN curl -fsSLo dl.iso https://example.org/dl.iso \\\n"
+       " && echo \"$DL_SHA256  dl.iso\" | sha256sum -c -\n" % d("SHA-256"), tied=None,
+       algorithm="SHA-256")
+layout("a shell script's variables",
+       lambda d, o, x: "#!/bin/sh\nDL_URL=\"https://example.org/dl.iso\"\nDL_SHA512=\"%s\"\n"
+       "OLD_URL=\"https://example.org/dl-1.0.iso\"\nOLD_SHA512=\"%s\"\n" % (d("SHA-512"), o("SHA-512")),
+       tied=None, algorithm="SHA-512")
+layout("a changelog with a digest under each version, no names",
+       lambda d, o, x: "## 1.1 (2027-01-01)\n\nFaster.\n\nsha256sum: %s\n\n## 1.0 (2026-06-01)\n\nFirst.\n\n"
+       "sha256sum: %s\n" % (d("SHA-256"), o("SHA-256")), tied=None, old=False, algorithm="SHA-256",
+       overrides={"changed": {"lines": None}})
+layout("the signature's and torrent's digests beside the file's",
+       lambda d, o, x: "%s  dl.iso.asc\n%s  dl.iso\n%s  dl.iso.torrent\n"
+       % (x("SHA-256", 20), d("SHA-256"), x("SHA-256", 21)), algorithm="SHA-256", said=True)
+layout("a digest in brackets after the name",
+       lambda d, o, x: "dl.iso [sha256: %s]\ndl-1.0.iso [sha256: %s]\n" % (d("SHA-256"), o("SHA-256")),
+       algorithm="SHA-256")
+layout("a list of other files only",
+       lambda d, o, x: "%s  dl-1.0.iso\n%s  notes.txt\n" % (o("SHA-256"), x("SHA-256", "notes.txt")),
+       lines=None, tied=None, expect="mismatch",
+       overrides={"old": {"expect": "match", "tied": "dl-1.0.iso", "lines": [1]}})
+
+
 class Recorder:
     """Recorder gives a file's digests and remembers the ones given."""
 

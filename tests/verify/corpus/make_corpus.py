@@ -50,7 +50,8 @@ SOURCE = stream("dl 1.1 source", 2222)
 
 # The release folder: every file a list is made of, under the name it is listed by.
 RELEASE = {SUBJECT: NEW, OLDNAME: OLD, "notes.txt": NOTES, SPACED: NEW, "dl-1.1.tar.gz": NEW,
-           "dl-1.0.tar.gz": OLD, "dl-1.1-src.zip": SOURCE, "pub/dl.iso": NEW, "pub/dl-1.0.iso": OLD}
+           "dl-1.0.tar.gz": OLD, "dl-1.1-src.zip": SOURCE, "pub/dl.iso": NEW, "pub/dl-1.0.iso": OLD,
+           "dl\\x.iso": NEW, "dl\nx.iso": NEW}
 LIST = [OLDNAME, SUBJECT, "notes.txt"]
 SPACED_LIST = [OLDNAME, SPACED, "notes.txt"]
 TOOLS = ["rhash", "hashdeep", "md5deep", "sha256deep", "sha1deep", "tigerdeep",
@@ -277,6 +278,11 @@ def tools_gnu():
            subject=SPACED, check=["sha256sum", "-c", "{}"])
     listed("md5sum --tag of a name with a space", ["md5sum", "--tag"], "MD5", files=SPACED_LIST,
            subject=SPACED, check=["md5sum", "-c", "{}"])
+    # Names that sha256sum escapes, with a backslash before the digest.
+    for subject, label in [("dl\\x.iso", "a backslash"), ("dl\nx.iso", "a line break")]:
+        text = tool(["sha256sum"], [OLDNAME, subject])
+        Case("sha256sum of a name with %s" % label, text, [2], tied=None, subject=subject,
+             algorithm="SHA-256", check=["sha256sum", "-c", "{}"])
     listed("sha256sum of files in a folder", ["sha256sum"], "SHA-256",
            files=["pub/dl-1.0.iso", "pub/dl.iso"], subject="pub/dl.iso",
            check=["sha256sum", "-c", "{}"])
