@@ -16,7 +16,6 @@ missing stops the run with a message naming it.
 
 import base64
 import hashlib
-import json
 import os
 import re
 import shutil
@@ -104,8 +103,7 @@ def keccak(data, bits, pad):
 
 
 RHASH_NAMES = {"MD4": "md4", "ED2K": "ed2k", "RIPEMD-160": "ripemd160", "Whirlpool": "whirlpool",
-               "GOST94": "gost94", "GOST12-256": "gost12-256", "Tiger": "tiger", "TTH": "tth",
-               "BTIH": "btih", "HAS-160": "has160", "EDON-R256": "edonr256"}
+               "GOST94": "gost94", "GOST12-256": "gost12-256", "Tiger": "tiger", "TTH": "tth"}
 
 
 def digest(algorithm, data):
@@ -132,8 +130,8 @@ def digest(algorithm, data):
             return run(["b3sum", "--no-names", f.name]).decode().split()[0]
         if algorithm.startswith("XXH"):
             kind = {"XXH32": "0", "XXH64": "1", "XXH128": "2", "XXH3": "3"}[algorithm]
-            return run(["xxhsum", "-H" + kind, f.name]).decode().split()[-1] if kind == "3" else \
-                run(["xxhsum", "-H" + kind, f.name]).decode().split()[0]
+            words = run(["xxhsum", "-H" + kind, f.name]).decode().split()
+            return words[-1] if kind == "3" else words[0]  # XXH3 is always tagged
         if algorithm in ("SM3", "SHA-512/256"):
             name = {"SM3": "sm3", "SHA-512/256": "sha512-256"}[algorithm]
             return run(["openssl", "dgst", "-" + name, "-r", f.name]).decode().split()[0]
@@ -149,22 +147,6 @@ def hx(algorithm, which=SUBJECT):
     if key not in _cache:
         _cache[key] = digest(algorithm, RELEASE[which])
     return _cache[key]
-
-
-def old(algorithm):
-    return hx(algorithm, OLDNAME)
-
-
-def b64(hexdigits, alphabet="+/"):
-    return base64.b64encode(bytes.fromhex(hexdigits), altchars=alphabet.encode()).decode()
-
-
-def sri(prefix, algorithm, which=SUBJECT):
-    return prefix + "-" + b64(hx(algorithm, which))
-
-
-def b32(hexdigits):
-    return base64.b32encode(bytes.fromhex(hexdigits)).decode().lower().rstrip("=")
 
 
 # --- Running the tools ------------------------------------------------------------------------
@@ -199,7 +181,7 @@ class Case:
       where an algorithm may or may not be computed, but a verdict by another must not be given.
       For the changed and old files, match becomes mismatch.
     lines: the 1-based lines, any of which the verdict may rest on; None: not told.
-    name: the name the verdict is tied to, as the text writes it; "" for none; None: not told.
+    tied: the name the verdict is tied to, as the text writes it; "" for none; None: not told.
     algorithm: the algorithm the verdict names; checked only on the match, unless said.
     said: the sentences are today's certain ones: "✓ ALG matches line L (NAME)" and "✗ ALG
       differs from line L (NAME)".
@@ -230,9 +212,6 @@ class Case:
         CASES.append(self)
 
 
-NAME = re.compile(rb"(?<![\w./-])%s(?![\w.-])")
-
-
 def naming(text, name=SUBJECT, skip=b"#;%"):
     """naming is the lines of text that name name as a whole, comment lines left out."""
     if isinstance(text, str):
@@ -245,10 +224,6 @@ def naming(text, name=SUBJECT, skip=b"#;%"):
         if pattern.search(line):
             found.append(number)
     return found
-
-
-def first_of(lines):
-    return lines[:1]
 
 
 def listed(label, argv, algorithm, *, check=None, said=True, files=None, subject=SUBJECT,
@@ -364,8 +339,8 @@ def tools_openssl():
     for name, algorithm, known, sums in OPENSSL:
         base = ["openssl", "dgst"] + (legacy if name in ("md4", "whirlpool") else []) + ["-" + name]
         expect = "match" if algorithm else "match|unchecked"
-        # Today's tags name the algorithms known today; -r leaves only the length, which a careful
-        # reader can follow only for those.
+        # -r leaves only the digest's length, which tells the algorithm only among those that
+        # share it and are tried: the others are written tagged alone.
         forms = [("", []), (" -c", ["-c"]), (" -hex", ["-hex"])] + ([(" -r", ["-r"])] if known else [])
         for label, flags in forms:
             check = [sums, "-c", "{}"] if sums and flags == ["-r"] else None
@@ -443,8 +418,9 @@ def tools_rhash():
                                 ("file: %f  crc32: %{crc32}  md5: %{md5}\\n", ""),
                                 ("%f %B{sha-256}\\n", "SHA-256"),
                                 ("%{blake2b} *%f\\n", "BLAKE2b-512")]:
-        listed("rhash --printf " + template, ["rhash", "--printf", template.replace("\\n", "\n").replace("\\t", "\t")],
-               algorithm, said=False)
+        # The template is written as the shell gives it; rhash reads its escapes itself.
+        listed("rhash --printf " + template, ["rhash", "--printf", template], algorithm,
+               said=False)
 
 
 def tools_b3_xxh():
