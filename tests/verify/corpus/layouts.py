@@ -142,7 +142,7 @@ layout("a Tiger digest in a table: not SHA-384's length, nor anything checked",
 # --- Other spellings of the digits ---------------------------------------------------------------
 
 layout("colon-separated hex under a label",
-       lambda d, o, x: "SHA256 Fingerprint of dl.iso:\n%s\n" % colons(up(d("SHA-256"))), lines=[2],
+       lambda d, o, x: "SHA-256 of dl.iso, as openssl dgst -c writes it:\n%s\n" % colons(up(d("SHA-256"))), lines=[2],
        tied=None, algorithm="SHA-256")
 layout("a 0x prefix",
        lambda d, o, x: "dl.iso sha1 = 0x%s\ndl-1.0.iso sha1 = 0x%s\n" % (d("SHA-1"), o("SHA-1")),
@@ -921,6 +921,77 @@ layout("a list of other files only",
        lambda d, o, x: "%s  dl-1.0.iso\n%s  notes.txt\n" % (o("SHA-256"), x("SHA-256", "notes.txt")),
        lines=None, tied=None, expect="mismatch",
        overrides={"old": {"expect": "match", "tied": "dl-1.0.iso", "lines": [1]}})
+
+
+# --- More release APIs, and digests of other things than the file ---------------------------
+
+layout("GoReleaser's artifacts.json",
+       lambda d, o, x: json.dumps([{"name": "dl-1.0.iso", "path": "dist/dl-1.0.iso", "type": "Archive",
+                                    "extra": {"Checksum": "sha256:" + o("SHA-256")}},
+                                   {"name": "dl.iso", "path": "dist/dl.iso", "type": "Archive",
+                                    "extra": {"Checksum": "sha256:" + d("SHA-256")}}], indent=2) + "\n",
+       tied=None, algorithm="SHA-256")
+layout("a release index whose shasum field holds a SHA-256",
+       lambda d, o, x: json.dumps({"1.1": {"x86_64-linux": {"tarball": "https://example.org/dl.iso",
+                                                            "shasum": d("SHA-256"), "size": "6151"}},
+                                   "1.0": {"x86_64-linux": {"tarball": "https://example.org/dl-1.0.iso",
+                                                            "shasum": o("SHA-256"), "size": "5003"}}},
+                                  indent=2) + "\n", tied=None, algorithm="SHA-256")
+layout("an update feed's sha256hash",
+       lambda d, o, x: json.dumps({"url": "https://example.org/dl.iso", "name": "1.1",
+                                   "version": COMMIT, "productVersion": "1.1",
+                                   "sha256hash": d("SHA-256")}) + "\n", tied=None, algorithm="SHA-256")
+layout("Eclipse p2's artifact properties",
+       lambda d, o, x: "<artifact classifier='binary' id='dl.iso' version='1.1.0'>\n  <properties size='2'>\n"
+       "    <property name='download.size' value='6151'/>\n"
+       "    <property name='download.checksum.sha-256' value='%s'/>\n  </properties>\n</artifact>\n"
+       % d("SHA-256"), tied=None, algorithm="SHA-256")
+layout("F-Droid's index: the hash type in a field after the hash",
+       lambda d, o, x: json.dumps({"packages": {"org.example.dl": [
+           {"apkName": "dl_11.apk", "hash": d("SHA-256"), "hashType": "sha256", "versionCode": 11},
+           {"apkName": "dl_10.apk", "hash": o("SHA-256"), "hashType": "sha256", "versionCode": 10}]}},
+           indent=2) + "\n", subject="dl_11.apk", tied=None, algorithm="SHA-256")
+layout("apksigner's certificate digests: the signer's, not the file's",
+       lambda d, o, x: "Signer #1 certificate DN: CN=Example\nSigner #1 certificate SHA-256 digest: %s\n"
+       "Signer #1 certificate SHA-1 digest: %s\nSigner #1 certificate MD5 digest: %s\n"
+       % (x("SHA-256", 30), x("SHA-1", 30), x("MD5", 30)), subject="dl_11.apk",
+       expect="unchecked|nodigest", tied=None, lines=None)
+layout("a certificate's fingerprint from openssl x509",
+       lambda d, o, x: "sha256 Fingerprint=%s\n" % colons(up(x("SHA-256", 31))),
+       expect="unchecked|nodigest", tied=None, lines=None)
+layout("an SSH host key's fingerprint",
+       lambda d, o, x: "256 SHA256:%s root@build (ED25519)\n" % b64(x("SHA-256", 32)).rstrip("="),
+       expect="unchecked|nodigest", tied=None, lines=None)
+layout("rpm -K: a verdict, no digest",
+       lambda d, o, x: "dl-1.1.x86_64.rpm: digests signatures OK\n", subject="dl-1.1.x86_64.rpm",
+       expect="nodigest", tied=None, lines=None)
+layout("the name, the algorithm, then the digest",
+       lambda d, o, x: "dl-1.0.iso sha256 %s\ndl.iso sha256 %s\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256")
+layout("the algorithm, the name, then the digest",
+       lambda d, o, x: "sha512 dl.iso %s\nsha512 dl-1.0.iso %s\n" % (d("SHA-512"), o("SHA-512")),
+       algorithm="SHA-512")
+layout("a list naming the file twice, as ./dl.iso and dl.iso",
+       lambda d, o, x: "%s  ./dl.iso\n%s  dl.iso\n%s  dl-1.0.iso\n" % (d("SHA-1"), d("SHA-1"), o("SHA-1")),
+       tied=None, algorithm="SHA-1")
+layout("a MD2 line, not checked: not MD5",
+       lambda d, o, x: "MD2 (dl.iso) = %s\n" % x("MD5", 40), expect="unchecked", tied=None,
+       lines=None)
+layout("a RIPEMD-128 line, not checked: not MD5",
+       lambda d, o, x: "RIPEMD-128 (dl.iso) = %s\n" % x("MD5", 41), expect="unchecked", tied=None,
+       lines=None)
+layout("a KangarooTwelve line, not checked: not SHA-256",
+       lambda d, o, x: "KangarooTwelve (dl.iso) = %s\n" % x("SHA-256", 42), expect="unchecked", tied=None,
+       lines=None)
+layout("a Skein-512-512 line, not checked: not SHA-512",
+       lambda d, o, x: "Skein-512-512 (dl.iso) = %s\n" % x("SHA-512", 43), expect="unchecked", tied=None,
+       lines=None)
+layout("a HAVAL-256/5 line, not checked: not SHA-256",
+       lambda d, o, x: "HAVAL-256/5 (dl.iso) = %s\n" % x("SHA-256", 44), expect="unchecked", tied=None,
+       lines=None)
+layout("a SHA-256d line, not checked: not SHA-256",
+       lambda d, o, x: "SHA-256d (dl.iso) = %s\n" % x("SHA-256", 45), expect="unchecked", tied=None,
+       lines=None)
 
 
 class Recorder:
