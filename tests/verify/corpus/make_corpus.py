@@ -632,10 +632,19 @@ def main():
             f.write(data)
     ENV = dict(os.environ, GNUPGHOME=os.path.join(OUT, "gnupg"), LC_ALL="C.UTF-8", TZ="UTC")
     os.makedirs(ENV["GNUPGHOME"], mode=0o700)
-    run(["gpg", "--batch", "--passphrase", "", "--quick-gen-key", "Release <release@example.org>",
-         "ed25519", "sign", "never"], env=ENV)
     if keccak(b"abc", 256, 0x06) != hashlib.sha3_256(b"abc").hexdigest():
         sys.exit("make_corpus: the Keccak sponge is wrong")
+    try:
+        run(["gpg", "--batch", "--passphrase", "", "--quick-gen-key",
+             "Release <release@example.org>", "ed25519", "sign", "never"], env=ENV)
+        make()
+    finally:
+        # gpg started an agent for the throwaway key: it goes with the folder.
+        subprocess.run(["gpgconf", "--kill", "all"], env=ENV, check=False)
+
+
+def make():
+    """make runs the tools, adds the layouts, and writes the corpus."""
     for group in [tools_gnu, tools_cksum, tools_shasum, tools_busybox, tools_openssl, tools_rhash,
                   tools_b3_xxh, tools_deep, tools_7z, tools_gpg, tools_signify, tools_nix,
                   tools_stdin, tools_git]:
