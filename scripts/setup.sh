@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev groff-base strace valgrind coreutils time python3 git
   acl e2fsprogs gpg
   librhash-dev libxxhash-dev rhash xxhash b3sum  # the window's other digests, and their yardsticks
+  hashdeep p7zip-full signify-openbsd nix-bin busybox  # the digest corpus's other tools
 )
 
 missing=()
