@@ -532,7 +532,8 @@ class Recorder {
         while (head.size() > 2 && std::string_view("-*+").find(head[0]) != std::string_view::npos &&
                head[1] == ' ')
           head = TrimBlanks(head.substr(2));
-        if (!FileName(head).empty() && FileName(head).size() == head.size())
+        if (!FileName(head).empty() && FileName(head).size() == head.size() &&
+            WordsSaid(head).empty())
           name = std::string(head);
       }
       // A name after the digest that is no file's gives way to a file's before it.
@@ -676,7 +677,10 @@ class Recorder {
       PublishedDigest& digest = item.found.digest;
       const std::size_t p = lines_[item.line].paragraph;
       if (!item.labelled && digest.known != Known::Tag) Label(item, lines[p], named, digestsIn);
-      if ((!Classify(item) && !item.aside) || !digest.name.empty()) continue;
+      // An id is no digest of the file, even where its paragraph names one.
+      if ((!Classify(item) && (!item.aside || item.aside->first != Aside::NotChecked)) ||
+          !digest.name.empty())
+        continue;
       // The nearest name before it in its entry, else after it; in an entry whose first digest
       // comes before its first name, the names follow their digests, and the nearest after it.
       std::string name;

@@ -1015,6 +1015,49 @@ TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
       {"a commit beside the file's digest",
        "Tagged at commit " + A(Sha1) + ".\nSHA-256: " + R(Sha256) + "\n", kRandom,
        "✓ SHA-256 matches line 2"},
+      {"a signer's certificate digest beside the file's",
+       "Signer certificate SHA-256 digest: " + A(Sha256) + "\nPackage SHA-256: " + R(Sha256) + "\n",
+       kRandom, "✓ SHA-256 matches line 2"},
+      {"a container image referred to by its digest",
+       "Image: registry.example/dl@sha256:" + A(Sha256) + "\nSHA-256 of dl.iso: " + R(Sha256) +
+           "\n",
+       kRandom, "✓ SHA-256 matches line 2 (dl.iso)"},
+      {"a Metalink's pieces beside the file's hash",
+       "<file name=\"dl.iso\">\n  <hash type=\"sha-256\">" + R(Sha256) +
+           "</hash>\n  <pieces length=\"512\" type=\"sha-1\">\n    <hash>" + A(Sha1) +
+           "</hash>\n    <hash>" + R(Sha1) + "</hash>\n  </pieces>\n</file>\n",
+       kRandom, "✓ SHA-256 matches line 2 (dl.iso)"},
+      {"an SBOM's hashes named by a field, BLAKE3 among them",
+       "{\"name\": \"dl.iso\", \"hashes\": [\n  {\"alg\": \"BLAKE3\", \"content\": \"" + A(Sha256) +
+           "\"},\n  {\"alg\": \"SHA-512\", \"content\": \"" + R(Sha512) + "\"}]}\n",
+       kRandom, "✓ SHA-512 matches line 3 (dl.iso)"},
+      // Rows in other layouts.
+      {"a table on its side",
+       "\tnew\told\nFile\tdl.iso\tdl-0.9.iso\nSHA-256\t" + R(Sha256) + "\t" + A(Sha256) + "\n",
+       kAbc, "✗ SHA-256 differs from line 3 (dl.iso)"},
+      {"a list line wrapped by a mail",
+       R(Sha512).substr(0, 70) + "\n" + R(Sha512).substr(70) + "  dl.iso\n", kRandom,
+       "✓ SHA-512 matches lines 1–2 (dl.iso)"},
+      {"gpg's name with a blank, in a bulleted list",
+       "- old dl.iso: " + A(Md5) + "\n- dl.iso: " + R(Md5) + "\n", kAbc,
+       "✗ MD5 differs from line 2 (dl.iso)"},
+      {"a README's quoted line piped into a check",
+       "echo \"" + R(Sha256) + "  dl.iso\" | sha256sum --check\n", kRandom,
+       "✓ SHA-256 matches line 1 (dl.iso)"},
+      {"sizes before names, parted by one blank",
+       "SHA256:\n " + A(Sha256) + " 3 dl-0.9.iso\n " + R(Sha256) + " 1000 dl.iso\n", kAbc,
+       "✗ SHA-256 differs from line 3 (dl.iso)"},
+      {"old Mac line ends", A(Sha1) + "  dl-0.9.iso\r" + R(Sha1) + "  dl.iso\r", kAbc,
+       "✗ SHA-1 differs from line 2 (dl.iso)"},
+      {"a PKGBUILD's sources named by its variables",
+       "pkgname=dl\nsource=(\"https://x.example/${pkgname}.iso\" \"https://x.example/old.iso\")\n"
+       "md5sums=('" +
+           R(Md5) + "' '" + A(Md5) + "')\n",
+       kAbc, "✗ MD5 differs from line 3 (dl.iso)"},
+      {"a heading naming the block under it",
+       "## dl.iso\n\nMD5: " + R(Md5) + "\nSHA-1: " + R(Sha1) +
+           "\n\n## dl-0.9.iso\n\nMD5: " + A(Md5) + "\nSHA-1: " + A(Sha1) + "\n",
+       kAbc, "✗ SHA-1 differs from line 4 (dl.iso)"},
       // Other spellings of digits.
       {"openssl dgst -c", "SHA2-256(dl.iso)= " + Colons(R(Sha256)) + "\n", kRandom,
        "✓ SHA-256 matches line 1 (dl.iso)"},
