@@ -599,6 +599,29 @@ std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
         }
       }
     }
+    // URL-safe Base64 without its pad as a label's value ("sha256=…", as a wheel's RECORD
+    // writes it), which counts under a label that fits only.
+    if (base64) {
+      std::size_t end = word->begin;
+      while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) != 0 ||
+                                   line[end] == '-' || line[end] == '_'))
+        ++end;
+      const std::string_view run = std::string_view(line).substr(word->begin, end - word->begin);
+      if (!AllHex(run) && run.size() % 4 != 0 && word->begin > 0 && line[word->begin - 1] == '=' &&
+          (end == line.size() || !WordByte(line[end]))) {
+        std::string standard(run);
+        std::replace(standard.begin(), standard.end(), '-', '+');
+        std::replace(standard.begin(), standard.end(), '_', '/');
+        while (standard.size() % 4 != 0) standard += '=';
+        if (auto hex = Base64Of(standard)) {
+          at = end;
+          Found digest{{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, end};
+          digest.base64 = true;
+          found.push_back(std::move(digest));
+          continue;
+        }
+      }
+    }
     if (auto hex = HexOf(Unprefixed(text)); hex && Unprefixed(text).size() < text.size()) {
       found.push_back(
           {{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, word->end});

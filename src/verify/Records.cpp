@@ -902,8 +902,34 @@ class Recorder {
 
 }  // namespace
 
+// Unquoted is text with a quoted-printable mail's soft line breaks ("=" at a line's end) and
+// escapes ("=3D") undone, where the text says it is quoted-printable; else text as it is.
+std::string Unquoted(std::string text) {
+  std::string lower;
+  for (char c : text.substr(0, 4096))
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find("quoted-printable") == std::string::npos) return text;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '=') {
+      out += text[i];
+    } else if (text.compare(i + 1, 2, "\r\n") == 0) {
+      i += 2;
+    } else if (i + 1 < text.size() && text[i + 1] == '\n') {
+      i += 1;
+    } else if (i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0 &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 Scan ScanText(std::string_view text) {
-  const std::string plain = PlainText(text);
+  const std::string plain = Unquoted(PlainText(text));
   std::vector<Line> lines = Lines(plain);
   Scan json;
   std::size_t records = 0;

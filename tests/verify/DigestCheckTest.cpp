@@ -867,6 +867,14 @@ std::string Colons(const std::string& hex) {
   return text;
 }
 
+// UrlSafe is Base64 in the URL-safe alphabet without its pad.
+std::string UrlSafe(std::string text) {
+  std::replace(text.begin(), text.end(), '+', '-');
+  std::replace(text.begin(), text.end(), '/', '_');
+  while (!text.empty() && text.back() == '=') text.pop_back();
+  return text;
+}
+
 // UTF16 is text as a Windows program puts it on the clipboard, little-endian, with a mark or not.
 std::string Utf16(const std::string& text, bool mark) {
   std::string units;
@@ -1071,6 +1079,13 @@ TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
        "SHA-256: " + R(Sha256).substr(0, 20) + "\u200b" + R(Sha256).substr(20, 20) + "\u00ad" +
            R(Sha256).substr(40) + "\n",
        kRandom, "✓ SHA-256 matches line 1"},
+      {"a quoted-printable mail's soft line break in a digest",
+       "Content-Transfer-Encoding: quoted-printable\n\nSHA256 (dl.iso) =3D " +
+           R(Sha256).substr(0, 40) + "=\n" + R(Sha256).substr(40) + "\n",
+       kRandom, "✓ SHA-256 matches line 3 (dl.iso)"},
+      {"a wheel's RECORD, URL-safe Base64 without its pad",
+       "dl/dl.iso,sha256=" + UrlSafe(Base64(Bytes(A(Sha256)))) + ",3\n", kRandom,
+       "✗ SHA-256 differs from line 1 (dl/dl.iso)"},
       {"UTF-16 with its mark", Utf16("SHA256 (dl.iso) = " + R(Sha256) + "\r\n", true), kRandom,
        "✓ SHA-256 matches line 1 (dl.iso)"},
       {"UTF-16 without a mark",
@@ -1080,5 +1095,14 @@ TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Said(Check(c.text, dl, c.bytes).judgement), c.said) << c.text;
+  }
+  // A browser's second download of dl.iso, saved as "dl(1).iso", is judged by dl.iso's line.
+  const std::string list = A(Sha256) + "  dl-0.9.iso\n" + R(Sha256) + "  dl.iso\n";
+  for (const char* copy : {"dl(1).iso", "dl (2).iso"}) {
+    SCOPED_TRACE(copy);
+    EXPECT_EQ(Said(Check(list, dir.Path(copy), kRandom).judgement),
+              "✓ SHA-256 matches line 2, which names dl.iso");
+    EXPECT_EQ(Said(Check(list, dir.Path(copy), kRandom + "!").judgement),
+              "✗ SHA-256 differs from line 2, which names dl.iso");
   }
 }
