@@ -35,6 +35,21 @@ std::string Folder(std::string_view name) {
   }
 }
 
+// Uncopied is the name a browser saved a second download of as base ("dl(1).iso", "dl (2).iso"),
+// the copy's number taken out; empty when base is no such copy's name.
+std::string Uncopied(std::string_view base) {
+  const std::size_t dot = base.find('.');
+  const std::size_t close = dot == std::string_view::npos ? base.size() : dot;
+  if (close < 3 || base[close - 1] != ')') return {};
+  const std::size_t open = base.rfind('(', close - 1);
+  if (open == std::string_view::npos || open == 0 || open + 2 > close - 1) return {};
+  const std::string_view number = base.substr(open + 1, close - 2 - open);
+  if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return {};
+  const std::size_t from = open > 0 && base[open - 1] == ' ' ? open - 1 : open;
+  return std::string(base.substr(0, from)) + std::string(base.substr(close));
+}
+
 enum class State { Unjudged, Match, Differs };
 
 // Judged is how a digest fares against the file: the reading that matches (the strongest one),
@@ -151,6 +166,7 @@ DigestCheck::DigestCheck(std::string_view text, std::string_view fileName) {
   Scan scan = ScanText(text);
   const std::size_t slash = fileName.rfind('/');
   base_ = std::string(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
+  copied_ = Uncopied(base_);
   for (PublishedDigest& digest : scan.digests) {
     // A mark the tool put before the name is no part of it, where the name is the file's so.
     if (digest.marked && !BaseNameIs(digest.name, base_) &&
@@ -304,6 +320,14 @@ Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
     return set.Outcome() == State::Differs && set.Strongest(State::Match) != nullptr;
   });
   if (partly == sets.end() && sets.size() == 1) partly = sets.begin();
+  // A download saved again under a copy's name ("dl(1).iso", "dl (2).iso") is judged by the
+  // record of the name it was saved from.
+  if (partly == sets.end() && !copied_.empty()) {
+    partly = std::find_if(sets.begin(), sets.end(), [&](const Set& set) {
+      return set.Outcome() == State::Differs &&
+             BaseNameIs(set.digests.front().digest->name, copied_);
+    });
+  }
   if (partly != sets.end()) return Told(*partly->Strongest(State::Differs), false);
   Judgement none;
   none.finding = Finding::NoneMatches;

@@ -250,6 +250,7 @@ class DigestCheck {
   bool blank_ = true;            // the text holds nothing but blanks
   std::vector<SetAside> aside_;  // of the file's records where any names it, else all
   std::string base_;             // the file's base name
+  std::string copied_;           // the name it is a browser's copy of ("dl(1).iso": dl.iso)
 };
 
 }  // namespace zelvar::verify

@@ -53,12 +53,32 @@ constexpr std::string_view kNameKeys[] = {
     "name",         "filename", "file_name", "fileName", "file",    "path",
     "filepath",     "asset",    "artifact",  "archive",  "key",     "browser_download_url",
     "download_url", "url",      "href",      "resolved", "tarball", "source",
-    "src",          "location", "uri",       "link",     "dist"};
+    "src",          "location", "uri",       "link",     "dist",    "apkName"};
+
+// kAlgorithmKeys are the keys whose values name the algorithm of the digest beside them.
+constexpr std::string_view kAlgorithmKeys[] = {"algorithm",
+                                               "algo",
+                                               "alg",
+                                               "type",
+                                               "hash_algorithm",
+                                               "hashAlgorithm",
+                                               "hashType",
+                                               "hash_type",
+                                               "digest_algorithm",
+                                               "digestAlgorithm",
+                                               "checksum_type",
+                                               "checksumType"};
 
 // kCommitKeys are the keys beside a "sha" that say it is a commit's or a tree's, as version
 // control hosts answer.
 constexpr std::string_view kCommitKeys[] = {"url",     "html_url", "node_id", "commit",  "tree",
                                             "parents", "ref",      "author",  "message", "type"};
+
+// WholePadded tells that f, Base64, is the whole of the string s, padded: a field's value that is
+// a digest by its length alone ("contentHash": "…==").
+bool WholePadded(const Found& f, std::string_view s) {
+  return f.begin == 0 && f.end == s.size() && s.ends_with('=');
+}
 
 class JsonReader {
  public:
@@ -74,8 +94,8 @@ class JsonReader {
       // A version control host's object under a commit's, or named as one, is a commit's.
       bool commits = commit || IdWord(key) == Aside::Commit;
       for (const auto& [k, v] : value.items()) {
-        if (v.is_string() && (k == "algorithm" || k == "algo" || k == "hash_algorithm" ||
-                              k == "type" || k == "digest_algorithm" || k == "checksum_type")) {
+        if (v.is_string() && std::find(std::begin(kAlgorithmKeys), std::end(kAlgorithmKeys), k) !=
+                                 std::end(kAlgorithmKeys)) {
           named.naming = NameOf(v.get<std::string>());
         }
         commits |=
@@ -125,7 +145,7 @@ class JsonReader {
       } else if (!fits && !said.naming.notChecked.empty()) {
         Aside(Aside::NotChecked, said.naming.notChecked, digest);
         continue;
-      } else if (f.loose || (f.base64 && !fits)) {
+      } else if (f.loose || (f.base64 && !fits && !WholePadded(f, s))) {
         continue;
       } else if (fits) {
         Narrow(digest.readings, said.naming.checked);
@@ -143,6 +163,15 @@ class JsonReader {
       const auto it = object.find(std::string(key));
       if (it == object.end() || !it->is_string()) continue;
       if (std::string name = FileName(it->get<std::string>()); !name.empty()) return name;
+    }
+    // "packageName", "installer_file": a key whose last word names a file.
+    for (const auto& [key, value] : object.items()) {
+      const std::vector<std::string> words = KeyWords(key);
+      if (words.empty() || !value.is_string()) continue;
+      std::string last = words.back();
+      for (char& c : last) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (last != "name" && last != "file" && last != "url" && last != "path") continue;
+      if (std::string name = FileName(value.get<std::string>()); !name.empty()) return name;
     }
     return {};
   }

@@ -200,21 +200,64 @@ const std::pair<std::string_view, std::set<Algorithm>> kFamilies[] = {
 };
 
 // kIds are the words beside a run of digits that say it is no digest of a file, as Spelled
-// writes them.
-const std::pair<std::string_view, Aside> kIds[] = {
-    {"commit", Aside::Commit},   {"commits", Aside::Commit},    {"blob", Aside::Commit},
-    {"objects", Aside::Commit},  {"commitid", Aside::Commit},   {"commitsha", Aside::Commit},
-    {"headsha", Aside::Commit},  {"gitcommit", Aside::Commit},  {"revision", Aside::Commit},
-    {"rev", Aside::Commit},      {"changeset", Aside::Commit},  {"tree", Aside::Commit},
-    {"parent", Aside::Commit},   {"merge", Aside::Commit},      {"fingerprint", Aside::Fingerprint},
-    {"fpr", Aside::Fingerprint}, {"keyid", Aside::Fingerprint}, {"key", Aside::Fingerprint},
-    {"pub", Aside::Fingerprint}, {"sub", Aside::Fingerprint},   {"sec", Aside::Fingerprint},
-    {"ssb", Aside::Fingerprint}, {"btih", Aside::InfoHash},     {"infohash", Aside::InfoHash},
-    {"info", Aside::InfoHash},   {"magnet", Aside::InfoHash},   {"torrent", Aside::InfoHash},
-    {"etag", Aside::ETag},       {"uuid", Aside::Id},           {"guid", Aside::Id},
-    {"id", Aside::Id},           {"nodeid", Aside::Id},         {"requestid", Aside::Id},
-    {"buildid", Aside::Id},      {"session", Aside::Id},        {"token", Aside::Id},
-    {"nonce", Aside::Id},
+// writes them. A strong one says so wherever it stands among the words before the digits
+// ("certificate SHA-256 digest:", "<pieces type=\"sha-1\">"); a weak one only right before them.
+struct IdEntry {
+  std::string_view word;
+  Aside aside;
+  bool strong;
+};
+const IdEntry kIds[] = {
+    {"commit", Aside::Commit, true},
+    {"commits", Aside::Commit, true},
+    {"commitid", Aside::Commit, true},
+    {"commitsha", Aside::Commit, true},
+    {"headsha", Aside::Commit, true},
+    {"gitcommit", Aside::Commit, true},
+    {"revision", Aside::Commit, false},
+    {"rev", Aside::Commit, false},
+    {"changeset", Aside::Commit, true},
+    {"tree", Aside::Commit, false},
+    {"blob", Aside::Commit, false},
+    {"object", Aside::Commit, false},
+    {"objects", Aside::Commit, false},
+    {"parent", Aside::Commit, false},
+    {"merge", Aside::Commit, false},
+    {"reference", Aside::Commit, false},
+    {"fingerprint", Aside::Fingerprint, true},
+    {"fingerprints", Aside::Fingerprint, true},
+    {"fpr", Aside::Fingerprint, true},
+    {"keyid", Aside::Fingerprint, true},
+    {"certificate", Aside::Fingerprint, true},
+    {"cert", Aside::Fingerprint, true},
+    {"key", Aside::Fingerprint, false},
+    {"pub", Aside::Fingerprint, false},
+    {"sub", Aside::Fingerprint, false},
+    {"sec", Aside::Fingerprint, false},
+    {"ssb", Aside::Fingerprint, false},
+    {"btih", Aside::InfoHash, true},
+    {"infohash", Aside::InfoHash, true},
+    {"info", Aside::InfoHash, false},
+    {"magnet", Aside::InfoHash, false},
+    {"torrent", Aside::InfoHash, false},
+    {"etag", Aside::ETag, true},
+    {"uuid", Aside::Id, true},
+    {"guid", Aside::Id, true},
+    {"id", Aside::Id, false},
+    {"nodeid", Aside::Id, true},
+    {"requestid", Aside::Id, true},
+    {"buildid", Aside::Id, true},
+    {"session", Aside::Id, false},
+    {"token", Aside::Id, false},
+    {"nonce", Aside::Id, false},
+    {"version", Aside::Id, false},
+    {"nar", Aside::Id, true},
+    {"narhash", Aside::Id, true},
+    {"h1", Aside::Id, false},
+    {"pieces", Aside::Id, true},
+    {"piece", Aside::Id, true},
+    {"chunk", Aside::Id, true},
+    {"chunks", Aside::Id, true},
 };
 
 }  // namespace
@@ -271,10 +314,12 @@ std::set<Algorithm> Named(std::string_view word) {
   return NameOf(word).checked;
 }
 
-std::optional<Aside> IdWord(std::string_view word) {
+std::optional<Aside> IdWord(std::string_view word, bool* strong) {
   const std::string spelled = Spelled(word);
-  for (const auto& [name, aside] : kIds) {
-    if (name == spelled) return aside;
+  for (const IdEntry& entry : kIds) {
+    if (entry.word != spelled) continue;
+    if (strong != nullptr) *strong = entry.strong;
+    return entry.aside;
   }
   return std::nullopt;
 }

@@ -62,11 +62,12 @@ std::string FileToken(std::string_view text);
 struct Said {
   Naming naming;
   std::optional<Aside> id;
+  bool strong = false;  // the id word says so from anywhere before the digits
 };
 // WordsSaid is the words of text that say what digits are, in order, leaving out the names of
 // files ("sha256sum.txt").
 std::vector<Said> WordsSaid(std::string_view text);
-// Last is the last of said, or nothing.
+// Last is what said says of the digits after it: a strong id anywhere, else its last word.
 Said Last(const std::vector<Said>& said);
 
 // Line is one line of the text as it is read: without its CR, invisible characters, and the

@@ -158,7 +158,7 @@ std::vector<Said> WordsSaid(std::string_view text) {
     if (word.empty()) return;
     Said one;
     one.naming = NameOf(word);
-    if (!one.naming.Names()) one.id = IdWord(word);
+    if (!one.naming.Names()) one.id = IdWord(word, &one.strong);
     if (one.naming.Names() || one.id) said.push_back(std::move(one));
   };
   for (std::string_view token : Tokens(text)) {
@@ -184,6 +184,9 @@ std::vector<Said> WordsSaid(std::string_view text) {
 }
 
 Said Last(const std::vector<Said>& said) {
+  const auto strong =
+      std::find_if(said.begin(), said.end(), [](const Said& s) { return s.strong; });
+  if (strong != said.end()) return *strong;
   return said.empty() ? Said{} : said.back();
 }
 
@@ -287,8 +290,11 @@ std::vector<Line> Lines(std::string_view text) {
   // line of its body that starts with a dash is written after "- ".
   enum class Armor { None, Header, Body, Signature } armor = Armor::None;
   for (std::size_t start = 0, number = 1; start <= text.size(); ++number) {
-    // "md5sum -z" ends its lines with a zero byte.
-    std::size_t end = text.find_first_of(std::string_view("\n\0", 2), start);
+    // "md5sum -z" ends its lines with a zero byte, and old Mac programs with a CR alone.
+    std::size_t end = text.find_first_of(std::string_view("\n\0\r", 3), start);
+    while (end != std::string_view::npos && text[end] == '\r' && end + 1 < text.size() &&
+           text[end + 1] == '\n')
+      end = text.find_first_of(std::string_view("\n\0\r", 3), end + 1);
     if (end == std::string_view::npos) end = text.size();
     Line line;
     line.number = number;
@@ -352,7 +358,17 @@ std::string_view FieldName(std::string_view rest) {
     while (end < rest.size() && Blank(rest[end])) ++end;
     at = end;
   }
-  if (fields.size() < 2) return rest;
+  if (fields.size() < 2) {
+    // "6151 dl.iso": a size before the name, parted by one blank, as Debian's Release writes.
+    const std::size_t blank = rest.find(' ');
+    if (blank != std::string_view::npos && blank > 0 &&
+        std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(blank),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+      const std::string_view name = TrimBlanks(rest.substr(blank));
+      if (!FileName(name).empty() && name.find(' ') == std::string_view::npos) return name;
+    }
+    return rest;
+  }
   std::string_view name;
   for (std::string_view field : fields) {
     if (Number(field)) continue;
@@ -578,6 +594,29 @@ std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
           (word->begin == 0 ||
            base64::kAlphabet.find(line[word->begin - 1]) == std::string_view::npos)) {
         if (auto hex = Base64Of(run)) {
+          at = end;
+          Found digest{{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, end};
+          digest.base64 = true;
+          found.push_back(std::move(digest));
+          continue;
+        }
+      }
+    }
+    // URL-safe Base64 without its pad as a label's value ("sha256=…", as a wheel's RECORD
+    // writes it), which counts under a label that fits only.
+    if (base64) {
+      std::size_t end = word->begin;
+      while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) != 0 ||
+                                   line[end] == '-' || line[end] == '_'))
+        ++end;
+      const std::string_view run = std::string_view(line).substr(word->begin, end - word->begin);
+      if (!AllHex(run) && run.size() % 4 != 0 && word->begin > 0 && line[word->begin - 1] == '=' &&
+          (end == line.size() || !WordByte(line[end]))) {
+        std::string standard(run);
+        std::replace(standard.begin(), standard.end(), '-', '+');
+        std::replace(standard.begin(), standard.end(), '_', '/');
+        while (standard.size() % 4 != 0) standard += '=';
+        if (auto hex = Base64Of(standard)) {
           at = end;
           Found digest{{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, end};
           digest.base64 = true;

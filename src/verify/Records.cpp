@@ -125,8 +125,9 @@ std::optional<Table> HeaderOf(std::string_view line) {
                        Word(text, {"size", "bytes", "date", "modified", "version", "arch",
                                    "platform", "os", "sig", "signature", "url", "link", "release",
                                    "kind", "description", "notes", "mtime", "length", "sha"});
-    // A header's cells are all header words, one naming an algorithm or holding digests.
-    if (!known) return std::nullopt;
+    // A header parted by blanks is all header words; one parted by marks may have any, one
+    // naming an algorithm or holding digests.
+    if (!known && table.parted == ' ') return std::nullopt;
     digests |= column.naming.Names() || HashHeader(text);
     names |= column.name;
     algorithms += column.naming.Names() ? 1 : 0;
@@ -177,6 +178,33 @@ std::string_view CellOf(const Table& table, std::string_view line, std::size_t k
   return TrimBlanks(line.substr(cells[k].begin, cells[k].end - cells[k].begin));
 }
 
+// NamesRowOf reads line as a table's row of files' names, where the table lies on its side: its
+// first cell a name header ("File"), the others the names of the columns' files.
+struct NamesRow {
+  char parted = 0;  // 0: none
+  std::vector<std::string> names;
+};
+std::optional<NamesRow> NamesRowOf(std::string_view line) {
+  for (char parted : {'\t', '|'}) {
+    if (line.find(parted) == std::string_view::npos) continue;
+    const std::vector<Span> cells = Cells(line, parted);
+    if (cells.size() < 2) return std::nullopt;
+    NamesRow row{parted, {}};
+    std::size_t files = 0;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      std::string_view cell =
+          TrimBlanks(line.substr(cells[c].begin, cells[c].end - cells[c].begin));
+      if (c == 0 && !NameHeader(cell)) return std::nullopt;
+      std::string name = c == 0 ? std::string() : FileName(cell);
+      files += name.empty() ? 0 : 1;
+      row.names.push_back(std::move(name));
+    }
+    if (files == 0) return std::nullopt;
+    return row;
+  }
+  return std::nullopt;
+}
+
 // Separator tells that line only rules a table ("|---|:--|", "-------- ----").
 bool Separator(std::string_view line) {
   line = TrimBlanks(line);
@@ -216,12 +244,16 @@ class Arrays {
   }
   std::map<std::string, std::vector<Element>> arrays;
   std::map<std::string, std::vector<std::size_t>> lines;  // the lines each array stands on
+  std::map<std::string, std::string> variables;           // "pkgver=1.1"
 
  private:
   void Collect(std::size_t i) {
     std::string_view text = TrimBlanks(lines_[i].text);
     const std::size_t equals = text.find("=(");
-    if (equals == std::string_view::npos || equals == 0) return;
+    if (equals == std::string_view::npos || equals == 0) {
+      Variable(text);
+      return;
+    }
     const std::string key(text.substr(0, equals));
     if (!std::all_of(key.begin(), key.end(), [](char c) {
           return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
@@ -257,6 +289,21 @@ class Arrays {
       if (closed) return;
     }
   }
+  // Variable keeps a shell variable that text sets to a plain value ("pkgver=1.1").
+  void Variable(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos || equals == 0) return;
+    const std::string_view key = text.substr(0, equals);
+    if (!std::all_of(key.begin(), key.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+        }))
+      return;
+    std::string_view value = text.substr(equals + 1);
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+      value = value.substr(1, value.size() - 2);
+    if (value.find_first_of(" \t$`(") != std::string_view::npos) return;
+    variables[std::string(key)] = std::string(value);
+  }
   std::vector<Line>& lines_;
 };
 
@@ -271,6 +318,30 @@ bool SfvText(const std::vector<Line>& lines) {
       return word.naming.checked.contains(Algorithm::Crc32);
     });
   });
+}
+
+// Expanded is text with the shell variables of variables put in ("$pkgname-${pkgver}.tar.gz").
+std::string Expanded(std::string_view text, const std::map<std::string, std::string>& variables) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != '$') {
+      out += text[i++];
+      continue;
+    }
+    const bool braced = i + 1 < text.size() && text[i + 1] == '{';
+    std::size_t from = i + (braced ? 2 : 1), end = from;
+    while (end < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[end])) != 0 || text[end] == '_'))
+      ++end;
+    const auto it = variables.find(std::string(text.substr(from, end - from)));
+    if (it == variables.end() || (braced && (end >= text.size() || text[end] != '}'))) {
+      out += text[i++];
+      continue;
+    }
+    out += it->second;
+    i = end + (braced ? 1 : 0);
+  }
+  return out;
 }
 
 class Recorder {
@@ -317,7 +388,7 @@ class Recorder {
       for (std::size_t k : arrays.lines[key]) lines_[k].used = true;
       for (std::size_t n = 0; n < sums.size() && n < sources->second.size(); ++n) {
         const Arrays::Element& sum = sums[n];
-        std::string source = sources->second[n].text;
+        std::string source = Expanded(sources->second[n].text, arrays.variables);
         const std::size_t pair = source.find("::");
         std::string name = pair == std::string::npos ? FileName(source) : source.substr(0, pair);
         if (name.empty()) {
@@ -373,6 +444,7 @@ class Recorder {
         }
       }
       if (Separator(line.text)) continue;
+      if (Rewrapped(i)) continue;
       ListLine listed_line = ReadListLine(line.text, line.number, listed[line.paragraph] > 0);
       if (listed_line.form == ListLine::Form::Foreign) {
         line.used = true;
@@ -390,6 +462,10 @@ class Recorder {
       }
       std::vector<Found> here = reader_.Read(i, true);
       if (here.empty()) {
+        if (auto names = NamesRowOf(line.text)) {
+          namesRow_ = std::move(*names);
+          namesParagraph_ = line.paragraph;
+        }
         if (auto header = HeaderOf(line.text)) {
           table = std::move(header);
           tableParagraph = line.paragraph;
@@ -397,8 +473,32 @@ class Recorder {
         continue;
       }
       line.used = true;
+      if (namesRow_.parted != 0 && namesParagraph_ != line.paragraph) namesRow_ = {};
       Row(i, std::move(here), table ? &*table : nullptr);
     }
+  }
+
+  // Rewrapped reads a list's line that a mail wrapped: line i holds only hexadecimal digits, of
+  // no digest's length, and the line after it the rest of them and the name.
+  bool Rewrapped(std::size_t i) {
+    const std::string_view head = TrimBlanks(lines_[i].text);
+    if (i + 1 >= lines_.size() || head.size() < 16 || HexOf(head) ||
+        !std::all_of(head.begin(), head.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+      return false;
+    const std::string joined = std::string(head) + std::string(TrimBlanks(lines_[i + 1].text));
+    ListLine listed = ReadListLine(joined, lines_[i].number, false);
+    if (listed.form != ListLine::Form::Listed ||
+        listed.digest.readings.front().hex.size() <= head.size())
+      return false;
+    lines_[i].used = lines_[i + 1].used = true;
+    PublishedDigest& digest = listed.digest;
+    digest.lastLine = lines_[i + 1].number;
+    for (Reading& reading : digest.readings) reading.lastLine = digest.lastLine;
+    digest.paragraph = lines_[i].paragraph;
+    digest.record = ++records_;
+    items_.emplace_back(Found{std::move(digest), 0, 0}, i);
+    return true;
   }
 
   // Row ties the digests found on line i: the names on the row, the words before each, the
@@ -438,8 +538,30 @@ class Recorder {
       const std::string_view before = std::string_view(text).substr(from, item.found.begin - from);
       const std::string_view after =
           std::string_view(text).substr(item.found.end, to - item.found.end);
-      std::string name = SingleName(text, item.found, found.size() == 1);
-      if (name.empty() && !line.command) name = FileToken(before);
+      std::string name = table == nullptr ? SingleName(text, item.found, found.size() == 1) : "";
+      // "my dl.iso: DIGITS", as gpg writes: the name is all of the line before the colon.
+      if (k == 0 && name.empty() && TrimBlanks(before).ends_with(':')) {
+        std::string_view head = TrimBlanks(before);
+        head = TrimBlanks(head.substr(0, head.size() - 1));
+        // A list's bullet is no part of the name.
+        while (head.size() > 2 && std::string_view("-*+").find(head[0]) != std::string_view::npos &&
+               head[1] == ' ')
+          head = TrimBlanks(head.substr(2));
+        if (!FileName(head).empty() && FileName(head).size() == head.size() &&
+            WordsSaid(head).empty())
+          name = std::string(head);
+      }
+      // A name after the digest that is no file's gives way to a file's before it.
+      if (!line.command && (name.empty() || FileName(name).empty()) && !FileToken(before).empty() &&
+          FileName(name).empty())
+        name = FileToken(before);
+      if (namesRow_.parted != 0 && text.find(namesRow_.parted) != std::string::npos) {
+        const std::vector<Span> cells = Cells(text, namesRow_.parted);
+        for (std::size_t c = 0; c < cells.size() && c < namesRow_.names.size(); ++c) {
+          if (item.found.begin >= cells[c].begin && item.found.begin < cells[c].end)
+            name = namesRow_.names[c];
+        }
+      }
       if (name.empty()) name = rowName;
       if (table != nullptr) {
         if (auto column = ColumnAt(*table, text, item.found.begin)) {
@@ -457,6 +579,14 @@ class Recorder {
             item.labelled = true;
           }
         }
+      }
+      // "example/dl@sha256:DIGITS" refers to a container image by its digest: no file's.
+      if (!item.labelled && before.find('@') != std::string_view::npos &&
+          before.substr(before.rfind('@')).find_first_of(" \t") == std::string_view::npos &&
+          before.ends_with(':')) {
+        item.label.id = Aside::Id;
+        item.labelKnown = Known::Label;
+        item.labelled = true;
       }
       if (!item.labelled) {
         Said said = Last(WordsSaid(before));
@@ -493,6 +623,11 @@ class Recorder {
   static std::string SingleName(std::string_view line, const Found& f, bool single) {
     if (!single || f.digest.lastLine != f.digest.line) return {};
     std::string_view after = line.substr(f.end);
+    // A line quoted whole ("echo 'HEX  dl.iso' | sha256sum -c"): the name ends with the quote.
+    if (f.begin > 0 && (line[f.begin - 1] == '"' || line[f.begin - 1] == '\'')) {
+      const std::size_t quote = after.find(line[f.begin - 1]);
+      if (quote != std::string_view::npos) after = after.substr(0, quote);
+    }
     const std::size_t gap = after.find_first_not_of(" \t");
     const std::string_view blanks = after.substr(0, std::min(gap, after.size()));
     std::string_view rest = TrimBlanks(after);
@@ -557,7 +692,10 @@ class Recorder {
       PublishedDigest& digest = item.found.digest;
       const std::size_t p = lines_[item.line].paragraph;
       if (!item.labelled && digest.known != Known::Tag) Label(item, lines[p], named, digestsIn);
-      if ((!Classify(item) && !item.aside) || !digest.name.empty()) continue;
+      // An id is no digest of the file, even where its paragraph names one.
+      if ((!Classify(item) && (!item.aside || item.aside->first != Aside::NotChecked)) ||
+          !digest.name.empty())
+        continue;
       // The nearest name before it in its entry, else after it; in an entry whose first digest
       // comes before its first name, the names follow their digests, and the nearest after it.
       std::string name;
@@ -576,7 +714,7 @@ class Recorder {
       }
       // A digest alone in its paragraph under a paragraph that is a file's name alone (a table
       // copied one cell a paragraph, a heading naming the file) is that file's.
-      if (name.empty() && lines[p].size() == 1) name = NameAbove(p, lines);
+      if (name.empty()) name = NameAbove(p, lines, lines[p].size() == 1);
       if (name.empty()) continue;
       digest.name = name;
       digest.tie = Tie::Paragraph;
@@ -618,7 +756,7 @@ class Recorder {
       const std::size_t i = *it;
       if (i >= item.line || lines_[i].used) continue;
       const Said said = Last(SaidOn(i));
-      if (said.id && i + 1 == item.line && !said.naming.Names()) {
+      if (said.id && (said.strong || i + 1 == item.line) && !said.naming.Names()) {
         item.label = said;
         item.labelled = true;
         item.labelKnown = Known::Label;
@@ -702,9 +840,11 @@ class Recorder {
   }
 
   // NameAbove is the name that a paragraph before p is, when it is one line of a file's name
-  // alone; short cells between them ("1 MB") are passed over.
-  std::string NameAbove(std::size_t p, const std::vector<std::vector<std::size_t>>& lines) {
-    for (std::size_t q = p; q-- > 1;) {
+  // alone (a heading, "### dl.iso"); where p is one cell of a table copied a cell a paragraph,
+  // short cells between them ("1 MB") are passed over.
+  std::string NameAbove(std::size_t p, const std::vector<std::vector<std::size_t>>& lines,
+                        bool cells) {
+    for (std::size_t q = p; q-- > 1 && (cells || q + 1 == p);) {
       if (lines[q].size() != 1) return {};
       const std::size_t i = lines[q].front();
       if (lines_[i].used) return {};
@@ -781,6 +921,8 @@ class Recorder {
   bool sfv_;  // the text is an SFV file's, whose rows give a file's CRC32
   std::vector<Item> items_;
   std::map<std::size_t, std::string> rowNames_;
+  NamesRow namesRow_;  // the names over the columns of a table on its side
+  std::size_t namesParagraph_ = 0;
   std::map<std::size_t, std::vector<Said>> said_;
   std::map<std::size_t, std::string> names_;  // the name each row of digests gives, by line
   std::size_t records_ = 0;
@@ -789,8 +931,34 @@ class Recorder {
 
 }  // namespace
 
+// Unquoted is text with a quoted-printable mail's soft line breaks ("=" at a line's end) and
+// escapes ("=3D") undone, where the text says it is quoted-printable; else text as it is.
+std::string Unquoted(std::string text) {
+  std::string lower;
+  for (char c : text.substr(0, 4096))
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find("quoted-printable") == std::string::npos) return text;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '=') {
+      out += text[i];
+    } else if (text.compare(i + 1, 2, "\r\n") == 0) {
+      i += 2;
+    } else if (i + 1 < text.size() && text[i + 1] == '\n') {
+      i += 1;
+    } else if (i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0 &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 Scan ScanText(std::string_view text) {
-  const std::string plain = PlainText(text);
+  const std::string plain = Unquoted(PlainText(text));
   std::vector<Line> lines = Lines(plain);
   Scan json;
   std::size_t records = 0;

@@ -41,8 +41,9 @@ Naming NameOf(std::string_view word);
 // Named is the algorithms checked here that word names.
 std::set<Algorithm> Named(std::string_view word);
 // IdWord is what word, beside a run of digits, says it is when that is no digest of a file
-// ("commit", "fingerprint", "ETag", "btih", "uuid", ...).
-std::optional<Aside> IdWord(std::string_view word);
+// ("commit", "fingerprint", "ETag", "btih", "uuid", ...); strong, where given, is set to whether
+// it says so from anywhere among the words before the digits.
+std::optional<Aside> IdWord(std::string_view word, bool* strong = nullptr);
 
 // PlainText is text in UTF-8: a UTF-16 text (with its byte-order mark, or told by its zero
 // bytes) made UTF-8; any other text as it is.

@@ -867,6 +867,14 @@ std::string Colons(const std::string& hex) {
   return text;
 }
 
+// UrlSafe is Base64 in the URL-safe alphabet without its pad.
+std::string UrlSafe(std::string text) {
+  std::replace(text.begin(), text.end(), '+', '-');
+  std::replace(text.begin(), text.end(), '/', '_');
+  while (!text.empty() && text.back() == '=') text.pop_back();
+  return text;
+}
+
 // UTF16 is text as a Windows program puts it on the clipboard, little-endian, with a mark or not.
 std::string Utf16(const std::string& text, bool mark) {
   std::string units;
@@ -1019,6 +1027,49 @@ TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
       {"a commit beside the file's digest",
        "Tagged at commit " + A(Sha1) + ".\nSHA-256: " + R(Sha256) + "\n", kRandom,
        "✓ SHA-256 matches line 2"},
+      {"a signer's certificate digest beside the file's",
+       "Signer certificate SHA-256 digest: " + A(Sha256) + "\nPackage SHA-256: " + R(Sha256) + "\n",
+       kRandom, "✓ SHA-256 matches line 2"},
+      {"a container image referred to by its digest",
+       "Image: registry.example/dl@sha256:" + A(Sha256) + "\nSHA-256 of dl.iso: " + R(Sha256) +
+           "\n",
+       kRandom, "✓ SHA-256 matches line 2 (dl.iso)"},
+      {"a Metalink's pieces beside the file's hash",
+       "<file name=\"dl.iso\">\n  <hash type=\"sha-256\">" + R(Sha256) +
+           "</hash>\n  <pieces length=\"512\" type=\"sha-1\">\n    <hash>" + A(Sha1) +
+           "</hash>\n    <hash>" + R(Sha1) + "</hash>\n  </pieces>\n</file>\n",
+       kRandom, "✓ SHA-256 matches line 2 (dl.iso)"},
+      {"an SBOM's hashes named by a field, Keccak-256 among them",
+       "{\"name\": \"dl.iso\", \"hashes\": [\n  {\"alg\": \"Keccak-256\", \"content\": \"" +
+           A(Sha256) + "\"},\n  {\"alg\": \"SHA-512\", \"content\": \"" + R(Sha512) + "\"}]}\n",
+       kRandom, "✓ SHA-512 matches line 3 (dl.iso)"},
+      // Rows in other layouts.
+      {"a table on its side",
+       "\tnew\told\nFile\tdl.iso\tdl-0.9.iso\nSHA-256\t" + R(Sha256) + "\t" + A(Sha256) + "\n",
+       kAbc, "✗ SHA-256 differs from line 3 (dl.iso)"},
+      {"a list line wrapped by a mail",
+       R(Sha512).substr(0, 70) + "\n" + R(Sha512).substr(70) + "  dl.iso\n", kRandom,
+       "✓ SHA-512 matches lines 1–2 (dl.iso)"},
+      {"gpg's name with a blank, in a bulleted list",
+       "- old dl.iso: " + A(Md5) + "\n- dl.iso: " + R(Md5) + "\n", kAbc,
+       "✗ MD5 differs from line 2 (dl.iso)"},
+      {"a README's quoted line piped into a check",
+       "echo \"" + R(Sha256) + "  dl.iso\" | sha256sum --check\n", kRandom,
+       "✓ SHA-256 matches line 1 (dl.iso)"},
+      {"sizes before names, parted by one blank",
+       "SHA256:\n " + A(Sha256) + " 3 dl-0.9.iso\n " + R(Sha256) + " 1000 dl.iso\n", kAbc,
+       "✗ SHA-256 differs from line 3 (dl.iso)"},
+      {"old Mac line ends", A(Sha1) + "  dl-0.9.iso\r" + R(Sha1) + "  dl.iso\r", kAbc,
+       "✗ SHA-1 differs from line 2 (dl.iso)"},
+      {"a PKGBUILD's sources named by its variables",
+       "pkgname=dl\nsource=(\"https://x.example/${pkgname}.iso\" \"https://x.example/old.iso\")\n"
+       "md5sums=('" +
+           R(Md5) + "' '" + A(Md5) + "')\n",
+       kAbc, "✗ MD5 differs from line 3 (dl.iso)"},
+      {"a heading naming the block under it",
+       "## dl.iso\n\nMD5: " + R(Md5) + "\nSHA-1: " + R(Sha1) +
+           "\n\n## dl-0.9.iso\n\nMD5: " + A(Md5) + "\nSHA-1: " + A(Sha1) + "\n",
+       kAbc, "✗ SHA-1 differs from line 4 (dl.iso)"},
       // Other spellings of digits.
       {"openssl dgst -c", "SHA2-256(dl.iso)= " + Colons(R(Sha256)) + "\n", kRandom,
        "✓ SHA-256 matches line 1 (dl.iso)"},
@@ -1032,6 +1083,13 @@ TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
        "SHA-256: " + R(Sha256).substr(0, 20) + "\u200b" + R(Sha256).substr(20, 20) + "\u00ad" +
            R(Sha256).substr(40) + "\n",
        kRandom, "✓ SHA-256 matches line 1"},
+      {"a quoted-printable mail's soft line break in a digest",
+       "Content-Transfer-Encoding: quoted-printable\n\nSHA256 (dl.iso) =3D " +
+           R(Sha256).substr(0, 40) + "=\n" + R(Sha256).substr(40) + "\n",
+       kRandom, "✓ SHA-256 matches line 3 (dl.iso)"},
+      {"a wheel's RECORD, URL-safe Base64 without its pad",
+       "dl/dl.iso,sha256=" + UrlSafe(Base64(Bytes(A(Sha256)))) + ",3\n", kRandom,
+       "✗ SHA-256 differs from line 1 (dl/dl.iso)"},
       {"UTF-16 with its mark", Utf16("SHA256 (dl.iso) = " + R(Sha256) + "\r\n", true), kRandom,
        "✓ SHA-256 matches line 1 (dl.iso)"},
       {"UTF-16 without a mark",
@@ -1041,5 +1099,14 @@ TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Said(Check(c.text, dl, c.bytes).judgement), c.said) << c.text;
+  }
+  // A browser's second download of dl.iso, saved as "dl(1).iso", is judged by dl.iso's line.
+  const std::string list = A(Sha256) + "  dl-0.9.iso\n" + R(Sha256) + "  dl.iso\n";
+  for (const char* copy : {"dl(1).iso", "dl (2).iso"}) {
+    SCOPED_TRACE(copy);
+    EXPECT_EQ(Said(Check(list, dir.Path(copy), kRandom).judgement),
+              "✓ SHA-256 matches line 2, which names dl.iso");
+    EXPECT_EQ(Said(Check(list, dir.Path(copy), kRandom + "!").judgement),
+              "✗ SHA-256 differs from line 2, which names dl.iso");
   }
 }

@@ -841,11 +841,11 @@ layout("brew fetch",
        % d("SHA-256"), subject="dl-1.1.tar.gz", tied=None, algorithm="SHA-256")
 layout("Google Cloud Storage's x-goog-hash: a CRC32C and a Base64 MD5",
        lambda d, o, x: "HTTP/2 200\r\ncontent-length: 6151\r\nx-goog-hash: crc32c=%s\r\n"
-       "x-goog-hash: md5=%s\r\n\r\n" % (b64(x("CRC32", 16)), b64(d("MD5"))), lines=[4], tied=None,
+       "x-goog-hash: md5=%s\r\n\r\n" % (b64(d("CRC32C")), b64(d("MD5"))), lines=[4], tied=None,
        algorithm="MD5")
 layout("gsutil hash -h",
        lambda d, o, x: "Hashes [hex] for dl.iso:\n\tHash (crc32c):\t\t%s\n\tHash (md5):\t\t%s\n"
-       % (x("CRC32", 17), d("MD5")), tied=None, algorithm="MD5")
+       % (d("CRC32C"), d("MD5")), tied=None, algorithm="MD5")
 layout("aws s3api head-object: a multipart ETag and a Base64 SHA-256",
        lambda d, o, x: json.dumps({"ContentLength": 6151, "ETag": '"%s"' % ETAG,
                                    "ChecksumSHA256": b64(d("SHA-256")),

@@ -103,7 +103,8 @@ def keccak(data, bits, pad):
 
 
 RHASH_NAMES = {"MD4": "md4", "ED2K": "ed2k", "RIPEMD-160": "ripemd160", "Whirlpool": "whirlpool",
-               "GOST94": "gost94", "GOST12-256": "gost12-256", "Tiger": "tiger", "TTH": "tth"}
+               "GOST94": "gost94", "GOST12-256": "gost12-256", "Tiger": "tiger", "TTH": "tth",
+               "CRC32C": "crc32c"}
 
 
 def digest(algorithm, data):
