@@ -911,14 +911,14 @@ std::string Unquoted(std::string text) {
   if (lower.find("quoted-printable") == std::string::npos) return text;
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '=') {
-      out += text[i];
-    } else if (text.compare(i + 1, 2, "\r\n") == 0) {
+    const bool escape = text[i] == '=' && i + 2 < text.size() &&
+                        std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0 &&
+                        std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0;
+    if (text[i] == '=' && text.compare(i + 1, 2, "\r\n") == 0) {
       i += 2;
-    } else if (i + 1 < text.size() && text[i + 1] == '\n') {
+    } else if (text[i] == '=' && i + 1 < text.size() && text[i + 1] == '\n') {
       i += 1;
-    } else if (i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0 &&
-               std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0) {
+    } else if (escape) {
       out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
       i += 2;
     } else {
