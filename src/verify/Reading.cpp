@@ -554,6 +554,13 @@ std::size_t Base64Run(std::string_view line, std::size_t at) {
   return end;
 }
 
+// Base64Found is a digest read from Base64 on line number, standing from begin to end.
+Found Base64Found(const std::string& hex, std::size_t number, std::size_t begin, std::size_t end) {
+  Found digest{{ReadingsOf(hex, number, number), number, number, {}}, begin, end};
+  digest.base64 = true;
+  return digest;
+}
+
 }  // namespace
 
 std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
@@ -592,9 +599,7 @@ std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
            base64::kAlphabet.find(line[word->begin - 1]) == std::string_view::npos)) {
         if (auto hex = Base64Of(run)) {
           at = end;
-          Found digest{{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, end};
-          digest.base64 = true;
-          found.push_back(std::move(digest));
+          found.push_back(Base64Found(*hex, number, word->begin, end));
           continue;
         }
       }
@@ -615,9 +620,7 @@ std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
         while (standard.size() % 4 != 0) standard += '=';
         if (auto hex = Base64Of(standard)) {
           at = end;
-          Found digest{{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, end};
-          digest.base64 = true;
-          found.push_back(std::move(digest));
+          found.push_back(Base64Found(*hex, number, word->begin, end));
           continue;
         }
       }
