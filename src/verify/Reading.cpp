@@ -159,7 +159,23 @@ std::vector<Said> WordsSaid(std::string_view text) {
     Said one;
     one.naming = NameOf(word);
     if (!one.naming.Names()) one.id = IdWord(word, &one.strong);
-    if (one.naming.Names() || one.id) said.push_back(std::move(one));
+    if (one.naming.Names() || one.id) return said.push_back(std::move(one));
+    // A compound that names nothing whole says what its parts say: "git-tree-sha1" is a tree's
+    // id, "checksum_sha256" a SHA-256.
+    std::vector<Said> parts;
+    for (std::size_t k = 0; k < word.size();) {
+      const std::size_t end = std::min(word.find_first_of("-_", k), word.size());
+      Said part;
+      part.naming = NameOf(word.substr(k, end - k));
+      if (!part.naming.Names()) part.id = IdWord(word.substr(k, end - k), &part.strong);
+      if (part.id) {
+        part.strong = true;
+        return said.push_back(std::move(part));
+      }
+      if (part.naming.Names()) parts.push_back(std::move(part));
+      k = end + 1;
+    }
+    if (!parts.empty()) said.push_back(std::move(parts.back()));
   };
   for (std::string_view token : Tokens(text)) {
     if (!FileName(token).empty()) continue;

@@ -671,7 +671,7 @@ class Recorder {
     std::vector<bool> digestsIn(count, false);
     for (const Item& item : items_) digestsIn[lines_[item.line].paragraph] = true;
     std::map<std::pair<std::size_t, std::string>, std::size_t> records;
-    std::map<std::pair<std::size_t, std::string>, std::vector<std::size_t>> given;
+    std::map<std::pair<std::size_t, std::size_t>, std::vector<std::size_t>> given;
     for (std::size_t n = 0; n < items_.size(); ++n) {
       Item& item = items_[n];
       PublishedDigest& digest = item.found.digest;
@@ -684,6 +684,7 @@ class Recorder {
       // The nearest name before it in its entry, else after it; in an entry whose first digest
       // comes before its first name, the names follow their digests, and the nearest after it.
       std::string name;
+      std::size_t from = 0;  // the line the name stands on
       const bool following =
           FirstDigest(item.line, entry) < FirstName(lines[p], entry[item.line], entry);
       for (std::size_t i : lines[p]) {
@@ -692,9 +693,13 @@ class Recorder {
         if (here.empty()) continue;
         if (following && i > item.line) {
           name = here;
+          from = i;
           break;
         }
-        if (i < item.line || name.empty()) name = here;
+        if (i < item.line || name.empty()) {
+          name = here;
+          from = i;
+        }
         if (i > item.line) break;
       }
       // A digest alone in its paragraph under a paragraph that is a file's name alone (a table
@@ -707,12 +712,12 @@ class Recorder {
       const auto [at, added] = records.try_emplace(key, records_ + 1);
       if (added) ++records_;
       digest.record = at->second;
-      if (!item.aside) given[key].push_back(n);
+      if (!item.aside) given[{entry[item.line], from}].push_back(n);
     }
-    // Two digests of one algorithm given one name by their paragraph alone are two versions'
-    // or two files': the name is neither's.
+    // Two digests of one algorithm given one name, written once, by their paragraph alone are
+    // two versions' or two files': the name is neither's. The same digest written twice is one.
     for (const auto& [key, members] : given) {
-      std::set<std::string> kinds;
+      std::map<std::string, std::string> kinds;
       bool twice = false;
       for (std::size_t n : members) {
         const PublishedDigest& digest = items_[n].found.digest;
@@ -720,7 +725,8 @@ class Recorder {
             digest.known == Known::Length
                 ? std::to_string(digest.readings.front().hex.size())
                 : std::string(AlgorithmName(digest.readings.front().algorithm));
-        twice |= !kinds.insert(kind).second;
+        const auto [at, added] = kinds.try_emplace(kind, digest.readings.front().hex);
+        twice |= !added && at->second != digest.readings.front().hex;
       }
       if (!twice) continue;
       for (std::size_t n : members) {
@@ -839,7 +845,12 @@ class Recorder {
   // none on a command's line.
   const std::string& NameAt(std::size_t i) {
     static const std::string kNone;
-    if (lines_[i].command) return kNone;
+    const std::string_view shown = TrimBlanks(lines_[i].text);
+    // A TOML table's header of bare keys ("[[dl.download]]") names a table, not a file; a
+    // quoted key may be a file's name ("[\"dl.iso\"]").
+    if (lines_[i].command || (shown.starts_with('[') && shown.ends_with(']') &&
+                              shown.find_first_of("\"'") == std::string_view::npos))
+      return kNone;
     if (!lines_[i].used) return NameOn(i);
     const auto row = rowNames_.find(i);
     return row == rowNames_.end() ? kNone : row->second;

@@ -1039,6 +1039,14 @@ TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
        "{\"name\": \"dl.iso\", \"hashes\": [\n  {\"alg\": \"BLAKE3\", \"content\": \"" + A(Sha256) +
            "\"},\n  {\"alg\": \"SHA-512\", \"content\": \"" + R(Sha512) + "\"}]}\n",
        kRandom, "✓ SHA-512 matches line 3 (dl.iso)"},
+      {"a tree's id in a compound key beside a download's digest",
+       "[dl]\ngit-tree-sha1 = \"" + A(Sha1) + "\"\n\n    [[dl.download]]\n    sha256 = \"" +
+           R(Sha256) + "\"\n    url = \"https://x.example/dl.iso\"\n",
+       kRandom, "✓ SHA-256 matches line 5 (dl.iso)"},
+      {"the same digest written twice for one name",
+       "files:\n  - url: dl.iso\n    sha512: " + R(Sha512) +
+           "\npath: dl.iso\nsha512: " + R(Sha512) + "\n",
+       kAbc, "✗ SHA-512 differs from line 3 (dl.iso)"},
       // Rows in other layouts.
       {"a table on its side",
        "\tnew\told\nFile\tdl.iso\tdl-0.9.iso\nSHA-256\t" + R(Sha256) + "\t" + A(Sha256) + "\n",
