@@ -99,6 +99,9 @@ struct PublishedDigest {
   // marked tells that name's first byte may be a mark the tool puts before a name ("U" or "^"
   // of shasum), no part of it.
   bool marked = false;
+  // package is, for a digest its text gives no file's name for, the package and version its
+  // entry names ("dl-1.1.0" in a lock file); a file of that name ("dl-1.1.0.crate") is its.
+  std::string package = {};
 };
 
 // FindDigests gives the digests of algorithms checked here that text holds, in the order of

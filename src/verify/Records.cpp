@@ -705,6 +705,7 @@ class Recorder {
       // A digest alone in its paragraph under a paragraph that is a file's name alone (a table
       // copied one cell a paragraph, a heading naming the file) is that file's.
       if (name.empty()) name = NameAbove(p, lines, lines[p].size() == 1);
+      if (name.empty()) digest.package = PackageOf(lines[p], entry, item.line);
       if (name.empty()) continue;
       digest.name = name;
       digest.tie = Tie::Paragraph;
@@ -815,6 +816,60 @@ class Recorder {
       if (digest.known == Known::Length) digest.known = item.labelKnown;
     }
     return true;
+  }
+
+  // PackageOf is the package and version an entry of a lock file or manifest names for the
+  // digest on line, as "name-version": by its fields ("name = \"dl\"", "version: 1.1.0"), or by
+  // the form its row or first line writes ("dl==1.1.0", "dl (1.1)", "/dl@1.1.0:"); empty when
+  // it names none.
+  std::string PackageOf(const std::vector<std::size_t>& paragraph,
+                        const std::vector<std::size_t>& entry, std::size_t line) {
+    std::string name, version;
+    auto field = [](std::string_view text, std::string_view key) -> std::string {
+      text = TrimBlanks(text);
+      if (text.starts_with("- ")) text = TrimBlanks(text.substr(2));
+      if (!text.starts_with(key)) return {};
+      text = TrimBlanks(text.substr(key.size()));
+      if (text.empty() || (text[0] != '=' && text[0] != ':')) return {};
+      text = TrimBlanks(text.substr(1));
+      while (!text.empty() && (text.front() == '"' || text.front() == '\'')) text.remove_prefix(1);
+      while (!text.empty() && (text.back() == '"' || text.back() == '\'' || text.back() == ','))
+        text.remove_suffix(1);
+      return text.find_first_of(" \t") == std::string_view::npos ? std::string(text)
+                                                                 : std::string();
+    };
+    std::optional<std::size_t> first;
+    for (std::size_t i : paragraph) {
+      if (entry[i] != entry[line]) continue;
+      if (!first) first = i;
+      if (name.empty()) name = field(lines_[i].text, "name");
+      if (version.empty()) version = field(lines_[i].text, "version");
+    }
+    if (!name.empty() && !version.empty()) return name + "-" + version;
+    // "dl==1.1.0", "dl (1.1)", "/dl@1.1.0:", "dl@^1.1:" on the digest's row or the entry's head.
+    for (std::size_t i : {line, first.value_or(line)}) {
+      std::string_view text = TrimBlanks(lines_[i].text);
+      while (!text.empty() && (text.front() == '/' || text.front() == '"')) text.remove_prefix(1);
+      std::size_t end = 0;
+      while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) != 0 ||
+                                   text[end] == '-' || text[end] == '_' || text[end] == '.'))
+        ++end;
+      if (end == 0 || end == text.size()) continue;
+      std::string_view rest = text.substr(end);
+      std::size_t skip = rest.starts_with("==")   ? 2
+                         : rest.starts_with(" (") ? 2
+                         : rest.starts_with('@')  ? 1
+                                                  : 0;
+      if (skip == 0) continue;
+      rest = rest.substr(skip);
+      std::size_t v = 0;
+      while (v < rest.size() &&
+             (std::isalnum(static_cast<unsigned char>(rest[v])) != 0 || rest[v] == '.'))
+        ++v;
+      if (v > 0 && std::isdigit(static_cast<unsigned char>(rest[0])) != 0)
+        return std::string(text.substr(0, end)) + "-" + std::string(rest.substr(0, v));
+    }
+    return {};
   }
 
   // NameAbove is the name that a paragraph before p is, when it is one line of a file's name
