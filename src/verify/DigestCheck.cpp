@@ -50,6 +50,23 @@ std::string Uncopied(std::string_view base) {
   return std::string(base.substr(0, from)) + std::string(base.substr(close));
 }
 
+// PackageIs tells whether package ("dl-1.1.0") is what the file of base name base holds: base
+// starts with it, in any case and with "_" for "-", followed by a "." or a "-" and what a
+// package's file adds ("dl-1.1.0.crate", "dl_1.1.0-py3-none-any.whl").
+bool PackageIs(std::string_view package, std::string_view base) {
+  if (package.empty() || base.size() <= package.size()) return false;
+  auto same = [](char a, char b) {
+    auto fold = [](char c) {
+      return c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    return fold(a) == fold(b);
+  };
+  for (std::size_t i = 0; i < package.size(); ++i) {
+    if (!same(package[i], base[i])) return false;
+  }
+  return base[package.size()] == '.' || base[package.size()] == '-';
+}
+
 enum class State { Unjudged, Match, Differs };
 
 // Judged is how a digest fares against the file: the reading that matches (the strongest one),
@@ -176,6 +193,15 @@ DigestCheck::DigestCheck(std::string_view text, std::string_view fileName) {
   }
   for (const SetAside& aside : scan.aside) {
     if (BaseNameIs(aside.name, base_)) aside_.push_back(aside);
+  }
+  // Else a lock file's entry of the package and version the file's name starts with is its.
+  if (counted_.empty() && aside_.empty()) {
+    for (const PublishedDigest& digest : scan.digests) {
+      if (digest.name.empty() && PackageIs(digest.package, base_)) {
+        counted_.push_back(digest);
+        counted_.back().name = digest.package;
+      }
+    }
   }
   // A record that names the file is the file's, even when it holds only digests not checked
   // here: another name's record matching does not stand for it.

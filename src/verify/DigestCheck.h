@@ -126,32 +126,50 @@ struct PublishedDigest {
   // marked tells that name's first byte may be a mark the tool puts before a name ("U" or "^"
   // of shasum), no part of it.
   bool marked = false;
+  // package is, for a digest its text gives no file's name for, the package and version its
+  // entry names ("dl-1.1.0" in a lock file); a file of that name ("dl-1.1.0.crate") is its.
+  std::string package = {};
 };
 
-// FindDigests gives the digests text holds, in order. Lines end with LF, a CR before it being
-// no part of the line; a byte-order mark at the start of a line, and no-break spaces, are read as
-// nothing and as spaces. What is read:
+// FindDigests gives the digests of algorithms checked here that text holds, in the order of
+// their lines, each in its record. The text is read as UTF-8, or as UTF-16 where it starts with
+// a byte-order mark or its zero bytes say so; lines end with LF, CR LF, a CR alone or a zero
+// byte; invisible characters (zero-width spaces, soft hyphens, byte-order marks, direction
+// marks) are read as nothing and every kind of space as a space; a clearsigned message is read
+// by its body, dash-escapes undone, and a quoted-printable mail with its soft breaks undone.
+// What is read:
 //  - checksum-list lines: "DIGEST  NAME", "DIGEST *NAME", "DIGEST<TAB>NAME", "DIGEST NAME" (a
-//    name without blanks), as md5sum, sha256sum, b2sum, "cksum -a ... --untagged" and "openssl
-//    dgst -r" write them, the digest in hexadecimal or Base64; "TAG (NAME) = DIGEST" and OpenSSL's
-//    "TAG(NAME)= DIGEST", TAG naming the algorithm (MD5, SHA1, SHA256, SHA2-256, SHA3-256,
-//    BLAKE2b, BLAKE2S-256, ... or one checked only where named: CRC32, XXH64, RMD160, GOST12-256,
-//    SHA2-512/256, SHAKE-128, ..., whose digits may have a length of their own) and padded with
-//    blanks before "(" as rhash pads it. A leading backslash says that the name is escaped ("\\",
-//    "\n", "\r"). A tagged line of another algorithm, or whose digest does not have its length,
-//    gives nothing;
+//    name without blanks, or any name among such lines, shasum's "U" before it), as md5sum,
+//    sha256sum, b2sum, "cksum -a ... --untagged", shasum and "openssl dgst -r" write them, the
+//    digest in hexadecimal or Base64, a size or date beside the name no part of it; "TAG (NAME)
+//    = DIGEST" and OpenSSL's "TAG(NAME)= DIGEST", TAG naming the algorithm, padded or not (one
+//    checked only where named, CRC32, XXH64, GOST12-256, takes digits of its own length). A
+//    leading backslash says that the name is escaped ("\\", "\n", "\r"). A tagged line of an
+//    algorithm not checked, or whose digest does not have its length, and shasum's BITS mode
+//    ("^NAME") are set aside; a list's line commented out with "#" or ";" is skipped;
 //  - in an SFV file (a line starts with ";", or a word names CRC32 or SFV), "NAME CRC32": a file's
 //    name and eight hexadecimal digits that end the line;
 //  - integrity strings ("sha256-", "sha384-" or "sha512-" and the padded Base64 of the digest);
 //    strings parted only by blanks are one attribute, of which the strongest algorithm counts;
 //  - on any other line, a word of 32, 40, 56, 64, 96 or 128 hexadecimal digits in either case (a
-//    word being a run of ASCII letters, digits, underscores and bytes from 128 up), or groups of
-//    2, 4, 8 or 16 digits parted by blanks, running on over lines that hold only such groups
-//    (certutil's older output, gpg --print-md), or a digest wrapped over lines that hold only its
-//    digits. A word naming an algorithm on the digest's line, or else in its paragraph ("SHA-256:",
-//    "sha256:", "SHA256 hash of", "b2sum", "sha3"), chooses among the algorithms of the digest's
-//    length; one checked only where named ("BLAKE3:", "b3sum", "XXH128", "ed2k") reads digits of
-//    its length as its own, and no length alone stands for it.
+//    word being a run of ASCII letters, digits, underscores and bytes from 128 up), after "0x"
+//    or in pairs parted by colons ("openssl dgst -c"), or groups of 2, 4, 8 or 16 digits parted
+//    by blanks, running on over lines that hold only such groups (certutil's older output, gpg
+//    --print-md), or a digest wrapped over lines that hold only its digits; Base64 of a digest's
+//    length where a label fits it, where "base64" is said, padded on a file's row or alone on
+//    its line;
+//  - JSON (the whole text, or a block of its lines): each object is a record, named by the
+//    field that holds a file's name or the key it stands under; a field's key, or a field beside
+//    it ("alg", "hashType"), names the algorithm;
+//  - shell arrays of sums ("sha256sums=(…)") paired by index with the array of sources.
+// Each digest's record and name come from its row (a list line, a table's row under its header
+// in any copied shape, a line of several digests), else from its entry (a YAML item, a TOML
+// table, a lock file's mapping) or paragraph: the name nearest before it, or after it where the
+// names follow their digests. Its algorithm is the one its tag, its column's header, the word
+// nearest before it on its line, the label line over it or its block's heading names (one
+// checked only where named, "BLAKE3:", "b3sum", "XXH128", reads digits of its length as its own,
+// and no length alone stands for it); a word naming an algorithm not checked here sets it aside, and so does one that says it is an id (a
+// commit, a key's fingerprint or certificate, a torrent's info hash, an ETag, a UUID, pieces).
 std::vector<PublishedDigest> FindDigests(std::string_view text);
 
 // Verdict is what a check of a file against a text decided: None when the text gives no digest.

@@ -39,6 +39,12 @@ Said KeySaid(std::string_view key) {
   said.id = IdWord(key);
   if (said.id) return said;
   const std::vector<std::string> words = KeyWords(key);
+  // "version", "productVersion": digits under it are a version control's revision.
+  if (!words.empty()) {
+    std::string last = words.back();
+    for (char& c : last) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (last == "version") return {{}, Aside::Id};
+  }
   for (auto it = words.rbegin(); it != words.rend(); ++it) {
     said.naming = NameOf(*it);
     if (said.naming.Names()) return said;

@@ -250,7 +250,6 @@ const IdEntry kIds[] = {
     {"session", Aside::Id, false},
     {"token", Aside::Id, false},
     {"nonce", Aside::Id, false},
-    {"version", Aside::Id, false},
     {"nar", Aside::Id, true},
     {"narhash", Aside::Id, true},
     {"h1", Aside::Id, false},

@@ -159,7 +159,23 @@ std::vector<Said> WordsSaid(std::string_view text) {
     Said one;
     one.naming = NameOf(word);
     if (!one.naming.Names()) one.id = IdWord(word, &one.strong);
-    if (one.naming.Names() || one.id) said.push_back(std::move(one));
+    if (one.naming.Names() || one.id) return said.push_back(std::move(one));
+    // A compound that names nothing whole says what its parts say: "git-tree-sha1" is a tree's
+    // id, "checksum_sha256" a SHA-256.
+    std::vector<Said> parts;
+    for (std::size_t k = 0; k < word.size();) {
+      const std::size_t end = std::min(word.find_first_of("-_", k), word.size());
+      Said part;
+      part.naming = NameOf(word.substr(k, end - k));
+      if (!part.naming.Names()) part.id = IdWord(word.substr(k, end - k), &part.strong);
+      if (part.id) {
+        part.strong = true;
+        return said.push_back(std::move(part));
+      }
+      if (part.naming.Names()) parts.push_back(std::move(part));
+      k = end + 1;
+    }
+    if (!parts.empty()) said.push_back(std::move(parts.back()));
   };
   for (std::string_view token : Tokens(text)) {
     if (!FileName(token).empty()) continue;
@@ -557,6 +573,13 @@ std::size_t Base64Run(std::string_view line, std::size_t at) {
   return end;
 }
 
+// Base64Found is a digest read from Base64 on line number, standing from begin to end.
+Found Base64Found(const std::string& hex, std::size_t number, std::size_t begin, std::size_t end) {
+  Found digest{{ReadingsOf(hex, number, number), number, number, {}}, begin, end};
+  digest.base64 = true;
+  return digest;
+}
+
 }  // namespace
 
 std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
@@ -595,9 +618,7 @@ std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
            base64::kAlphabet.find(line[word->begin - 1]) == std::string_view::npos)) {
         if (auto hex = Base64Of(run)) {
           at = end;
-          Found digest{{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, end};
-          digest.base64 = true;
-          found.push_back(std::move(digest));
+          found.push_back(Base64Found(*hex, number, word->begin, end));
           continue;
         }
       }
@@ -618,9 +639,7 @@ std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
         while (standard.size() % 4 != 0) standard += '=';
         if (auto hex = Base64Of(standard)) {
           at = end;
-          Found digest{{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, end};
-          digest.base64 = true;
-          found.push_back(std::move(digest));
+          found.push_back(Base64Found(*hex, number, word->begin, end));
           continue;
         }
       }

@@ -686,7 +686,7 @@ class Recorder {
     std::vector<bool> digestsIn(count, false);
     for (const Item& item : items_) digestsIn[lines_[item.line].paragraph] = true;
     std::map<std::pair<std::size_t, std::string>, std::size_t> records;
-    std::map<std::pair<std::size_t, std::string>, std::vector<std::size_t>> given;
+    std::map<std::pair<std::size_t, std::size_t>, std::vector<std::size_t>> given;
     for (std::size_t n = 0; n < items_.size(); ++n) {
       Item& item = items_[n];
       PublishedDigest& digest = item.found.digest;
@@ -699,6 +699,7 @@ class Recorder {
       // The nearest name before it in its entry, else after it; in an entry whose first digest
       // comes before its first name, the names follow their digests, and the nearest after it.
       std::string name;
+      std::size_t from = 0;  // the line the name stands on
       const bool following =
           FirstDigest(item.line, entry) < FirstName(lines[p], entry[item.line], entry);
       for (std::size_t i : lines[p]) {
@@ -707,14 +708,19 @@ class Recorder {
         if (here.empty()) continue;
         if (following && i > item.line) {
           name = here;
+          from = i;
           break;
         }
-        if (i < item.line || name.empty()) name = here;
+        if (i < item.line || name.empty()) {
+          name = here;
+          from = i;
+        }
         if (i > item.line) break;
       }
       // A digest alone in its paragraph under a paragraph that is a file's name alone (a table
       // copied one cell a paragraph, a heading naming the file) is that file's.
       if (name.empty()) name = NameAbove(p, lines, lines[p].size() == 1);
+      if (name.empty()) digest.package = PackageOf(lines[p], entry, item.line);
       if (name.empty()) continue;
       digest.name = name;
       digest.tie = Tie::Paragraph;
@@ -722,12 +728,12 @@ class Recorder {
       const auto [at, added] = records.try_emplace(key, records_ + 1);
       if (added) ++records_;
       digest.record = at->second;
-      if (!item.aside) given[key].push_back(n);
+      if (!item.aside) given[{entry[item.line], from}].push_back(n);
     }
-    // Two digests of one algorithm given one name by their paragraph alone are two versions'
-    // or two files': the name is neither's.
+    // Two digests of one algorithm given one name, written once, by their paragraph alone are
+    // two versions' or two files': the name is neither's. The same digest written twice is one.
     for (const auto& [key, members] : given) {
-      std::set<std::string> kinds;
+      std::map<std::string, std::string> kinds;
       bool twice = false;
       for (std::size_t n : members) {
         const PublishedDigest& digest = items_[n].found.digest;
@@ -735,7 +741,8 @@ class Recorder {
             digest.known == Known::Length
                 ? std::to_string(digest.readings.front().hex.size())
                 : std::string(AlgorithmName(digest.readings.front().algorithm));
-        twice |= !kinds.insert(kind).second;
+        const auto [at, added] = kinds.try_emplace(kind, digest.readings.front().hex);
+        twice |= !added && at->second != digest.readings.front().hex;
       }
       if (!twice) continue;
       for (std::size_t n : members) {
@@ -839,6 +846,60 @@ class Recorder {
     return true;
   }
 
+  // PackageOf is the package and version an entry of a lock file or manifest names for the
+  // digest on line, as "name-version": by its fields ("name = \"dl\"", "version: 1.1.0"), or by
+  // the form its row or first line writes ("dl==1.1.0", "dl (1.1)", "/dl@1.1.0:"); empty when
+  // it names none.
+  std::string PackageOf(const std::vector<std::size_t>& paragraph,
+                        const std::vector<std::size_t>& entry, std::size_t line) {
+    std::string name, version;
+    auto field = [](std::string_view text, std::string_view key) -> std::string {
+      text = TrimBlanks(text);
+      if (text.starts_with("- ")) text = TrimBlanks(text.substr(2));
+      if (!text.starts_with(key)) return {};
+      text = TrimBlanks(text.substr(key.size()));
+      if (text.empty() || (text[0] != '=' && text[0] != ':')) return {};
+      text = TrimBlanks(text.substr(1));
+      while (!text.empty() && (text.front() == '"' || text.front() == '\'')) text.remove_prefix(1);
+      while (!text.empty() && (text.back() == '"' || text.back() == '\'' || text.back() == ','))
+        text.remove_suffix(1);
+      return text.find_first_of(" \t") == std::string_view::npos ? std::string(text)
+                                                                 : std::string();
+    };
+    std::optional<std::size_t> first;
+    for (std::size_t i : paragraph) {
+      if (entry[i] != entry[line]) continue;
+      if (!first) first = i;
+      if (name.empty()) name = field(lines_[i].text, "name");
+      if (version.empty()) version = field(lines_[i].text, "version");
+    }
+    if (!name.empty() && !version.empty()) return name + "-" + version;
+    // "dl==1.1.0", "dl (1.1)", "/dl@1.1.0:", "dl@^1.1:" on the digest's row or the entry's head.
+    for (std::size_t i : {line, first.value_or(line)}) {
+      std::string_view text = TrimBlanks(lines_[i].text);
+      while (!text.empty() && (text.front() == '/' || text.front() == '"')) text.remove_prefix(1);
+      std::size_t end = 0;
+      while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) != 0 ||
+                                   text[end] == '-' || text[end] == '_' || text[end] == '.'))
+        ++end;
+      if (end == 0 || end == text.size()) continue;
+      std::string_view rest = text.substr(end);
+      std::size_t skip = rest.starts_with("==")   ? 2
+                         : rest.starts_with(" (") ? 2
+                         : rest.starts_with('@')  ? 1
+                                                  : 0;
+      if (skip == 0) continue;
+      rest = rest.substr(skip);
+      std::size_t v = 0;
+      while (v < rest.size() &&
+             (std::isalnum(static_cast<unsigned char>(rest[v])) != 0 || rest[v] == '.'))
+        ++v;
+      if (v > 0 && std::isdigit(static_cast<unsigned char>(rest[0])) != 0)
+        return std::string(text.substr(0, end)) + "-" + std::string(rest.substr(0, v));
+    }
+    return {};
+  }
+
   // NameAbove is the name that a paragraph before p is, when it is one line of a file's name
   // alone (a heading, "### dl.iso"); where p is one cell of a table copied a cell a paragraph,
   // short cells between them ("1 MB") are passed over.
@@ -867,7 +928,12 @@ class Recorder {
   // none on a command's line.
   const std::string& NameAt(std::size_t i) {
     static const std::string kNone;
-    if (lines_[i].command) return kNone;
+    const std::string_view shown = TrimBlanks(lines_[i].text);
+    // A TOML table's header of bare keys ("[[dl.download]]") names a table, not a file; a
+    // quoted key may be a file's name ("[\"dl.iso\"]").
+    if (lines_[i].command || (shown.starts_with('[') && shown.ends_with(']') &&
+                              shown.find_first_of("\"'") == std::string_view::npos))
+      return kNone;
     if (!lines_[i].used) return NameOn(i);
     const auto row = rowNames_.find(i);
     return row == rowNames_.end() ? kNone : row->second;
@@ -940,14 +1006,14 @@ std::string Unquoted(std::string text) {
   if (lower.find("quoted-printable") == std::string::npos) return text;
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '=') {
-      out += text[i];
-    } else if (text.compare(i + 1, 2, "\r\n") == 0) {
+    const bool escape = text[i] == '=' && i + 2 < text.size() &&
+                        std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0 &&
+                        std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0;
+    if (text[i] == '=' && text.compare(i + 1, 2, "\r\n") == 0) {
       i += 2;
-    } else if (i + 1 < text.size() && text[i + 1] == '\n') {
+    } else if (text[i] == '=' && i + 1 < text.size() && text[i + 1] == '\n') {
       i += 1;
-    } else if (i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0 &&
-               std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0) {
+    } else if (escape) {
       out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
       i += 2;
     } else {

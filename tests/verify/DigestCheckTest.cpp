@@ -1043,6 +1043,14 @@ TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
        "{\"name\": \"dl.iso\", \"hashes\": [\n  {\"alg\": \"Keccak-256\", \"content\": \"" +
            A(Sha256) + "\"},\n  {\"alg\": \"SHA-512\", \"content\": \"" + R(Sha512) + "\"}]}\n",
        kRandom, "✓ SHA-512 matches line 3 (dl.iso)"},
+      {"a tree's id in a compound key beside a download's digest",
+       "[dl]\ngit-tree-sha1 = \"" + A(Sha1) + "\"\n\n    [[dl.download]]\n    sha256 = \"" +
+           R(Sha256) + "\"\n    url = \"https://x.example/dl.iso\"\n",
+       kRandom, "✓ SHA-256 matches line 5 (dl.iso)"},
+      {"the same digest written twice for one name",
+       "files:\n  - url: dl.iso\n    sha512: " + R(Sha512) +
+           "\npath: dl.iso\nsha512: " + R(Sha512) + "\n",
+       kAbc, "✗ SHA-512 differs from line 3 (dl.iso)"},
       // Rows in other layouts.
       {"a table on its side",
        "\tnew\told\nFile\tdl.iso\tdl-0.9.iso\nSHA-256\t" + R(Sha256) + "\t" + A(Sha256) + "\n",
@@ -1100,6 +1108,21 @@ TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Said(Check(c.text, dl, c.bytes).judgement), c.said) << c.text;
   }
+  // A lock file names the package and its version, not the file: dl-1.1.0.crate is the entry of
+  // dl 1.1.0, and holding 1.0.0's bytes it differs from it, whatever 1.0.0's entry says.
+  const std::string lock = "[[package]]\nname = \"dl\"\nversion = \"1.0.0\"\nchecksum = \"" +
+                           A(Sha256) +
+                           "\"\n\n[[package]]\nname = \"dl\"\nversion = \"1.1.0\"\n"
+                           "checksum = \"" +
+                           R(Sha256) + "\"\n";
+  EXPECT_EQ(Said(Check(lock, dir.Path("dl-1.1.0.crate"), kAbc).judgement),
+            "✗ SHA-256 differs from line 9 (dl-1.1.0)");
+  EXPECT_EQ(Said(Check(lock, dir.Path("dl-1.1.0.crate"), kRandom).judgement),
+            "✓ SHA-256 matches line 9 (dl-1.1.0)");
+  EXPECT_EQ(Said(Check("dl (1.1) sha256=" + R(Sha256) + "\nrake (13.0) sha256=" + A(Sha256) + "\n",
+                       dir.Path("dl-1.1.gem"), kAbc)
+                     .judgement),
+            "✗ SHA-256 differs from line 1 (dl-1.1)");
   // A browser's second download of dl.iso, saved as "dl(1).iso", is judged by dl.iso's line.
   const std::string list = A(Sha256) + "  dl-0.9.iso\n" + R(Sha256) + "  dl.iso\n";
   for (const char* copy : {"dl(1).iso", "dl (2).iso"}) {

@@ -383,3 +383,20 @@ TEST_F(VerdictWindow, AListPastedAsUtf16IsJudgedWhole) {
         << testing::PrintToString(Memo("sourceText")->bytes());
   }
 }
+
+TEST_F(VerdictWindow, ATextOfAlgorithmsNotCheckedHereSaysWhich) {
+  const struct {
+    std::string text;
+    const char* note;
+  } cases[] = {
+      {"HAS-160 (abc.txt) = " + std::string(40, 'a'),
+       "no digest of a known kind (line 1) \u00b7 HAS-160 is not checked here"},
+      {"commit " + Sha("SHA1") + "\n", "no digest of this file in the text: 1 commit id set aside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    CalcOnTheFile(c.text);
+    EXPECT_EQ(Said(), "") << "no tint, no verdict";
+    EXPECT_EQ(Memo("resultText")->noteLine()->note().toStdString(), c.note);
+  }
+}

@@ -31,25 +31,26 @@ std::optional<QString> Utf16Text(const QMimeData* source) {
     const QString type = format.toLower().remove(u' ');
     if (!type.startsWith(QStringLiteral("text/plain"))) continue;
     const QByteArray bytes = source->data(format);
-    std::optional<QStringConverter::Encoding> encoding;
-    if (type.contains(QStringLiteral("charset=utf-16be"))) {
-      encoding = QStringConverter::Utf16BE;
-    } else if (type.contains(QStringLiteral("charset=utf-16"))) {
-      encoding =
-          bytes.startsWith("\xFE\xFF") ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
-    } else if (bytes.startsWith("\xFF\xFE")) {
-      encoding = QStringConverter::Utf16LE;
-    } else if (bytes.startsWith("\xFE\xFF")) {
-      encoding = QStringConverter::Utf16BE;
-    } else if (bytes.size() >= 4 && bytes.contains('\0')) {
+    // The charset says which, else the mark, else the zero bytes: on the odd bytes when
+    // little-endian.
+    const bool big =
+        type.contains(QStringLiteral("charset=utf-16be")) ||
+        (!type.contains(QStringLiteral("charset=utf-16le")) && bytes.startsWith("\xFE\xFF"));
+    bool utf16 = type.contains(QStringLiteral("charset=utf-16")) || bytes.startsWith("\xFF\xFE") ||
+                 bytes.startsWith("\xFE\xFF");
+    bool zerosBig = false;
+    if (!utf16 && bytes.size() >= 4 && bytes.contains('\0')) {
       qsizetype odd = 0, even = 0;
       for (qsizetype at = 0; at < bytes.size(); ++at) {
         if (bytes[at] == '\0') ++(at % 2 == 0 ? even : odd);
       }
       const qsizetype units = bytes.size() / 2;
-      if (odd * 4 >= units * 3 && even * 8 < units) encoding = QStringConverter::Utf16LE;
-      if (even * 4 >= units * 3 && odd * 8 < units) encoding = QStringConverter::Utf16BE;
+      const bool little = odd * 4 >= units * 3 && even * 8 < units;
+      zerosBig = even * 4 >= units * 3 && odd * 8 < units;
+      utf16 = little || zerosBig;
     }
+    std::optional<QStringConverter::Encoding> encoding;
+    if (utf16) encoding = big || zerosBig ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
     if (!encoding) continue;
     QStringDecoder decode(*encoding, QStringConverter::Flag::Stateless);
     QString text = decode(bytes);
