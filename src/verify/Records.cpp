@@ -445,7 +445,8 @@ class Recorder {
       }
       if (Separator(line.text)) continue;
       if (Rewrapped(i)) continue;
-      ListLine listed_line = ReadListLine(line.text, line.number, listed[line.paragraph] > 0);
+      ListLine listed_line =
+          ReadListLine(line.text, line.number, listed[line.paragraph] > 0 || AloneInList(i));
       if (listed_line.form == ListLine::Form::Foreign) {
         line.used = true;
         listed_line.digest.record = ++records_;
@@ -476,6 +477,29 @@ class Recorder {
       if (namesRow_.parted != 0 && namesParagraph_ != line.paragraph) namesRow_ = {};
       Row(i, std::move(here), table ? &*table : nullptr);
     }
+  }
+
+  // AloneInList tells that line i, alone in its paragraph, may be a list's line whose name after
+  // one blank holds blanks ("HEX my dl.iso"): a short name, not a sentence about the digest.
+  bool AloneInList(std::size_t i) const {
+    const bool alone = (i == 0 || AllBlank(lines_[i - 1].text)) &&
+                       (i + 1 == lines_.size() || AllBlank(lines_[i + 1].text));
+    if (!alone) return false;
+    const std::string_view text = TrimBlanks(lines_[i].text);
+    const std::size_t blank = text.find(' ');
+    if (blank == std::string_view::npos) return false;
+    std::size_t words = 0;
+    for (std::string_view rest = text.substr(blank + 1); !rest.empty();) {
+      rest = TrimBlanks(rest);
+      const std::size_t end = std::min(rest.find(' '), rest.size());
+      const std::string_view word = rest.substr(0, end);
+      static constexpr std::string_view kProse[] = {"is", "of",   "the", "for", "and", "to",
+                                                    "in", "from", "a",   "an",  "was", "with"};
+      if (std::find(std::begin(kProse), std::end(kProse), word) != std::end(kProse)) return false;
+      ++words;
+      rest = rest.substr(end);
+    }
+    return words <= 3 && WordsSaid(text.substr(blank + 1)).empty();
   }
 
   // Rewrapped reads a list's line that a mail wrapped: line i holds only hexadecimal digits, of
