@@ -344,12 +344,58 @@ std::string Expanded(std::string_view text, const std::map<std::string, std::str
   return out;
 }
 
+// Base32Hex is the hexadecimal digits of the RFC 4648 Base32 text (either case, unpadded), as a
+// magnet link writes a SHA-1; nullopt for any other text.
+std::optional<std::string> Base32Hex(std::string_view text) {
+  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz234567";
+  std::string bytes;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (char c : text) {
+    const std::size_t at =
+        kAlphabet.find(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (at == std::string_view::npos) return std::nullopt;
+    buffer = (buffer << 5) | static_cast<unsigned>(at);
+    bits += 5;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes += static_cast<char>((buffer >> bits) & 0xff);
+    }
+  }
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+// PercentDecoded is a URL's parameter with its "%XX" escapes and "+" undone.
+std::string PercentDecoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0 &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 class Recorder {
  public:
   explicit Recorder(std::vector<Line>& lines)
       : lines_(lines), reader_(lines), sfv_(SfvText(lines)) {}
 
   Scan Read() {
+    Magnets();
     PairArrays();
     TablesAndRows();
     Paragraphs();
@@ -373,6 +419,91 @@ class Recorder {
   void SetAside(Aside what, std::string_view algorithm, const PublishedDigest& digest) {
     scan_.aside.push_back(
         {what, std::string(algorithm), digest.line, digest.lastLine, digest.name, digest.record});
+  }
+
+  // Magnets reads magnet links, each a record of the file its "dn" names: its "xt" parameters
+  // say what each run is by their URN ("urn:sha1:" a SHA-1 in Base32 or hexadecimal, "urn:md5:",
+  // "urn:ed2k:"; "urn:btih:" and "urn:btmh:" a torrent's info hash; "urn:tree:tiger:" a TTH,
+  // "urn:aich:" an AICH, which are not checked here).
+  void Magnets() {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      Line& line = lines_[i];
+      if (line.used) continue;
+      const std::string_view text = line.text;
+      for (std::size_t at = text.find("magnet:?"); at != std::string_view::npos;
+           at = text.find("magnet:?", at + 1)) {
+        std::size_t end = at + 8;
+        while (end < text.size() && !Blank(text[end]) &&
+               std::string_view("\"'<>`)").find(text[end]) == std::string_view::npos)
+          ++end;
+        Magnet(i, text.substr(at + 8, end - at - 8));
+        line.used = true;
+      }
+    }
+  }
+
+  void Magnet(std::size_t i, std::string_view query) {
+    std::string name;
+    std::vector<std::string> topics;
+    for (std::size_t from = 0; from <= query.size();) {
+      std::size_t amp = query.find('&', from);
+      if (amp == std::string_view::npos) amp = query.size();
+      const std::string_view param = query.substr(from, amp - from);
+      from = amp + 1;
+      const std::size_t equals = param.find('=');
+      if (equals == std::string_view::npos) continue;
+      const std::string_view key = param.substr(0, equals);
+      const std::string value = PercentDecoded(param.substr(equals + 1));
+      if (key == "dn") {
+        name = value;
+      } else if (key == "xt" || key.starts_with("xt.")) {
+        topics.push_back(value);
+      }
+    }
+    const std::size_t number = lines_[i].number;
+    PublishedDigest base{{}, number, number, name, lines_[i].paragraph};
+    base.record = ++records_;
+    base.tie = name.empty() ? Tie::None : Tie::Row;
+    base.known = Known::Tag;
+    for (const std::string& topic : topics) {
+      std::string lower = topic;
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      PublishedDigest digest = base;
+      if (lower.starts_with("urn:btih:") || lower.starts_with("urn:btmh:")) {
+        SetAside(Aside::InfoHash, "", digest);
+        continue;
+      }
+      if (lower.starts_with("urn:tree:tiger:")) {
+        SetAside(Aside::NotChecked, "TTH", digest);
+        continue;
+      }
+      // "urn:NAME:RUN": NAME names the algorithm as rhash and the file-sharing tools write it
+      // ("sha1", "md5", "ed2k", "sha256", "gost12-256"); a bitprint is a SHA-1 and a TTH.
+      std::string urn = lower.starts_with("urn:") ? topic.substr(4) : std::string();
+      const std::size_t colon = urn.find(':');
+      if (colon == std::string::npos) continue;
+      std::string run = urn.substr(colon + 1);
+      std::string kind = urn.substr(0, colon);
+      if (Spelled(kind) == "bitprint") {
+        if (run.find('.') != std::string::npos) SetAside(Aside::NotChecked, "TTH", digest);
+        run = run.substr(0, run.find('.'));
+        kind = "sha1";
+      }
+      const Naming naming = NameOf(kind);
+      std::optional<std::string> hex = DigitsOf(run);
+      if (!hex) hex = Base32Hex(run);
+      if (!hex && !LooseDigits(run)) continue;
+      std::vector<Reading> readings;
+      if (hex) readings = ReadingsOf(*hex, number, number);
+      Bring(readings, run, naming.checked, number, number);
+      if (!Narrow(readings, naming.checked)) {
+        if (naming.Names()) SetAside(Aside::NotChecked, naming.notChecked, digest);
+        continue;
+      }
+      digest.readings = std::move(readings);
+      items_.emplace_back(Found{std::move(digest), 0, 0}, i);
+    }
   }
 
   void PairArrays() {

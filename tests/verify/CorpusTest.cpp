@@ -152,7 +152,10 @@ Fault FaultOf(const Row& row, const Judgement& judgement) {
     return {"other", "another kind"};
   }
   if (got != "match" && got != "mismatch") return {};
-  if (row.lines != "*") {
+  // A file that differs from every digest of a text that names no file differs whichever line
+  // the verdict names: none matching says it.
+  const bool untied = got == "mismatch" && row.tied == "*";
+  if (row.lines != "*" && !untied) {
     bool on = false;
     for (const std::string& line : Split(row.lines, ',')) {
       const std::size_t n = std::stoul(line);

@@ -64,6 +64,20 @@ std::string Bytes(const std::string& hex) {
   return bytes;
 }
 
+// Base32 is the RFC 4648 Base32 of bytes, unpadded, as magnet links write a SHA-1.
+std::string Base32(const std::string& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+  std::string text;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (unsigned char byte : bytes) {
+    buffer = (buffer << 8) | byte;
+    for (bits += 8; bits >= 5; bits -= 5) text += kAlphabet[(buffer >> (bits - 5)) & 31];
+  }
+  if (bits > 0) text += kAlphabet[(buffer << (5 - bits)) & 31];
+  return text;
+}
+
 // Base64 is OpenSSL's Base64 of bytes on one line.
 std::string Base64(const std::string& bytes) {
   std::string text = OpenSslMime(bytes);
@@ -1026,6 +1040,22 @@ TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
        kRandom, "no digest of this file in the text: 1 key fingerprint set aside"},
       {"a torrent's info hash", "magnet:?xt=urn:btih:" + R(Sha1) + "&dn=dl.iso\n", kRandom,
        "no digest of this file in the text: 1 torrent info hash set aside"},
+      // A magnet link's URNs say what each run is; its "dn" names the file.
+      {"a magnet link's SHA-1 in Base32",
+       "magnet:?xt=urn:sha1:" + Base32(Bytes(R(Sha1))) + "&dn=dl.iso\n", kRandom,
+       "✓ SHA-1 matches line 1 (dl.iso)"},
+      {"a bitprint's SHA-1 beside its TTH, of another file's bytes",
+       "magnet:?xt=urn:bitprint:" + Base32(Bytes(R(Sha1))) + "." + std::string(39, 'Q') +
+           "&dn=dl.iso\n",
+       kAbc, "✗ SHA-1 differs from line 1 (dl.iso)"},
+      {"magnet links of the release before and of the file, by MD5",
+       "magnet:?xt=urn:md5:" + A(Md5) + "&dn=dl-0.9.iso\nmagnet:?dn=dl.iso&xt=urn:md5:" + R(Md5) +
+           "\n",
+       kAbc, "✗ MD5 differs from line 2 (dl.iso)"},
+      {"a magnet link's info hash and TTH alone",
+       "magnet:?xt=urn:btih:" + R(Sha1) + "&xt=urn:tree:tiger:" + std::string(39, 'Q') +
+           "&dn=dl%2Eiso\n",
+       kRandom, "no digest of a known kind (line 1)"},
       {"an ETag", "ETag: \"" + R(Md5) + "\"\n", kRandom,
        "no digest of this file in the text: 1 ETag set aside"},
       {"a commit beside the file's digest",

@@ -477,8 +477,9 @@ def tools_gpg():
                             ("SHA512", "SHA-512")]:
         listed("gpg --print-md " + algorithm, ["gpg", "--print-md", algorithm], said,
                said=said in ("MD5", "SHA-1", "SHA-256"))
+    # Its longer name wraps the digits over two lines, which the verdict names.
     listed("gpg --print-md SHA256 of a name with a space", ["gpg", "--print-md", "SHA256"],
-           "SHA-256", files=SPACED_LIST, subject=SPACED)
+           "SHA-256", files=SPACED_LIST, subject=SPACED, said=False)
     # A bulleted list, which the signature dash-escapes.
     bullets = ("- dl-1.0.iso: %s\n- dl.iso: %s\n" % (hx("SHA-256", OLDNAME), hx("SHA-256"))).encode()
     signed = run(["gpg", "--batch", "--clearsign"], env=ENV, stdin=bullets)
