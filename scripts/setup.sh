@@ -6,11 +6,14 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang clang-tidy libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
+  nlohmann-json3-dev  # verify reads the JSON of release APIs and lock files with it
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-ipafont-gothic
   qt6-wayland weston
   qt6-image-formats-plugins libqt6svg6  # Qt reads WebP, TIFF, ... and SVG pictures through these
   desktop-file-utils appstream dpkg-dev groff-base strace valgrind coreutils time python3 git
   acl e2fsprogs gpg
+  librhash-dev libxxhash-dev rhash xxhash b3sum  # the window's other digests, and their yardsticks
+  hashdeep p7zip-full signify-openbsd nix-bin busybox  # the digest corpus's other tools
 )
 
 missing=()

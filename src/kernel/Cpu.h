@@ -55,4 +55,15 @@ inline bool HasAvx512Md5() {
   return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512VL);
 }
 
+// The BLAKE3 kernels: 32-bit adds, xors, rotations (byte shuffles on AVX2) and gathers, on eight
+// or sixteen chunks at once.
+#define ZELVAR_TARGET_AVX2_BLAKE3 "avx2"
+inline bool HasAvx2Blake3() {
+  return CPU_FEATURE_ACTIVE(AVX2);
+}
+#define ZELVAR_TARGET_AVX512_BLAKE3 "avx512f"
+inline bool HasAvx512Blake3() {
+  return CPU_FEATURE_ACTIVE(AVX512F);
+}
+
 }  // namespace zelvar::kernel

@@ -35,6 +35,38 @@ std::string Folder(std::string_view name) {
   }
 }
 
+// Uncopied is the name a browser saved a second download of as base ("dl(1).iso", "dl (2).iso"),
+// the copy's number taken out; empty when base is no such copy's name.
+std::string Uncopied(std::string_view base) {
+  const std::size_t dot = base.find('.');
+  const std::size_t close = dot == std::string_view::npos ? base.size() : dot;
+  if (close < 3 || base[close - 1] != ')') return {};
+  const std::size_t open = base.rfind('(', close - 1);
+  if (open == std::string_view::npos || open == 0 || open + 2 > close - 1) return {};
+  const std::string_view number = base.substr(open + 1, close - 2 - open);
+  if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return {};
+  const std::size_t from = open > 0 && base[open - 1] == ' ' ? open - 1 : open;
+  return std::string(base.substr(0, from)) + std::string(base.substr(close));
+}
+
+// PackageIs tells whether package ("dl-1.1.0") is what the file of base name base holds: base
+// starts with it, in any case and with "_" for "-", followed by a "." or a "-" and what a
+// package's file adds ("dl-1.1.0.crate", "dl_1.1.0-py3-none-any.whl").
+bool PackageIs(std::string_view package, std::string_view base) {
+  if (package.empty() || base.size() <= package.size()) return false;
+  auto same = [](char a, char b) {
+    auto fold = [](char c) {
+      return c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    return fold(a) == fold(b);
+  };
+  for (std::size_t i = 0; i < package.size(); ++i) {
+    if (!same(package[i], base[i])) return false;
+  }
+  return base[package.size()] == '.' || base[package.size()] == '-';
+}
+
 enum class State { Unjudged, Match, Differs };
 
 // Judged is how a digest fares against the file: the reading that matches (the strongest one),
@@ -51,7 +83,7 @@ Judged JudgeOne(const PublishedDigest& digest, const ComputedDigests& computed) 
     const auto it = computed.find(reading.algorithm);
     if (it == computed.end()) continue;
     if (it->second == reading.hex) {
-      if (judged.state != State::Match || judged.reading->algorithm < reading.algorithm)
+      if (judged.state != State::Match || Stronger(reading.algorithm, judged.reading->algorithm))
         judged = {State::Match, &reading, &digest};
     } else if (judged.state == State::Unjudged ||
                (judged.state == State::Differs && !judged.reading->first && reading.first)) {
@@ -77,12 +109,52 @@ struct Set {
     const Judged* strongest = nullptr;
     for (const Judged& judged : digests) {
       if (judged.state == state &&
-          (strongest == nullptr || strongest->reading->algorithm < judged.reading->algorithm))
+          (strongest == nullptr ||
+           Stronger(judged.reading->algorithm, strongest->reading->algorithm)))
         strongest = &judged;
     }
     return strongest;
   }
 };
+
+// Pool settles the digests of one record that are alternatives, and those that outnumber the
+// algorithms checked of their length (rhash's row of every algorithm holds MD4, MD5 and ED2K, all
+// of 32 digits): at most as many as there are such algorithms are checked ones, so where one of
+// them matches, those that do not are of algorithms not checked, and set aside.
+void Pool(Set& set) {
+  std::map<std::pair<std::size_t, std::size_t>, std::vector<Judged*>> pools;
+  for (Judged& judged : set.digests) {
+    const PublishedDigest& digest = *judged.digest;
+    if (digest.record == 0 || digest.known != Known::Length) continue;
+    pools[{digest.record, digest.readings.front().hex.size()}].push_back(&judged);
+  }
+  // Two digests of one named algorithm in one record cannot both be the file's: they are
+  // alternatives ("--hash=sha256:… --hash=sha256:…", one for each build), one matching enough.
+  std::map<std::pair<std::size_t, Algorithm>, std::vector<Judged*>> alternatives;
+  for (Judged& judged : set.digests) {
+    const PublishedDigest& digest = *judged.digest;
+    if (digest.record == 0 || digest.known == Known::Length || digest.readings.size() != 1)
+      continue;
+    alternatives[{digest.record, digest.readings.front().algorithm}].push_back(&judged);
+  }
+  for (auto& [key, pool] : alternatives) {
+    if (pool.size() < 2 || std::none_of(pool.begin(), pool.end(),
+                                        [](const Judged* j) { return j->state == State::Match; }))
+      continue;
+    for (Judged* judged : pool) {
+      if (judged->state == State::Differs) judged->state = State::Unjudged;
+    }
+  }
+  for (auto& [key, pool] : pools) {
+    if (pool.size() <= Candidates(key.second / 2).size()) continue;
+    if (std::none_of(pool.begin(), pool.end(),
+                     [](const Judged* j) { return j->state == State::Match; }))
+      continue;
+    for (Judged* judged : pool) {
+      if (judged->state == State::Differs) judged->state = State::Unjudged;
+    }
+  }
+}
 
 // Told is what a judgement tells of judged, a digest that matches or differs: its algorithm and
 // lines; or, of digits that may be one digest wrapped or a digest on each line, that they differ
@@ -107,31 +179,60 @@ Judgement Told(const Judged& judged, bool forFile) {
 }  // namespace
 
 DigestCheck::DigestCheck(std::string_view text, std::string_view fileName) {
-  blank_ = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  blank_ = text.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos;
   Scan scan = ScanText(text);
-  foreign_ = scan.foreign;
   const std::size_t slash = fileName.rfind('/');
   base_ = std::string(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
-  for (const PublishedDigest& digest : scan.digests) {
+  copied_ = Uncopied(base_);
+  for (PublishedDigest& digest : scan.digests) {
+    // A mark the tool put before the name is no part of it, where the name is the file's so.
+    if (digest.marked && !BaseNameIs(digest.name, base_) &&
+        BaseNameIs(std::string_view(digest.name).substr(1), base_))
+      digest.name.erase(0, 1);
     if (BaseNameIs(digest.name, base_)) counted_.push_back(digest);
   }
-  namesFile_ = !counted_.empty();
-  if (!namesFile_) counted_ = std::move(scan.digests);
+  for (const SetAside& aside : scan.aside) {
+    if (BaseNameIs(aside.name, base_)) aside_.push_back(aside);
+  }
+  // Else a lock file's entry of the package and version the file's name starts with is its.
+  if (counted_.empty() && aside_.empty()) {
+    for (const PublishedDigest& digest : scan.digests) {
+      if (digest.name.empty() && PackageIs(digest.package, base_)) {
+        counted_.push_back(digest);
+        counted_.back().name = digest.package;
+      }
+    }
+  }
+  // A record that names the file is the file's, even when it holds only digests not checked
+  // here: another name's record matching does not stand for it.
+  namesFile_ = !counted_.empty() || !aside_.empty();
+  if (!namesFile_) {
+    counted_ = std::move(scan.digests);
+    aside_ = std::move(scan.aside);
+  }
   // The digests given for one name are taken together; so are those given without a name, one
   // after another, until a digest of a length already seen starts the next file's. A blank line
   // does not part them: an MD5 and a SHA-256 a paragraph apart are one file's far more often
   // than two files', and a match of the MD5 alone must not pass for the file's.
-  std::set<std::size_t> lengths;
-  std::size_t parts = 0;
+  // Digests whose algorithm the text names part by their algorithm, the others by their length;
+  // the digests of one record (a row, an object) are one file's whatever their lengths.
+  std::set<std::string> kinds;
+  std::size_t parts = 0, record = 0;
   for (const PublishedDigest& digest : counted_) {
     if (!digest.name.empty()) {
       groups_.push_back("name " + Folder(digest.name));
       continue;
     }
-    if (!lengths.insert(digest.readings.front().hex.size()).second) {
-      lengths = {digest.readings.front().hex.size()};
+    const std::string kind = digest.known == Known::Length
+                                 ? std::to_string(digest.readings.front().hex.size())
+                                 : std::string(AlgorithmName(digest.readings.front().algorithm));
+    if (digest.record != 0 && digest.record == record) {
+      kinds.insert(kind);
+    } else if (!kinds.insert(kind).second || (digest.record != 0 && kinds.size() > 1)) {
+      kinds = {kind};
       ++parts;
     }
+    record = digest.record;
     groups_.push_back("part " + std::to_string(parts));
   }
 }
@@ -173,6 +274,7 @@ Verdict Judgement::verdict() const {
     case Finding::Unsaid:
     case Finding::NoDigest:
     case Finding::UnknownKind:
+    case Finding::IdsOnly:
       break;
   }
   return Verdict::None;
@@ -181,9 +283,22 @@ Verdict Judgement::verdict() const {
 Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
   if (counted_.empty()) {
     Judgement none;
-    if (foreign_ != 0) {
+    const auto foreign = std::find_if(aside_.begin(), aside_.end(), [](const SetAside& aside) {
+      return aside.what == Aside::NotChecked;
+    });
+    if (foreign != aside_.end()) {
       none.finding = Finding::UnknownKind;
-      none.lines = {foreign_, foreign_};
+      none.lines = {foreign->line, foreign->lastLine};
+      none.notChecked = foreign->algorithm;
+      none.name = foreign->name;
+      none.forFile = namesFile_;
+    } else if (!aside_.empty()) {
+      none.finding = Finding::IdsOnly;
+      none.ids = aside_.size();
+      none.idKind = aside_.front().what;
+      for (const SetAside& aside : aside_) {
+        if (aside.what != none.idKind) none.idKind = Aside::Id;
+      }
     } else if (!blank_) {
       none.finding = Finding::NoDigest;
     }
@@ -196,6 +311,7 @@ Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
     if (added) sets.emplace_back();
     sets[at->second].digests.push_back(JudgeOne(counted_[i], computed));
   }
+  for (Set& set : sets) Pool(set);
   auto first = [&](State state) {
     return std::find_if(sets.begin(), sets.end(),
                         [&](const Set& set) { return set.Outcome() == state; });
@@ -230,6 +346,14 @@ Judgement DigestCheck::Judge(const ComputedDigests& computed) const {
     return set.Outcome() == State::Differs && set.Strongest(State::Match) != nullptr;
   });
   if (partly == sets.end() && sets.size() == 1) partly = sets.begin();
+  // A download saved again under a copy's name ("dl(1).iso", "dl (2).iso") is judged by the
+  // record of the name it was saved from.
+  if (partly == sets.end() && !copied_.empty()) {
+    partly = std::find_if(sets.begin(), sets.end(), [&](const Set& set) {
+      return set.Outcome() == State::Differs &&
+             BaseNameIs(set.digests.front().digest->name, copied_);
+    });
+  }
   if (partly != sets.end()) return Told(*partly->Strongest(State::Differs), false);
   Judgement none;
   none.finding = Finding::NoneMatches;

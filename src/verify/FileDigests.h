@@ -1,11 +1,14 @@
 #pragma once
 
-// The digests other than MD5 that a verify needs, computed with OpenSSL (which uses the CPU's SHA
-// instructions) from the same pieces that "calc" reads for MD5.
+// The digests other than MD5 that a verify needs, computed from the same pieces that "calc" reads
+// for MD5: the SHA families, SM3 and SHAKE with OpenSSL (which uses the CPU's SHA instructions),
+// CRC32, MD4, ED2K, RIPEMD-160, Tiger, Whirlpool and the GOST hashes with librhash, the XXH family
+// with libxxhash, and BLAKE3 and BLAKE2b-256 here.
 
 #include <cstddef>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,14 +26,21 @@ class FileDigests {
   FileDigests& operator=(const FileDigests&) = delete;
 
   // Empty tells that there is nothing to compute.
-  bool Empty() const { return contexts_.empty(); }
+  bool Empty() const { return digesters_.empty(); }
   void Update(const char* data, std::size_t n);
   // Final is the digests of every byte fed, as lower-case hexadecimal digits.
   ComputedDigests Final();
 
+  // Digester computes one algorithm; Final gives no digits when the digest cannot be made.
+  class Digester {
+   public:
+    virtual ~Digester() = default;
+    virtual void Update(const char* data, std::size_t n) = 0;
+    virtual std::string Final() = 0;
+  };
+
  private:
-  struct Context;
-  std::vector<std::unique_ptr<Context>> contexts_;
+  std::vector<std::pair<Algorithm, std::unique_ptr<Digester>>> digesters_;
 };
 
 }  // namespace zelvar::verify

@@ -1,14 +1,16 @@
-// Reading a publisher's text: the lines, the forms a digest takes on them, the name it is given
-// for and the algorithm the text names for it.
+// Reading a publisher's text into records: the lines made plain, the forms a digest takes on
+// them, and, by the text's structure (list lines, rows and tables, entries and paragraphs, arrays
+// paired by index, JSON), the name each digest is tied to and the algorithm the text names for it.
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "base64/Base64.h"
 #include "md5/Md5.h"
-#include "verify/Scan.h"
+#include "verify/Reader.h"
 
 namespace zelvar::verify {
 
@@ -16,91 +18,11 @@ namespace {
 
 using enum Algorithm;
 
-struct AlgorithmFacts {
-  Algorithm algorithm;
-  std::string_view name;  // in a sentence
-  std::size_t size;       // bytes of a digest
-};
-
-// kAlgorithms holds every algorithm in the enum's order; among those of one size, the commonest
-// comes first.
-constexpr AlgorithmFacts kAlgorithms[] = {
-    {Md5, "MD5", 16},
-    {Sha1, "SHA-1", 20},
-    {Sha224, "SHA-224", 28},
-    {Sha3_224, "SHA3-224", 28},
-    {Sha256, "SHA-256", 32},
-    {Sha3_256, "SHA3-256", 32},
-    {Blake2s256, "BLAKE2s-256", 32},
-    {Sha384, "SHA-384", 48},
-    {Sha3_384, "SHA3-384", 48},
-    {Sha512, "SHA-512", 64},
-    {Blake2b512, "BLAKE2b-512", 64},
-    {Sha3_512, "SHA3-512", 64},
-};
-
-// kWords are the words that name algorithms, as Spelled writes them.
-const std::pair<std::string_view, std::set<Algorithm>> kWords[] = {
-    {"md5", {Md5}},
-    {"sha1", {Sha1}},
-    {"sha224", {Sha224}},
-    {"sha2224", {Sha224}},
-    {"sha256", {Sha256}},
-    {"sha2256", {Sha256}},
-    {"sha384", {Sha384}},
-    {"sha2384", {Sha384}},
-    {"sha512", {Sha512}},
-    {"sha2512", {Sha512}},
-    {"sha2", {Sha224, Sha256, Sha384, Sha512}},
-    {"sha3224", {Sha3_224}},
-    {"sha3256", {Sha3_256}},
-    {"sha3384", {Sha3_384}},
-    {"sha3512", {Sha3_512}},
-    {"sha3", {Sha3_224, Sha3_256, Sha3_384, Sha3_512}},
-    {"b2", {Blake2b512}},
-    {"blake2b", {Blake2b512}},
-    {"blake2b512", {Blake2b512}},
-    {"blake2s", {Blake2s256}},
-    {"blake2s256", {Blake2s256}},
-    {"blake2", {Blake2b512, Blake2s256}},
-};
-
-// Spelled is word in lower case without hyphens and underscores, and without a "sum" or "sums"
-// after it ("sha256sum", "SHA256SUMS", "b2sum").
-std::string Spelled(std::string_view word) {
-  std::string plain;
-  for (char c : word) {
-    if (c != '-' && c != '_')
-      plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  for (std::string_view suffix : {"sums", "sum"}) {
-    if (plain.size() > suffix.size() && plain.ends_with(suffix)) {
-      plain.resize(plain.size() - suffix.size());
-      break;
-    }
-  }
-  return plain;
-}
-
 // WordByte tells whether c belongs to a word: ASCII letters, digits and the underscore, and every
 // byte of a character outside ASCII, so that a digest glued to other text is not taken for one.
 bool WordByte(char c) {
   const auto u = static_cast<unsigned char>(c);
   return std::isalnum(u) != 0 || u == '_' || u >= 0x80;
-}
-
-bool Blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool AllBlank(std::string_view s) {
-  return TrimBlanks(s).empty();
 }
 
 bool AllHex(std::string_view word) {
@@ -119,13 +41,41 @@ bool DigestLength(std::size_t digits) {
   return digits % 2 == 0 && !Candidates(digits / 2).empty();
 }
 
-// HexOf is word in lower case when it is the hexadecimal digits of a digest.
+}  // namespace
+
 std::optional<std::string> HexOf(std::string_view word) {
   if (!AllHex(word) || !DigestLength(word.size())) return std::nullopt;
   return Lower(word);
 }
 
-// Base64Of is the digits of the digest word is the padded Base64 of, as "cksum --base64" writes.
+namespace {
+
+// Unprefixed is word without the "0x" that some write before hexadecimal digits.
+std::string_view Unprefixed(std::string_view word) {
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X'))
+    word.remove_prefix(2);
+  return word;
+}
+
+// Unpaired is the digits of hexadecimal pairs parted by colons ("a9:48:90", as "openssl dgst -c"
+// writes), or word as it is when it is not of that form.
+std::string Unpaired(std::string_view word) {
+  if (word.size() < 5 || word[2] != ':') return std::string(word);
+  std::string digits;
+  for (std::size_t at = 0; at < word.size(); at += 3) {
+    if (at + 2 > word.size() || (at + 2 < word.size() && word[at + 2] != ':'))
+      return std::string(word);
+    digits += word.substr(at, 2);
+  }
+  return digits;
+}
+
+}  // namespace
+
+std::optional<std::string> DigitsOf(std::string_view word) {
+  return HexOf(Unpaired(Unprefixed(word)));
+}
+
 std::optional<std::string> Base64Of(std::string_view word) {
   if (word.empty() || word.size() % 4 != 0) return std::nullopt;
   for (char c : word) {
@@ -136,14 +86,23 @@ std::optional<std::string> Base64Of(std::string_view word) {
   return md5::Hex(decoded.bytes());
 }
 
-// ReadingsOf is the readings of digits standing on lines first to last, by each algorithm of
-// their length: the commonest on the first read.
+bool LooseDigits(std::string_view word) {
+  word = Unprefixed(word);
+  if (word.size() >= 8 && AllHex(word)) return true;
+  return word.size() >= 16 && std::all_of(word.begin(), word.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '/' ||
+                  c == '=';
+         });
+}
+
 std::vector<Reading> ReadingsOf(const std::string& hex, std::size_t first, std::size_t last) {
   std::vector<Reading> readings;
   for (Algorithm algorithm : Candidates(hex.size() / 2))
     readings.push_back({algorithm, hex, first, last, readings.empty()});
   return readings;
 }
+
+namespace {
 
 // Tokens are the parts of text between blanks, quotes, brackets and the marks of URLs and
 // markup; a colon parts them unless a path goes on after it ("C:\\", "https://").
@@ -164,9 +123,8 @@ std::vector<std::string_view> Tokens(std::string_view text) {
   return tokens;
 }
 
-// FileName is the name token gives when it looks like a file's name ("dl.iso",
-// "C:\\dist\\dl-2.1.tar.gz", the last part of a URL): a dot followed by 2 to 8 letters and
-// digits, a letter among them; empty when it does not.
+}  // namespace
+
 std::string FileName(std::string_view token) {
   while (!token.empty() && token.back() == '.') token.remove_suffix(1);
   const std::size_t slash = token.find_last_of("/\\");
@@ -184,7 +142,6 @@ std::string FileName(std::string_view token) {
   return std::string(token.find("//") != std::string_view::npos ? base : token);
 }
 
-// FileToken is the first name of a file in text; empty when there is none.
 std::string FileToken(std::string_view text) {
   for (std::string_view token : Tokens(text)) {
     if (std::string name = FileName(token); !name.empty()) return name;
@@ -192,36 +149,64 @@ std::string FileToken(std::string_view text) {
   return {};
 }
 
-// NamedIn is the algorithms that the words of text name, leaving out the names of files
-// ("sha256sum.txt").
-std::set<Algorithm> NamedIn(std::string_view text) {
-  std::set<Algorithm> named;
+std::vector<Said> WordsSaid(std::string_view text) {
+  std::vector<Said> said;
   auto inWord = [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '/';
+  };
+  auto take = [&](std::string_view word) {
+    if (word.empty()) return;
+    Said one;
+    one.naming = NameOf(word);
+    if (!one.naming.Names()) one.id = IdWord(word, &one.strong);
+    if (one.naming.Names() || one.id) return said.push_back(std::move(one));
+    // A compound that names nothing whole says what its parts say: "git-tree-sha1" is a tree's
+    // id, "checksum_sha256" a SHA-256.
+    std::vector<Said> parts;
+    for (std::size_t k = 0; k < word.size();) {
+      const std::size_t end = std::min(word.find_first_of("-_", k), word.size());
+      Said part;
+      part.naming = NameOf(word.substr(k, end - k));
+      if (!part.naming.Names()) part.id = IdWord(word.substr(k, end - k), &part.strong);
+      if (part.id) {
+        part.strong = true;
+        return said.push_back(std::move(part));
+      }
+      if (part.naming.Names()) parts.push_back(std::move(part));
+      k = end + 1;
+    }
+    if (!parts.empty()) said.push_back(std::move(parts.back()));
   };
   for (std::string_view token : Tokens(text)) {
     if (!FileName(token).empty()) continue;
     for (std::size_t i = 0; i < token.size();) {
       std::size_t j = i;
       while (j < token.size() && inWord(token[j])) ++j;
-      if (j > i) named.merge(Named(token.substr(i, j - i)));
+      const std::string_view word = token.substr(i, j - i);
+      // "SHA-512/256" names one algorithm; "md5/sha1", two.
+      if (word.find('/') != std::string_view::npos && !NameOf(word).Names()) {
+        for (std::size_t k = 0; k <= word.size();) {
+          const std::size_t slash = std::min(word.find('/', k), word.size());
+          take(word.substr(k, slash - k));
+          k = slash + 1;
+        }
+      } else {
+        take(word);
+      }
       i = j + 1;
     }
   }
-  return named;
+  return said;
 }
 
-// Narrow keeps, of readings, those of the algorithms named, when the text names one that fits:
-// digits that the name fits are read by it alone, and other readings of the same lines (the
-// lines of a wrapped digest read apart) go. The first reading of each digits is read first.
-void Narrow(std::vector<Reading>& readings, const std::set<Algorithm>& named) {
-  const bool fits = std::any_of(readings.begin(), readings.end(),
-                                [&](const Reading& r) { return named.contains(r.algorithm); });
-  if (!fits) return;
-  std::erase_if(readings, [&](const Reading& r) { return !named.contains(r.algorithm); });
-  std::set<std::string> seen;
-  for (Reading& reading : readings) reading.first = seen.insert(reading.hex).second;
+Said Last(const std::vector<Said>& said) {
+  const auto strong =
+      std::find_if(said.begin(), said.end(), [](const Said& s) { return s.strong; });
+  if (strong != said.end()) return *strong;
+  return said.empty() ? Said{} : said.back();
 }
+
+namespace {
 
 // Unescape undoes the escapes of a list line that starts with a backslash; nullopt for any other
 // backslash, which such a line cannot hold.
@@ -250,36 +235,106 @@ std::optional<std::string> Unescape(std::string_view name) {
   return plain;
 }
 
-// Line is one line of the text as it is read: without its CR, byte-order marks at its start, and
-// with no-break spaces made spaces.
-struct Line {
+// kInvisible are the characters that show as nothing and that a copy from a web page may leave
+// inside a digest: zero-width spaces and joiners, the soft hyphen, the word joiner, direction
+// marks and byte-order marks.
+constexpr std::string_view kInvisible[] = {
+    "\xE2\x80\x8B", "\xE2\x80\x8C", "\xE2\x80\x8D", "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x81\xA0",
+    "\xC2\xAD",     "\xEF\xBB\xBF", "\xE2\x80\xAA", "\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAD",
+    "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9"};
+
+// kSpaces are the characters read as a space: the no-break spaces, the en and em spaces and
+// their kin, the ideographic space.
+constexpr std::string_view kSpaces[] = {
+    "\xC2\xA0",     "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+    "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+
+// Cleaned is a line without its CR, without invisible characters and with spaces of every kind
+// made spaces.
+std::string Cleaned(std::string_view raw) {
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
   std::string text;
-  std::size_t number = 0;
-  std::size_t paragraph = 0;
-  bool used = false;  // it gave a digest, or continued one, or gave one of another algorithm
-};
+  text.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size();) {
+    if (static_cast<unsigned char>(raw[i]) < 0x80) {
+      text += raw[i] == '\r' ? ' ' : raw[i];
+      ++i;
+      continue;
+    }
+    const std::string_view rest = raw.substr(i);
+    auto found = [&](const auto& list) {
+      return std::find_if(std::begin(list), std::end(list),
+                          [&](std::string_view c) { return rest.starts_with(c); });
+    };
+    if (auto it = found(kInvisible); it != std::end(kInvisible)) {
+      i += it->size();
+    } else if (auto space = found(kSpaces); space != std::end(kSpaces)) {
+      text += ' ';
+      i += space->size();
+    } else {
+      text += raw[i++];
+    }
+  }
+  return text;
+}
+
+// kCommands are the tools whose command lines name files that are the arguments, not what the
+// digests after them are of once the output is cut.
+bool CommandLine(std::string_view text) {
+  text = TrimBlanks(text);
+  while (!text.empty() && (text[0] == '$' || text[0] == '#' || text[0] == '%' || text[0] == '>'))
+    text = TrimBlanks(text.substr(1));
+  const std::string_view first = text.substr(0, std::min(text.find(' '), text.size()));
+  if (first.empty()) return false;
+  static constexpr std::string_view kTools[] = {
+      "rhash",   "hashdeep", "md5deep",  "sha1deep", "sha256deep", "openssl",      "gpg",
+      "gpg2",    "b3sum",    "xxhsum",   "shasum",   "cksum",      "certutil",     "7z",
+      "7za",     "sudo",     "curl",     "wget",     "nix-hash",   "Get-FileHash", "signify",
+      "busybox", "sha3sum",  "xxh64sum", "xxh128sum"};
+  if (std::find(std::begin(kTools), std::end(kTools), first) != std::end(kTools)) return true;
+  return first.ends_with("sum") && first.size() <= 12;
+}
+
+}  // namespace
 
 std::vector<Line> Lines(std::string_view text) {
   std::vector<Line> lines;
   std::size_t paragraph = 0;
   bool parted = true;
+  // A clearsigned message: its header and signature are no part of what was signed, and a
+  // line of its body that starts with a dash is written after "- ".
+  enum class Armor { None, Header, Body, Signature } armor = Armor::None;
   for (std::size_t start = 0, number = 1; start <= text.size(); ++number) {
-    std::size_t end = text.find('\n', start);
+    // "md5sum -z" ends its lines with a zero byte, and old Mac programs with a CR alone.
+    std::size_t end = text.find_first_of(std::string_view("\n\0\r", 3), start);
+    while (end != std::string_view::npos && text[end] == '\r' && end + 1 < text.size() &&
+           text[end + 1] == '\n')
+      end = text.find_first_of(std::string_view("\n\0\r", 3), end + 1);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(start, end - start);
-    start = end + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    while (raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
     Line line;
     line.number = number;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw.substr(i, 2) == "\xC2\xA0") {
-        line.text += ' ';
-        ++i;
-      } else {
-        line.text += raw[i];
-      }
+    line.text = Cleaned(text.substr(start, end - start));
+    start = end + 1;
+    const std::string_view trimmed = TrimBlanks(line.text);
+    if (trimmed == "-----BEGIN PGP SIGNED MESSAGE-----") {
+      armor = Armor::Header;
+      line.text.clear();
+    } else if (armor == Armor::Header) {
+      if (trimmed.empty()) armor = Armor::Body;
+      line.text.clear();
+    } else if (trimmed.starts_with("-----BEGIN PGP ")) {
+      armor = Armor::Signature;
+      line.text.clear();
+    } else if (armor == Armor::Signature) {
+      if (trimmed.starts_with("-----END PGP ")) armor = Armor::None;
+      line.text.clear();
+    } else if (armor == Armor::Body && line.text.starts_with("- ")) {
+      line.text.erase(0, 2);
     }
+    const std::string_view shown = TrimBlanks(line.text);
+    line.comment = shown.starts_with('#') || shown.starts_with(';') || shown.starts_with("%%%%");
+    line.command = CommandLine(shown) || shown.starts_with("##") || shown.starts_with("%%%%");
     if (AllBlank(line.text)) {
       parted = true;
     } else if (parted) {
@@ -292,52 +347,105 @@ std::vector<Line> Lines(std::string_view text) {
   return lines;
 }
 
-// ListLine is what a line gives as a checksum-list line: nothing of the kind (Other), a digest
-// with the name of its file (Listed), or a digest of an algorithm not checked, which gives nothing
-// (Foreign).
-struct ListLine {
-  enum class Form { Other, Listed, Foreign } form = Form::Other;
-  PublishedDigest digest{};
-};
+namespace {
 
-ListLine Listed(std::vector<Reading> readings, std::size_t number, std::string name) {
+ListLine Listed(std::vector<Reading> readings, std::size_t number, std::string name, Known known) {
   PublishedDigest digest{std::move(readings), number, number, std::move(name)};
-  return {ListLine::Form::Listed, std::move(digest)};
+  digest.tie = Tie::Row;
+  digest.known = known;
+  return {ListLine::Form::Listed, std::move(digest), {}};
 }
 
-// GnuLine reads "DIGEST  NAME", "DIGEST *NAME", "DIGEST<TAB>NAME" or "DIGEST NAME" (one word),
-// the digest in hexadecimal or Base64 (line without its leading blanks and backslash).
-ListLine GnuLine(std::string_view line, bool escaped, std::size_t number) {
+}  // namespace
+
+bool Number(std::string_view field) {
+  return !field.empty() && std::all_of(field.begin(), field.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == ',' || c == '.' || c == '-' ||
+           c == ':';
+  });
+}
+
+std::string_view FieldName(std::string_view rest) {
+  std::vector<std::string_view> fields;
+  for (std::size_t at = 0; at < rest.size();) {
+    std::size_t end = at;
+    while (end < rest.size() && rest[end] != '\t' && rest.substr(end, 2) != "  ") ++end;
+    if (end > at) fields.push_back(TrimBlanks(rest.substr(at, end - at)));
+    while (end < rest.size() && Blank(rest[end])) ++end;
+    at = end;
+  }
+  if (fields.size() < 2) {
+    // "6151 dl.iso": a size before the name, parted by one blank, as Debian's Release writes.
+    const std::size_t blank = rest.find(' ');
+    if (blank != std::string_view::npos && blank > 0 &&
+        std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(blank),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+      const std::string_view name = TrimBlanks(rest.substr(blank));
+      if (!FileName(name).empty() && name.find(' ') == std::string_view::npos) return name;
+    }
+    return rest;
+  }
+  std::string_view name;
+  for (std::string_view field : fields) {
+    if (Number(field)) continue;
+    if (!name.empty()) return rest;  // two fields that are no numbers: one name with blanks
+    name = field;
+  }
+  return name.empty() ? rest : name;
+}
+
+namespace {
+
+// GnuLine reads "DIGEST  NAME", "DIGEST *NAME", "DIGEST<TAB>NAME" or "DIGEST NAME" (one word, or
+// any name in a paragraph of such lines, spaced), the digest in hexadecimal or Base64 (line
+// without its leading blanks and backslash). shasum's marks ("U", "^") may stand before a name
+// after one space.
+ListLine GnuLine(std::string_view line, bool escaped, std::size_t number, bool spaced) {
   std::size_t end = 0;
   while (end < line.size() && !Blank(line[end])) ++end;
   const std::string_view word = line.substr(0, end);
-  std::optional<std::string> hex = HexOf(word);
+  std::optional<std::string> hex = DigitsOf(word);
   if (!hex) hex = Base64Of(word);
   std::string_view rest = line.substr(end);
   if (!hex || rest.empty()) return {};
   std::string_view written;
+  bool marked = false;
   if (rest.starts_with("  ") || rest.starts_with(" *")) {
-    written = rest.substr(2);
+    written = FieldName(TrimBlanks(rest.substr(2)));
   } else if (rest[0] == '\t') {
-    written = rest.substr(1);
+    written = FieldName(TrimBlanks(rest.substr(1)));
     if (written.starts_with('*')) written.remove_prefix(1);
   } else {
-    // One space: a name of one word, not a parenthesis or the like after a digest in prose.
+    // One space: a name of one word, not a parenthesis or the like after a digest in prose; in
+    // a list of such lines, any name.
     written = rest.substr(1);
-    if (written.empty() || written.find_first_of(" \t") != std::string_view::npos ||
+    if (written.empty() ||
         std::string_view("([{<\"',;:=").find(written[0]) != std::string_view::npos)
       return {};
+    if (written.find_first_of(" \t") != std::string_view::npos &&
+        (!spaced || FileName(TrimBlanks(written)).empty()))
+      return {};
+    marked = written.size() > 1 && (written[0] == 'U' || written[0] == '#');
+    // shasum's "^" says the digest is of the bits the file's text spells, not of its bytes.
+    if (written.size() > 1 && written[0] == '^') {
+      ListLine bits{ListLine::Form::Foreign, {}, "shasum's BITS mode"};
+      bits.digest.name = std::string(TrimBlanks(written.substr(1)));
+      return bits;
+    }
   }
   written = TrimBlanks(written);
   std::optional<std::string> name =
       escaped ? Unescape(written) : std::optional<std::string>(written);
   if (!name || name->empty()) return {};
-  return Listed(ReadingsOf(*hex, number, number), number, std::move(*name));
+  ListLine listed =
+      Listed(ReadingsOf(*hex, number, number), number, std::move(*name), Known::Length);
+  listed.digest.marked = marked;
+  return listed;
 }
 
-// BsdLine reads "TAG (NAME) = DIGEST", the spaces around "(NAME)" and after "=" optional (line
-// without its leading blanks and backslash). The name runs to the last ")" before the digest: a
-// name may hold parentheses.
+// BsdLine reads "TAG (NAME) = DIGEST", the spaces around "(NAME)" and after "=" optional, the tag
+// padded with spaces as rhash pads it (line without its leading blanks and backslash). The name
+// runs to the last ")" before the digest: a name may hold parentheses.
 ListLine BsdLine(std::string_view line, bool escaped, std::size_t number) {
   line = TrimBlanks(line);
   const std::size_t blank = line.find_last_of(" \t");
@@ -351,42 +459,52 @@ ListLine BsdLine(std::string_view line, bool escaped, std::size_t number) {
   if (!head.ends_with(')')) return {};
   head.remove_suffix(1);
   std::size_t tagEnd = 0;
-  while (tagEnd < head.size() && (std::isalnum(static_cast<unsigned char>(head[tagEnd])) != 0 ||
-                                  head[tagEnd] == '-' || head[tagEnd] == '/')) {
+  while (tagEnd < head.size() &&
+         (std::isalnum(static_cast<unsigned char>(head[tagEnd])) != 0 || head[tagEnd] == '-' ||
+          head[tagEnd] == '/' || head[tagEnd] == '_')) {
     ++tagEnd;
   }
   std::size_t open = tagEnd;
-  if (open < head.size() && head[open] == ' ') ++open;
+  while (open < head.size() && head[open] == ' ') ++open;
   if (tagEnd == 0 || open >= head.size() || head[open] != '(') return {};
-  std::optional<std::string> hex = HexOf(word);
-  if (!hex) hex = Base64Of(word);
-  if (!hex) return {};
-  std::optional<Algorithm> tagged;
-  for (Algorithm algorithm : Named(head.substr(0, tagEnd))) {
-    if (DigestSize(algorithm) * 2 == hex->size()) tagged = algorithm;
-  }
-  if (!tagged) return {ListLine::Form::Foreign};
   const std::string_view written = head.substr(open + 1);
   std::optional<std::string> name =
       escaped ? Unescape(written) : std::optional<std::string>(written);
   if (!name || name->empty()) return {};
-  return Listed({{*tagged, std::move(*hex), number, number, true}}, number, std::move(*name));
+  std::optional<std::string> hex = DigitsOf(word);
+  if (!hex) hex = Base64Of(word);
+  const Naming naming = NameOf(head.substr(0, tagEnd));
+  // A tag that names a digest of no length read alone (CRC32, XXH64, Tiger) takes its digits.
+  if (std::vector<Reading> brought; !hex && Bring(brought, word, naming.checked, number, number))
+    hex = brought.front().hex;
+  std::optional<Algorithm> tagged;
+  for (Algorithm algorithm : naming.checked) {
+    if (hex && DigestSize(algorithm) * 2 == hex->size()) tagged = algorithm;
+  }
+  if (!tagged) {
+    // A tag of another algorithm, or whose digest does not have its length: set aside.
+    if (!hex && !LooseDigits(word)) return {};
+    ListLine foreign{ListLine::Form::Foreign, {}, std::string(naming.notChecked)};
+    foreign.digest.name = std::move(*name);
+    return foreign;
+  }
+  return Listed({{*tagged, std::move(*hex), number, number, true}}, number, std::move(*name),
+                Known::Tag);
 }
 
-ListLine ReadListLine(std::string_view line, std::size_t number) {
+}  // namespace
+
+ListLine ReadListLine(std::string_view line, std::size_t number, bool spaced) {
   while (!line.empty() && Blank(line.front())) line.remove_prefix(1);
   const bool escaped = line.starts_with('\\');
   if (escaped) line.remove_prefix(1);
-  ListLine listed = GnuLine(line, escaped, number);
-  return listed.form == ListLine::Form::Other ? BsdLine(line, escaped, number) : listed;
+  ListLine listed = GnuLine(line, escaped, number, spaced);
+  if (listed.form == ListLine::Form::Other) listed = BsdLine(line, escaped, number);
+  listed.digest.line = listed.digest.lastLine = number;
+  return listed;
 }
 
-// Found is a digest found on a line that is no list line, with where it stands on its first line.
-struct Found {
-  PublishedDigest digest;
-  std::size_t begin = 0, end = 0;
-  bool exact = false;  // its algorithm is given with it (an integrity string)
-};
+namespace {
 
 struct IntegrityString {
   Algorithm algorithm;
@@ -413,17 +531,13 @@ std::optional<IntegrityString> ReadIntegrity(std::string_view line, std::size_t 
   return std::nullopt;
 }
 
-// Word is a run of word bytes in a line.
-struct Word {
-  std::size_t begin, end;
-};
-
-std::optional<Word> NextWord(std::string_view line, std::size_t at) {
+// NextWord is the next run of word bytes in line from at.
+std::optional<Span> NextWord(std::string_view line, std::size_t at) {
   while (at < line.size() && !WordByte(line[at])) ++at;
   if (at == line.size()) return std::nullopt;
   std::size_t end = at;
   while (end < line.size() && WordByte(line[end])) ++end;
-  return Word{at, end};
+  return Span{at, end};
 }
 
 // OnlyHexWords tells whether line holds nothing but hexadecimal words of size digits each
@@ -451,256 +565,235 @@ bool OnlyHexWords(std::string_view line, std::size_t size, std::string& digits) 
 
 constexpr std::size_t kMostDigits = 128;
 
-class LineReader {
- public:
-  explicit LineReader(std::vector<Line>& lines) : lines_(lines) {}
+// Base64Run is the end of the run of Base64 that starts at line[at], its padding included.
+std::size_t Base64Run(std::string_view line, std::size_t at) {
+  std::size_t end = at;
+  while (end < line.size() && base64::kAlphabet.find(line[end]) != std::string_view::npos) ++end;
+  while (end < line.size() && line[end] == '=') ++end;
+  return end;
+}
 
-  // Read gives the digests that start on line i of a line that is no list line.
-  std::vector<Found> Read(std::size_t i) {
-    std::vector<Found> found;
-    const std::string& line = lines_[i].text;
-    for (std::size_t at = 0; auto word = NextWord(line, at);) {
-      at = word->end;
-      if (auto integrity = Integrity(i, word->begin)) {
-        at = integrity->end;
-        found.push_back(std::move(*integrity));
-        continue;
-      }
-      const std::string_view text =
-          std::string_view(line).substr(word->begin, word->end - word->begin);
-      if (!AllHex(text)) continue;
-      if (auto groups = Groups(i, *word)) {
-        at = groups->end;
-        found.push_back(std::move(*groups));
-      } else if (auto wrapped = Wrapped(i, *word)) {
-        found.push_back(std::move(*wrapped));
-      } else if (auto hex = HexOf(text)) {
-        const std::size_t number = lines_[i].number;
-        found.push_back(
-            {{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, word->end});
-      }
-    }
-    return found;
-  }
-
- private:
-  // Integrity reads the integrity strings that start at line i's column at, parted only by
-  // blanks: one attribute, whose strongest algorithm alone counts.
-  std::optional<Found> Integrity(std::size_t i, std::size_t at) {
-    const std::string_view line = lines_[i].text;
-    const std::size_t number = lines_[i].number;
-    std::vector<IntegrityString> strings;
-    const std::size_t begin = at;
-    std::size_t end = at;
-    while (auto string = ReadIntegrity(line, at)) {
-      end = string->end;
-      strings.push_back(std::move(*string));
-      at = end;
-      while (at < line.size() && Blank(line[at])) ++at;
-    }
-    if (strings.empty()) return std::nullopt;
-    Found found{{{}, number, number, {}}, begin, end, true};
-    const Algorithm strongest =
-        std::max_element(strings.begin(), strings.end(), [](const auto& a, const auto& b) {
-          return a.algorithm < b.algorithm;
-        })->algorithm;
-    for (IntegrityString& string : strings) {
-      if (string.algorithm == strongest)
-        found.digest.readings.push_back({strongest, std::move(string.hex), number, number, true});
-    }
-    return found;
-  }
-
-  // Groups reads digits in groups of 2, 4, 8 or 16 parted by blanks, starting with word, and
-  // running on over the lines after it that hold nothing but such groups.
-  std::optional<Found> Groups(std::size_t i, Word word) {
-    const std::string_view line = lines_[i].text;
-    const std::size_t size = word.end - word.begin;
-    if (size != 2 && size != 4 && size != 8 && size != 16) return std::nullopt;
-    std::string digits(line.substr(word.begin, size));
-    std::size_t end = word.end;
-    for (;;) {
-      std::size_t at = end;
-      while (at < line.size() && Blank(line[at])) ++at;
-      std::size_t next = at;
-      while (next < line.size() && !Blank(line[next])) ++next;
-      const std::string_view group = line.substr(at, next - at);
-      if (at == end || group.size() != size || !AllHex(group)) break;
-      digits += group;
-      end = next;
-    }
-    std::size_t last = i;
-    if (AllBlank(line.substr(end))) {
-      while (last + 1 < lines_.size() && digits.size() < kMostDigits &&
-             OnlyHexWords(lines_[last + 1].text, size, digits)) {
-        ++last;
-      }
-    }
-    if (digits.size() == size || !DigestLength(digits.size())) return std::nullopt;
-    return Take(i, last, Lower(digits), {}, word.begin, end);
-  }
-
-  // Wrapped reads a digest whose digits word begins at the end of line i and that the lines
-  // after it, each holding one word of digits and no longer than the one before, go on with.
-  // Each line may also be a digest of its own, when it has a digest's length.
-  std::optional<Found> Wrapped(std::size_t i, Word word) {
-    const std::string_view line = lines_[i].text;
-    if (!AllBlank(line.substr(word.end)) || word.end - word.begin < 16) return std::nullopt;
-    std::vector<std::string> pieces = {std::string(line.substr(word.begin, word.end - word.begin))};
-    std::string digits = pieces.front();
-    std::size_t last = i;
-    while (last + 1 < lines_.size() && digits.size() < kMostDigits) {
-      std::string piece;
-      if (!OnlyHexWords(lines_[last + 1].text, 0, piece) || piece.size() > pieces.back().size())
-        break;
-      digits += piece;
-      pieces.push_back(std::move(piece));
-      ++last;
-    }
-    if (pieces.size() < 2 || !DigestLength(digits.size())) return std::nullopt;
-    std::vector<Reading> apart;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      if (!DigestLength(pieces[k].size()))
-        return Take(i, last, Lower(digits), {}, word.begin, word.end);
-      const std::size_t number = lines_[i + k].number;
-      for (Reading& reading : ReadingsOf(Lower(pieces[k]), number, number))
-        apart.push_back(std::move(reading));
-    }
-    return Take(i, last, Lower(digits), std::move(apart), word.begin, word.end);
-  }
-
-  Found Take(std::size_t i, std::size_t last, const std::string& hex, std::vector<Reading> apart,
-             std::size_t begin, std::size_t end) {
-    for (std::size_t k = i + 1; k <= last; ++k) lines_[k].used = true;
-    const std::size_t first = lines_[i].number, final = lines_[last].number;
-    std::vector<Reading> readings = ReadingsOf(hex, first, final);
-    for (Reading& reading : apart) readings.push_back(std::move(reading));
-    return {{std::move(readings), first, final, {}}, begin, end};
-  }
-
-  std::vector<Line>& lines_;
-};
-
-// GiveNamesAndAlgorithms sets what the text around them says of the digests found on line: the
-// file they are given for and the algorithm, when the line says it.
-void GiveNamesAndAlgorithms(std::string_view line, std::vector<Found>& found) {
-  for (std::size_t k = 0; k < found.size(); ++k) {
-    Found& f = found[k];
-    const std::size_t from = k == 0 ? 0 : found[k - 1].end;
-    std::string said(line.substr(from, f.begin - from));
-    if (found.size() == 1) {
-      std::string_view after = line.substr(f.end);
-      const std::size_t gap = after.find_first_not_of(" \t");
-      const std::string_view blanks = after.substr(0, std::min(gap, after.size()));
-      std::string_view rest = TrimBlanks(after);
-      if (rest.starts_with('*')) rest = TrimBlanks(rest.substr(1));
-      const bool column =
-          blanks.size() >= 2 || blanks.find('\t') != std::string_view::npos ||
-          (blanks.size() == 1 && rest.find_first_of(" \t") == std::string_view::npos);
-      const bool word = std::any_of(rest.begin(), rest.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0;
-      });
-      if (f.digest.lastLine == f.digest.line && word && column &&
-          std::string_view("([{<\"',;:=)|").find(rest[0]) == std::string_view::npos) {
-        f.digest.name = std::string(rest);
-      } else {
-        said += after;
-        f.digest.name = FileToken(line.substr(0, f.begin));
-        if (f.digest.name.empty()) f.digest.name = FileToken(after);
-      }
-    } else if (k + 1 == found.size()) {
-      said += line.substr(f.end);
-    }
-    if (!f.exact) Narrow(f.digest.readings, NamedIn(said));
-  }
+// Base64Found is a digest read from Base64 on line number, standing from begin to end.
+Found Base64Found(const std::string& hex, std::size_t number, std::size_t begin, std::size_t end) {
+  Found digest{{ReadingsOf(hex, number, number), number, number, {}}, begin, end};
+  digest.base64 = true;
+  return digest;
 }
 
 }  // namespace
 
-std::vector<Algorithm> Candidates(std::size_t size) {
-  std::vector<Algorithm> candidates;
-  for (const AlgorithmFacts& facts : kAlgorithms) {
-    if (facts.size == size) candidates.push_back(facts.algorithm);
-  }
-  return candidates;
-}
-
-std::set<Algorithm> Named(std::string_view word) {
-  const std::string spelled = Spelled(word);
-  for (const auto& [name, algorithms] : kWords) {
-    if (name == spelled) return algorithms;
-  }
-  return {};
-}
-
-std::string_view AlgorithmName(Algorithm algorithm) {
-  return kAlgorithms[static_cast<std::size_t>(algorithm)].name;
-}
-
-std::size_t DigestSize(Algorithm algorithm) {
-  return kAlgorithms[static_cast<std::size_t>(algorithm)].size;
-}
-
-Scan ScanText(std::string_view text) {
-  std::vector<Line> lines = Lines(text);
-  Scan scan;
+std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
   std::vector<Found> found;
-  LineReader reader(lines);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    Line& line = lines[i];
-    if (line.used) continue;
-    ListLine listed = ReadListLine(line.text, line.number);
-    if (listed.form == ListLine::Form::Listed) {
-      line.used = true;
-      listed.digest.paragraph = line.paragraph;
-      found.push_back({std::move(listed.digest), 0, 0});
+  const std::string& line = lines_[i].text;
+  const std::size_t number = lines_[i].number;
+  for (std::size_t at = 0; auto word = NextWord(line, at);) {
+    at = word->end;
+    if (auto integrity = Integrity(i, word->begin)) {
+      at = integrity->end;
+      found.push_back(std::move(*integrity));
       continue;
     }
-    if (listed.form == ListLine::Form::Foreign) {
-      line.used = true;
-      if (scan.foreign == 0) scan.foreign = line.number;
+    const std::string_view text =
+        std::string_view(line).substr(word->begin, word->end - word->begin);
+    // Hexadecimal pairs parted by colons.
+    if (text.size() == 2 && AllHex(text) && word->end < line.size() && line[word->end] == ':') {
+      std::size_t end = word->end;
+      while (end + 2 < line.size() && line[end] == ':' && AllHex(line.substr(end + 1, 2)) &&
+             (end + 3 == line.size() || !WordByte(line[end + 3])))
+        end += 3;
+      if (auto hex = DigitsOf(line.substr(word->begin, end - word->begin));
+          hex && (end == line.size() || !WordByte(line[end]))) {
+        at = end;
+        found.push_back({{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, end});
+        continue;
+      }
+    }
+    // Base64 under a label that names it or its algorithm: a word holding a letter that no
+    // hexadecimal digest has, or padding.
+    if (base64) {
+      const std::size_t end = Base64Run(line, word->begin);
+      const std::string_view run = std::string_view(line).substr(word->begin, end - word->begin);
+      if ((end == line.size() || !WordByte(line[end])) && !AllHex(run) &&
+          (word->begin == 0 ||
+           base64::kAlphabet.find(line[word->begin - 1]) == std::string_view::npos)) {
+        if (auto hex = Base64Of(run)) {
+          at = end;
+          found.push_back(Base64Found(*hex, number, word->begin, end));
+          continue;
+        }
+      }
+    }
+    // URL-safe Base64 without its pad as a label's value ("sha256=…", as a wheel's RECORD
+    // writes it), which counts under a label that fits only.
+    if (base64) {
+      std::size_t end = word->begin;
+      while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) != 0 ||
+                                   line[end] == '-' || line[end] == '_'))
+        ++end;
+      const std::string_view run = std::string_view(line).substr(word->begin, end - word->begin);
+      if (!AllHex(run) && run.size() % 4 != 0 && word->begin > 0 && line[word->begin - 1] == '=' &&
+          (end == line.size() || !WordByte(line[end]))) {
+        std::string standard(run);
+        std::replace(standard.begin(), standard.end(), '-', '+');
+        std::replace(standard.begin(), standard.end(), '_', '/');
+        while (standard.size() % 4 != 0) standard += '=';
+        if (auto hex = Base64Of(standard)) {
+          at = end;
+          found.push_back(Base64Found(*hex, number, word->begin, end));
+          continue;
+        }
+      }
+    }
+    if (auto hex = HexOf(Unprefixed(text)); hex && Unprefixed(text).size() < text.size()) {
+      found.push_back(
+          {{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, word->end});
       continue;
     }
-    std::vector<Found> here = reader.Read(i);
-    if (here.empty()) continue;
-    line.used = true;
-    GiveNamesAndAlgorithms(line.text, here);
-    for (Found& f : here) {
-      f.digest.paragraph = line.paragraph;
-      found.push_back(std::move(f));
+    if (!AllHex(text)) {
+      // A Base32 run (a TTH, an AICH) counts only where a label names its algorithm.
+      if (text.size() >= 16 && LooseDigits(text) &&
+          std::any_of(text.begin(), text.end(),
+                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+        Found loose{{{}, number, number, {}}, word->begin, word->end};
+        loose.loose = true;
+        found.push_back(std::move(loose));
+      }
+      continue;
+    }
+    if (auto groups = Groups(i, *word)) {
+      at = groups->end;
+      found.push_back(std::move(*groups));
+    } else if (auto wrapped = Wrapped(i, *word)) {
+      found.push_back(std::move(*wrapped));
+    } else if (auto hex = HexOf(text)) {
+      found.push_back(
+          {{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, word->end});
+    } else if (text.size() >= 8) {
+      Found loose{{{}, number, number, {}}, word->begin, word->end};
+      loose.loose = true;
+      found.push_back(std::move(loose));
     }
   }
-  // The lines of a paragraph that give no digest say what its digests are: the file they are
-  // given for (the nearest name before them, else after them) and the algorithm.
-  struct Paragraph {
-    std::vector<std::pair<std::size_t, std::string>> names;  // by line number
-    std::string said;
-    std::set<Algorithm> named;
-  };
-  std::vector<Paragraph> paragraphs(lines.empty() ? 1 : lines.back().paragraph + 1);
-  for (const Line& line : lines) {
-    if (line.used || AllBlank(line.text)) continue;
-    Paragraph& paragraph = paragraphs[line.paragraph];
-    paragraph.said += line.text + ' ';
-    if (std::string name = FileToken(line.text); !name.empty())
-      paragraph.names.emplace_back(line.number, std::move(name));
-  }
-  for (Paragraph& paragraph : paragraphs) paragraph.named = NamedIn(paragraph.said);
-  for (Found& f : found) {
-    const Paragraph& paragraph = paragraphs[f.digest.paragraph];
-    if (f.digest.name.empty() && !paragraph.names.empty()) {
-      auto after = std::find_if(paragraph.names.begin(), paragraph.names.end(),
-                                [&](const auto& name) { return name.first > f.digest.line; });
-      f.digest.name = after == paragraph.names.begin() ? after->second : std::prev(after)->second;
-    }
-    if (!f.exact) Narrow(f.digest.readings, paragraph.named);
-    scan.digests.push_back(std::move(f.digest));
-  }
-  return scan;
+  return found;
 }
 
-std::vector<PublishedDigest> FindDigests(std::string_view text) {
-  return ScanText(text).digests;
+std::optional<Found> LineReader::Integrity(std::size_t i, std::size_t at) {
+  const std::string_view line = lines_[i].text;
+  const std::size_t number = lines_[i].number;
+  std::vector<IntegrityString> strings;
+  const std::size_t begin = at;
+  std::size_t end = at;
+  while (auto string = ReadIntegrity(line, at)) {
+    end = string->end;
+    strings.push_back(std::move(*string));
+    at = end;
+    while (at < line.size() && Blank(line[at])) ++at;
+  }
+  if (strings.empty()) return std::nullopt;
+  Found found{{{}, number, number, {}}, begin, end, true};
+  const Algorithm strongest =
+      std::max_element(strings.begin(), strings.end(), [](const auto& a, const auto& b) {
+        return a.algorithm < b.algorithm;
+      })->algorithm;
+  for (IntegrityString& string : strings) {
+    if (string.algorithm == strongest)
+      found.digest.readings.push_back({strongest, std::move(string.hex), number, number, true});
+  }
+  found.digest.known = Known::Tag;
+  return found;
+}
+
+std::optional<Found> LineReader::Groups(std::size_t i, Span word) {
+  const std::string_view line = lines_[i].text;
+  const std::size_t size = word.end - word.begin;
+  if (size != 2 && size != 4 && size != 8 && size != 16) return std::nullopt;
+  std::string digits(line.substr(word.begin, size));
+  std::size_t end = word.end;
+  for (;;) {
+    std::size_t at = end;
+    while (at < line.size() && Blank(line[at])) ++at;
+    std::size_t next = at;
+    while (next < line.size() && !Blank(line[next])) ++next;
+    const std::string_view group = line.substr(at, next - at);
+    if (at == end || group.size() != size || !AllHex(group)) break;
+    digits += group;
+    end = next;
+  }
+  std::size_t last = i;
+  if (AllBlank(line.substr(end))) {
+    while (last + 1 < lines_.size() && digits.size() < kMostDigits &&
+           OnlyHexWords(lines_[last + 1].text, size, digits)) {
+      ++last;
+    }
+  }
+  if (digits.size() == size || !DigestLength(digits.size())) return std::nullopt;
+  return Take(i, last, Lower(digits), {}, word.begin, end);
+}
+
+std::optional<Found> LineReader::Wrapped(std::size_t i, Span word) {
+  const std::string_view line = lines_[i].text;
+  if (!AllBlank(line.substr(word.end)) || word.end - word.begin < 16) return std::nullopt;
+  std::vector<std::string> pieces = {std::string(line.substr(word.begin, word.end - word.begin))};
+  std::string digits = pieces.front();
+  std::size_t last = i;
+  while (last + 1 < lines_.size() && digits.size() < kMostDigits) {
+    std::string piece;
+    if (!OnlyHexWords(lines_[last + 1].text, 0, piece) || piece.size() > pieces.back().size())
+      break;
+    digits += piece;
+    pieces.push_back(std::move(piece));
+    ++last;
+  }
+  if (pieces.size() < 2 || !DigestLength(digits.size())) return std::nullopt;
+  std::vector<Reading> apart;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    if (!DigestLength(pieces[k].size()))
+      return Take(i, last, Lower(digits), {}, word.begin, word.end);
+    const std::size_t number = lines_[i + k].number;
+    for (Reading& reading : ReadingsOf(Lower(pieces[k]), number, number))
+      apart.push_back(std::move(reading));
+  }
+  return Take(i, last, Lower(digits), std::move(apart), word.begin, word.end);
+}
+
+Found LineReader::Take(std::size_t i, std::size_t last, const std::string& hex,
+                       std::vector<Reading> apart, std::size_t begin, std::size_t end) {
+  for (std::size_t k = i + 1; k <= last; ++k) lines_[k].used = true;
+  const std::size_t first = lines_[i].number, final = lines_[last].number;
+  std::vector<Reading> readings = ReadingsOf(hex, first, final);
+  for (Reading& reading : apart) readings.push_back(std::move(reading));
+  return {{std::move(readings), first, final, {}}, begin, end};
+}
+
+bool Narrow(std::vector<Reading>& readings, const std::set<Algorithm>& named) {
+  const bool fits = std::any_of(readings.begin(), readings.end(),
+                                [&](const Reading& r) { return named.contains(r.algorithm); });
+  if (!fits) return false;
+  std::erase_if(readings, [&](const Reading& r) { return !named.contains(r.algorithm); });
+  std::set<std::string> seen;
+  for (Reading& reading : readings) reading.first = seen.insert(reading.hex).second;
+  return true;
+}
+
+bool Bring(std::vector<Reading>& readings, std::string_view written,
+           const std::set<Algorithm>& named, std::size_t first, std::size_t last) {
+  std::string hex;
+  if (!readings.empty()) {
+    hex = readings.front().hex;
+    first = readings.front().line;
+    last = readings.front().lastLine;
+  } else {
+    const std::string digits = Unpaired(Unprefixed(written));
+    if (!AllHex(digits)) return false;
+    hex = Lower(digits);
+  }
+  bool brought = false;
+  for (Algorithm algorithm : named) {
+    if (ByLength(algorithm) || DigestSize(algorithm) * 2 != hex.size()) continue;
+    readings.push_back({algorithm, hex, first, last, true});
+    brought = true;
+  }
+  return brought;
 }
 
 }  // namespace zelvar::verify

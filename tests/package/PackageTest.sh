@@ -56,6 +56,11 @@ if $window; then
   # The window checks SHA digests with libcrypto; the batch mode never needs it.
   [[ $(field Recommends) == *libssl3* ]] || Fail "Recommends lacks libcrypto: $(field Recommends)"
   [[ $(field Depends) != *libssl* ]] || Fail "Depends names libcrypto: $(field Depends)"
+  # So it checks CRC32, RIPEMD-160, GOST, ... with librhash and the XXH family with libxxhash.
+  for library in librhash0 libxxhash0; do
+    [[ $(field Recommends) == *$library* ]] || Fail "Recommends lacks $library: $(field Recommends)"
+    [[ $(field Depends) != *$library* ]] || Fail "Depends names $library: $(field Depends)"
+  done
 else
   [ -z "$(field Recommends)" ] || Fail "Recommends without a window: $(field Recommends)"
 fi

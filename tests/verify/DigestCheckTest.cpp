@@ -64,6 +64,20 @@ std::string Bytes(const std::string& hex) {
   return bytes;
 }
 
+// Base32 is the RFC 4648 Base32 of bytes, unpadded, as magnet links write a SHA-1.
+std::string Base32(const std::string& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+  std::string text;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (unsigned char byte : bytes) {
+    buffer = (buffer << 8) | byte;
+    for (bits += 8; bits >= 5; bits -= 5) text += kAlphabet[(buffer >> (bits - 5)) & 31];
+  }
+  if (bits > 0) text += kAlphabet[(buffer << (5 - bits)) & 31];
+  return text;
+}
+
 // Base64 is OpenSSL's Base64 of bytes on one line.
 std::string Base64(const std::string& bytes) {
   std::string text = OpenSslMime(bytes);
@@ -270,7 +284,7 @@ TEST(DigestCheck, JudgesTextsAgainstTheFile) {
        {},
        "no digest of a known kind (line 1)"},
       {"a BSD line of an algorithm not checked",
-       "BLAKE2b-256 (dl.iso) = " + R(Sha256),
+       "KECCAK-256 (dl.iso) = " + R(Sha256),
        "dl.iso",
        {},
        {},
@@ -849,3 +863,307 @@ TEST(DigestCheck, ListsTheToolsWriteNameEachFile) {
 }
 
 }  // namespace
+
+// C is dl.iso's digest by algorithm with its first digit changed: the file tampered with.
+std::string C(Algorithm algorithm) {
+  std::string hex = R(algorithm);
+  hex[0] = hex[0] == '0' ? '1' : '0';
+  return hex;
+}
+
+// Colons is hex as "openssl dgst -c" writes it, in pairs parted by colons.
+std::string Colons(const std::string& hex) {
+  std::string text;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    if (i > 0) text.push_back(':');
+    text.append(hex, i, 2);
+  }
+  return text;
+}
+
+// UrlSafe is Base64 in the URL-safe alphabet without its pad.
+std::string UrlSafe(std::string text) {
+  std::replace(text.begin(), text.end(), '+', '-');
+  std::replace(text.begin(), text.end(), '/', '_');
+  while (!text.empty() && text.back() == '=') text.pop_back();
+  return text;
+}
+
+// UTF16 is text as a Windows program puts it on the clipboard, little-endian, with a mark or not.
+std::string Utf16(const std::string& text, bool mark) {
+  std::string units;
+  if (mark) units.append("\xFF\xFE");
+  for (char c : text) {
+    units.push_back(c);
+    units.push_back('\0');
+  }
+  return units;
+}
+
+TEST_F(PublishedForms, EachRecordIsOneFilesAndEveryDigestOfItMustMatch) {
+  // kOld is the file that holds the release before (other.iso's bytes, abc): a downgrade.
+  struct Case {
+    const char* what;
+    std::string text;
+    const std::string& bytes;
+    const char* said;
+  } cases[] = {
+      // Several digests of one file on one row: all must match.
+      {"rhash's row of SHA-256 and SHA3-256",
+       "dl-0.9.iso  " + A(Sha256) + "  " + A(Sha3_256) + "\ndl.iso  " + R(Sha256) + "  " +
+           R(Sha3_256) + "\n",
+       kRandom, "✓ SHA3-256 matches line 2 (dl.iso)"},
+      {"rhash's row, its SHA3-256 changed", "dl.iso  " + R(Sha256) + "  " + C(Sha3_256) + "\n",
+       kRandom, "✗ SHA-256 differs from line 1 (dl.iso)"},
+      {"rhash's row, the old release in the file",
+       "dl-0.9.iso  " + A(Sha256) + "  " + A(Sha3_256) + "\ndl.iso  " + R(Sha256) + "  " +
+           R(Sha3_256) + "\n",
+       kAbc, "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"a manifest's row of BLAKE2B and SHA512, the SHA512 changed",
+       "DIST dl.iso 1000 BLAKE2B " + R(Blake2b512) + " SHA512 " + C(Sha512) + "\n", kRandom,
+       "✗ SHA-512 differs from line 1 (dl.iso)"},
+      {"a manifest's rows, the old release in the file",
+       "DIST dl-0.9.iso 3 BLAKE2B " + A(Blake2b512) + " SHA512 " + A(Sha512) +
+           "\nDIST dl.iso 1000 BLAKE2B " + R(Blake2b512) + " SHA512 " + R(Sha512) + "\n",
+       kAbc, "✗ BLAKE2b-512 differs from line 2 (dl.iso)"},
+      {"an announcement's SHA-512 and BLAKE2b, the BLAKE2b changed",
+       "SHA-512: " + R(Sha512) + "\nBLAKE2b: " + C(Blake2b512) + "\n", kRandom,
+       "✗ BLAKE2b-512 differs from line 2"},
+      {"hashdeep's rows",
+       "%%%% HASHDEEP-1.0\n%%%% size,md5,sha256,filename\n## # hashdeep\n3," + A(Md5) + "," +
+           A(Sha256) + ",/pub/dl-0.9.iso\n1000," + R(Md5) + "," + C(Sha256) + ",/pub/dl.iso\n",
+       kRandom, "✗ SHA-256 differs from line 5 (/pub/dl.iso)"},
+      // A lock file's entry: the URL's SHA-1 and the integrity's SHA-512 are one file's.
+      {"a yarn entry whose integrity is the old file's",
+       "dl@^2.1:\n  version \"2.1\"\n  resolved \"https://r.example/dl/-/dl.iso#" + R(Sha1) +
+           "\"\n  integrity " + Integrity("sha512", A(Sha512)) + "\n",
+       kRandom, "✗ SHA-512 differs from line 4 (dl.iso)"},
+      // The file's own row, however the row is laid out.
+      {"a size column after the digest",
+       A(Sha256) + "  3  dl-0.9.iso\n" + R(Sha256) + "  1000  dl.iso\n", kAbc,
+       "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"a size column between name and digest",
+       "dl-0.9.iso   3 B   " + A(Sha256) + "\ndl.iso   1000 B   " + R(Sha256) + "\n", kAbc,
+       "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"shasum's universal mark", A(Sha256) + " Udl-0.9.iso\n" + R(Sha256) + " Udl.iso\n", kAbc,
+       "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"a name with blanks in a list of one space",
+       A(Sha256) + " old dl.iso\n" + R(Sha256) + " dl.iso\n", kRandom,
+       "✓ SHA-256 matches line 2 (dl.iso)"},
+      {"a name with blanks after one space, alone", R(Sha256) + " my dl.iso\n", kRandom,
+       "✓ SHA-256 matches line 1, which names my dl.iso"},
+      {"a sentence after a digest", R(Sha256) + " is the digest of dl.iso\n", kRandom,
+       "✓ SHA-256 matches line 1 (dl.iso)"},
+      {"a table one cell a line",
+       "File\nSHA-256\ndl-0.9.iso\n" + A(Sha256) + "\ndl.iso\n" + R(Sha256) + "\n", kAbc,
+       "✗ SHA-256 differs from line 6 (dl.iso)"},
+      {"a table copied one cell a paragraph",
+       "Name\n\nSHA-256\n\ndl-0.9.iso\n\n" + A(Sha256) + "\n\ndl.iso\n\n1 MB\n\n" + R(Sha256) +
+           "\n",
+       kAbc, "✗ SHA-256 differs from line 13 (dl.iso)"},
+      {"a Helm index, each entry's URLs a list inside it",
+       "entries:\n  dl:\n  - digest: " + A(Sha256) +
+           "\n    urls:\n    - https://x.example/dl-0.9.iso"
+           "\n  - digest: " +
+           R(Sha256) + "\n    urls:\n    - https://x.example/dl.iso\n",
+       kAbc, "✗ SHA-256 differs from line 6 (dl.iso)"},
+      {"pip's hashes of one requirement, one for each build",
+       "dl==2.1 --hash=sha256:" + A(Sha256) + " --hash=sha256:" + R(Sha256) + "\n", kRandom,
+       "✓ SHA-256 matches line 1"},
+      {"a bare Base64 digest, padded", Base64(Bytes(R(Sha256))) + "\n", kRandom,
+       "✓ SHA-256 matches line 1"},
+      {"JSON whose objects name their files after their digests",
+       "[\n  {\n    \"sha256\": \"" + A(Sha256) +
+           "\",\n    \"name\": \"dl-0.9.iso\"\n  },\n  {\n"
+           "    \"sha256\": \"" +
+           R(Sha256) + "\",\n    \"name\": \"dl.iso\"\n  }\n]\n",
+       kAbc, "✗ SHA-256 differs from line 7 (dl.iso)"},
+      {"minified JSON whose objects name their files after their digests",
+       "[{\"sha256\":\"" + A(Sha256) + "\",\"name\":\"dl-0.9.iso\"},{\"sha256\":\"" + R(Sha256) +
+           "\",\"name\":\"dl.iso\"}]",
+       kRandom, "✓ SHA-256 matches line 1 (dl.iso)"},
+      {"a release API's assets",
+       "{\"assets\": [\n  {\"name\": \"dl.iso\", \"digest\": \"sha256:" + R(Sha256) +
+           "\", \"browser_download_url\": \"https://x.example/dl.iso\"},\n  {\"name\": "
+           "\"dl-0.9.iso\", \"digest\": \"sha256:" +
+           A(Sha256) + "\"}\n]}\n",
+       kRandom, "✓ SHA-256 matches line 2 (dl.iso)"},
+      {"a release API's object of md5, sha256 and blake2b, its blake2b changed",
+       "{\"filename\": \"dl.iso\", \"md5\": \"" + R(Md5) + "\",\n \"sha256\": \"" + R(Sha256) +
+           "\",\n \"blake2b\": \"" + C(Blake2b512) + "\"}\n",
+       kRandom, "✗ BLAKE2b-512 differs from line 3 (dl.iso)"},
+      {"YAML whose entry names its file after its digest",
+       "files:\n  - url: dl-0.9.iso\n    sha512: " + A(Sha512) + "\n  - sha512: " + R(Sha512) +
+           "\n    url: dl.iso\n",
+       kAbc, "✗ SHA-512 differs from line 4 (dl.iso)"},
+      {"a PKGBUILD's sums paired with its sources",
+       "source=(\"dl-0.9.iso::https://x.example/0.9\"\n        \"https://x.example/dl.iso\")\n"
+       "sha256sums=('" +
+           A(Sha256) + "'\n            '" + R(Sha256) + "')\n",
+       kAbc, "✗ SHA-256 differs from line 4 (dl.iso)"},
+      {"a TOML table per package",
+       "[[package]]\nname = \"dl\"\nsource = \"dl-0.9.iso\"\n"
+       "checksum = \"" +
+           A(Sha256) + "\"\n\n[[package]]\nchecksum = \"" + R(Sha256) + "\"\nsource = \"dl.iso\"\n",
+       kAbc, "✗ SHA-256 differs from line 7 (dl.iso)"},
+      {"a list's commented-out line", "# " + A(Sha256) + "  dl.iso\n" + R(Sha256) + "  dl.iso\n",
+       kAbc, "✗ SHA-256 differs from line 2 (dl.iso)"},
+      {"a clearsigned list, dash-escaped",
+       "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n- " + R(Sha256) +
+           "  dl.iso\n-----BEGIN PGP SIGNATURE-----\n\niQEz\n-----END PGP "
+           "SIGNATURE-----\n",
+       kRandom, "✓ SHA-256 matches line 4 (dl.iso)"},
+      // A named algorithm is that algorithm.
+      {"a Markdown table's Keccak-256 column beside SHA-256",
+       "| File | Keccak-256 | SHA-256 |\n|---|---|---|\n| dl.iso | " + A(Sha256) + " | " +
+           R(Sha256) + " |\n",
+       kRandom, "✓ SHA-256 matches line 3 (dl.iso)"},
+      {"a heading of Keccak-256 over a list", "## Keccak-256\n\n" + R(Sha256) + "  dl.iso\n",
+       kRandom, "no digest of a known kind (line 3)"},
+      {"a heading of BLAKE3 over a list", "## BLAKE3\n\n" + R(Sha256) + "  dl.iso\n", kRandom,
+       "✗ BLAKE3 differs from line 3 (dl.iso)"},
+      {"rhash's padded MD4 tag", "MD4   (dl.iso) = " + R(Md5) + "\n", kRandom,
+       "✗ MD4 differs from line 1 (dl.iso)"},
+      {"rhash's padded HAS-160 tag", "HAS-160 (dl.iso) = " + R(Sha1) + "\n", kRandom,
+       "no digest of a known kind (line 1)"},
+      {"a label of SHA-512/256", "SHA-512/256: " + R(Sha256) + "\n", kRandom,
+       "✗ SHA-512/256 differs from line 1"},
+      {"the file's BLAKE3 line beside another file's SHA-256",
+       "b3sum:\n" + R(Sha256) + "  dl.iso\n\nSHA256 (dl-0.9.iso) = " + R(Sha256) + "\n", kRandom,
+       "✗ BLAKE3 differs from line 2 (dl.iso)"},
+      // Ids are set aside.
+      {"commit ids",
+       "commit " + R(Sha1) + "\nAuthor: A <a@example.org>\n\ncommit " + A(Sha1) + "\n", kRandom,
+       "no digest of this file in the text: 2 commit ids set aside"},
+      {"a key's fingerprint",
+       "pub   rsa3072 2024-01-01 [SC]\n      " + Upper(R(Sha1)) + "\nuid   T <t@example.org>\n",
+       kRandom, "no digest of this file in the text: 1 key fingerprint set aside"},
+      {"a torrent's info hash", "magnet:?xt=urn:btih:" + R(Sha1) + "&dn=dl.iso\n", kRandom,
+       "no digest of this file in the text: 1 torrent info hash set aside"},
+      // A magnet link's URNs say what each run is; its "dn" names the file.
+      {"a magnet link's SHA-1 in Base32",
+       "magnet:?xt=urn:sha1:" + Base32(Bytes(R(Sha1))) + "&dn=dl.iso\n", kRandom,
+       "✓ SHA-1 matches line 1 (dl.iso)"},
+      {"a bitprint's SHA-1 beside its TTH, of another file's bytes",
+       "magnet:?xt=urn:bitprint:" + Base32(Bytes(R(Sha1))) + "." + std::string(39, 'Q') +
+           "&dn=dl.iso\n",
+       kAbc, "✗ SHA-1 differs from line 1 (dl.iso)"},
+      {"magnet links of the release before and of the file, by MD5",
+       "magnet:?xt=urn:md5:" + A(Md5) + "&dn=dl-0.9.iso\nmagnet:?dn=dl.iso&xt=urn:md5:" + R(Md5) +
+           "\n",
+       kAbc, "✗ MD5 differs from line 2 (dl.iso)"},
+      {"a magnet link's info hash and TTH alone",
+       "magnet:?xt=urn:btih:" + R(Sha1) + "&xt=urn:tree:tiger:" + std::string(39, 'Q') +
+           "&dn=dl%2Eiso\n",
+       kRandom, "no digest of a known kind (line 1)"},
+      {"an ETag", "ETag: \"" + R(Md5) + "\"\n", kRandom,
+       "no digest of this file in the text: 1 ETag set aside"},
+      {"a commit beside the file's digest",
+       "Tagged at commit " + A(Sha1) + ".\nSHA-256: " + R(Sha256) + "\n", kRandom,
+       "✓ SHA-256 matches line 2"},
+      {"a signer's certificate digest beside the file's",
+       "Signer certificate SHA-256 digest: " + A(Sha256) + "\nPackage SHA-256: " + R(Sha256) + "\n",
+       kRandom, "✓ SHA-256 matches line 2"},
+      {"a container image referred to by its digest",
+       "Image: registry.example/dl@sha256:" + A(Sha256) + "\nSHA-256 of dl.iso: " + R(Sha256) +
+           "\n",
+       kRandom, "✓ SHA-256 matches line 2 (dl.iso)"},
+      {"a Metalink's pieces beside the file's hash",
+       "<file name=\"dl.iso\">\n  <hash type=\"sha-256\">" + R(Sha256) +
+           "</hash>\n  <pieces length=\"512\" type=\"sha-1\">\n    <hash>" + A(Sha1) +
+           "</hash>\n    <hash>" + R(Sha1) + "</hash>\n  </pieces>\n</file>\n",
+       kRandom, "✓ SHA-256 matches line 2 (dl.iso)"},
+      {"an SBOM's hashes named by a field, Keccak-256 among them",
+       "{\"name\": \"dl.iso\", \"hashes\": [\n  {\"alg\": \"Keccak-256\", \"content\": \"" +
+           A(Sha256) + "\"},\n  {\"alg\": \"SHA-512\", \"content\": \"" + R(Sha512) + "\"}]}\n",
+       kRandom, "✓ SHA-512 matches line 3 (dl.iso)"},
+      {"a tree's id in a compound key beside a download's digest",
+       "[dl]\ngit-tree-sha1 = \"" + A(Sha1) + "\"\n\n    [[dl.download]]\n    sha256 = \"" +
+           R(Sha256) + "\"\n    url = \"https://x.example/dl.iso\"\n",
+       kRandom, "✓ SHA-256 matches line 5 (dl.iso)"},
+      {"the same digest written twice for one name",
+       "files:\n  - url: dl.iso\n    sha512: " + R(Sha512) +
+           "\npath: dl.iso\nsha512: " + R(Sha512) + "\n",
+       kAbc, "✗ SHA-512 differs from line 3 (dl.iso)"},
+      // Rows in other layouts.
+      {"a table on its side",
+       "\tnew\told\nFile\tdl.iso\tdl-0.9.iso\nSHA-256\t" + R(Sha256) + "\t" + A(Sha256) + "\n",
+       kAbc, "✗ SHA-256 differs from line 3 (dl.iso)"},
+      {"a list line wrapped by a mail",
+       R(Sha512).substr(0, 70) + "\n" + R(Sha512).substr(70) + "  dl.iso\n", kRandom,
+       "✓ SHA-512 matches lines 1–2 (dl.iso)"},
+      {"gpg's name with a blank, in a bulleted list",
+       "- old dl.iso: " + A(Md5) + "\n- dl.iso: " + R(Md5) + "\n", kAbc,
+       "✗ MD5 differs from line 2 (dl.iso)"},
+      {"a README's quoted line piped into a check",
+       "echo \"" + R(Sha256) + "  dl.iso\" | sha256sum --check\n", kRandom,
+       "✓ SHA-256 matches line 1 (dl.iso)"},
+      {"sizes before names, parted by one blank",
+       "SHA256:\n " + A(Sha256) + " 3 dl-0.9.iso\n " + R(Sha256) + " 1000 dl.iso\n", kAbc,
+       "✗ SHA-256 differs from line 3 (dl.iso)"},
+      {"old Mac line ends", A(Sha1) + "  dl-0.9.iso\r" + R(Sha1) + "  dl.iso\r", kAbc,
+       "✗ SHA-1 differs from line 2 (dl.iso)"},
+      {"a PKGBUILD's sources named by its variables",
+       "pkgname=dl\nsource=(\"https://x.example/${pkgname}.iso\" \"https://x.example/old.iso\")\n"
+       "md5sums=('" +
+           R(Md5) + "' '" + A(Md5) + "')\n",
+       kAbc, "✗ MD5 differs from line 3 (dl.iso)"},
+      {"a heading naming the block under it",
+       "## dl.iso\n\nMD5: " + R(Md5) + "\nSHA-1: " + R(Sha1) +
+           "\n\n## dl-0.9.iso\n\nMD5: " + A(Md5) + "\nSHA-1: " + A(Sha1) + "\n",
+       kAbc, "✗ SHA-1 differs from line 4 (dl.iso)"},
+      // Other spellings of digits.
+      {"openssl dgst -c", "SHA2-256(dl.iso)= " + Colons(R(Sha256)) + "\n", kRandom,
+       "✓ SHA-256 matches line 1 (dl.iso)"},
+      {"a 0x prefix", "sha256: 0x" + R(Sha256) + "\n", kAbc, "✗ SHA-256 differs from line 1"},
+      {"an HTTP Digest header",
+       "HTTP/1.1 200 OK\nDigest: sha-256=" + Base64(Bytes(R(Sha256))) + "\n", kRandom,
+       "✓ SHA-256 matches line 2"},
+      {"a Base64 digest said to be one", "MD5 (base64): " + Base64(Bytes(R(Md5))) + "\n", kAbc,
+       "✗ MD5 differs from line 1"},
+      {"zero-width spaces and a soft hyphen in a digest",
+       "SHA-256: " + R(Sha256).substr(0, 20) + "\u200b" + R(Sha256).substr(20, 20) + "\u00ad" +
+           R(Sha256).substr(40) + "\n",
+       kRandom, "✓ SHA-256 matches line 1"},
+      {"a quoted-printable mail's soft line break in a digest",
+       "Content-Transfer-Encoding: quoted-printable\n\nSHA256 (dl.iso) =3D " +
+           R(Sha256).substr(0, 40) + "=\n" + R(Sha256).substr(40) + "\n",
+       kRandom, "✓ SHA-256 matches line 3 (dl.iso)"},
+      {"a wheel's RECORD, URL-safe Base64 without its pad",
+       "dl/dl.iso,sha256=" + UrlSafe(Base64(Bytes(A(Sha256)))) + ",3\n", kRandom,
+       "✗ SHA-256 differs from line 1 (dl/dl.iso)"},
+      {"UTF-16 with its mark", Utf16("SHA256 (dl.iso) = " + R(Sha256) + "\r\n", true), kRandom,
+       "✓ SHA-256 matches line 1 (dl.iso)"},
+      {"UTF-16 without a mark",
+       Utf16(A(Sha256) + "  dl-0.9.iso\r\n" + R(Sha256) + "  dl.iso\r\n", false), kAbc,
+       "✗ SHA-256 differs from line 2 (dl.iso)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Said(Check(c.text, dl, c.bytes).judgement), c.said) << c.text;
+  }
+  // A lock file names the package and its version, not the file: dl-1.1.0.crate is the entry of
+  // dl 1.1.0, and holding 1.0.0's bytes it differs from it, whatever 1.0.0's entry says.
+  const std::string lock = "[[package]]\nname = \"dl\"\nversion = \"1.0.0\"\nchecksum = \"" +
+                           A(Sha256) +
+                           "\"\n\n[[package]]\nname = \"dl\"\nversion = \"1.1.0\"\n"
+                           "checksum = \"" +
+                           R(Sha256) + "\"\n";
+  EXPECT_EQ(Said(Check(lock, dir.Path("dl-1.1.0.crate"), kAbc).judgement),
+            "✗ SHA-256 differs from line 9 (dl-1.1.0)");
+  EXPECT_EQ(Said(Check(lock, dir.Path("dl-1.1.0.crate"), kRandom).judgement),
+            "✓ SHA-256 matches line 9 (dl-1.1.0)");
+  EXPECT_EQ(Said(Check("dl (1.1) sha256=" + R(Sha256) + "\nrake (13.0) sha256=" + A(Sha256) + "\n",
+                       dir.Path("dl-1.1.gem"), kAbc)
+                     .judgement),
+            "✗ SHA-256 differs from line 1 (dl-1.1)");
+  // A browser's second download of dl.iso, saved as "dl(1).iso", is judged by dl.iso's line.
+  const std::string list = A(Sha256) + "  dl-0.9.iso\n" + R(Sha256) + "  dl.iso\n";
+  for (const char* copy : {"dl(1).iso", "dl (2).iso"}) {
+    SCOPED_TRACE(copy);
+    EXPECT_EQ(Said(Check(list, dir.Path(copy), kRandom).judgement),
+              "✓ SHA-256 matches line 2, which names dl.iso");
+    EXPECT_EQ(Said(Check(list, dir.Path(copy), kRandom + "!").judgement),
+              "✗ SHA-256 differs from line 2, which names dl.iso");
+  }
+}

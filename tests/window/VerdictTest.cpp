@@ -4,8 +4,11 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -337,3 +340,63 @@ TEST(VerdictTints, DifferInLightnessAndKeepTheTextReadable) {
 }
 
 }  // namespace
+
+TEST_F(VerdictWindow, AVerdictOnLongNamesShowsWholeOverWhatFollowsIt) {
+  // The names a verdict rests on run over three lines of the note: every word of them shows, and
+  // a note after the verdict gives way to it.
+  const std::string linux = "releases/2027/stable/linux-x86_64-glibc/abc.txt";
+  const std::string mac = "releases/2027/stable/macos-arm64-universal/abc.txt";
+  CalcOnTheFile(kAbc + "  " + linux + "\n" + kEmpty + "  " + mac + "\n");
+  const std::string said = "\u2713 MD5 matches line 1 (" + linux + "); line 2 names " + mac;
+  ASSERT_EQ(Said(), said);
+  zelvar::window::NoteLine* line = Memo("resultText")->noteLine();
+  // What shows, read without its line breaks and blanks, which a break takes.
+  auto plain = [](QString text) {
+    text.remove(u'\n');
+    text.remove(u' ');
+    return text.toStdString();
+  };
+  EXPECT_EQ(plain(line->shown()), plain(QString::fromStdString(said)));
+  EXPECT_GE(line->height(), 3 * line->fontMetrics().lineSpacing());
+  Save(dir.Path("saved"));
+  const std::string shown = plain(line->shown());
+  EXPECT_EQ(shown.rfind(plain(QString::fromStdString(said)), 0), 0u) << shown;
+  EXPECT_NE(shown, plain(QString::fromStdString(said))) << "something of the save shows";
+}
+
+TEST_F(VerdictWindow, AListPastedAsUtf16IsJudgedWhole) {
+  // A Windows program puts UTF-16 on the clipboard, each ASCII character followed by a zero byte;
+  // the list's line for the file comes after many such bytes.
+  const std::string list = std::string(32, '0') + "  other.txt\r\n" + kAbc + "  abc.txt\r\n";
+  for (const char* type : {"text/plain", "text/plain;charset=utf-16le"}) {
+    SCOPED_TRACE(type);
+    QByteArray units;
+    for (char c : list) units.append(c).append('\0');
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(type), units);
+    QGuiApplication::clipboard()->setMimeData(data);
+    Memo("sourceText")->setBytes("");
+    Memo("sourceText")->paste();
+    SetFile(true, file);
+    Click("calc");
+    EXPECT_EQ(Said(), "\u2713 MD5 matches line 2 (abc.txt)")
+        << testing::PrintToString(Memo("sourceText")->bytes());
+  }
+}
+
+TEST_F(VerdictWindow, ATextOfAlgorithmsNotCheckedHereSaysWhich) {
+  const struct {
+    std::string text;
+    const char* note;
+  } cases[] = {
+      {"HAS-160 (abc.txt) = " + std::string(40, 'a'),
+       "no digest of a known kind (line 1) \u00b7 HAS-160 is not checked here"},
+      {"commit " + Sha("SHA1") + "\n", "no digest of this file in the text: 1 commit id set aside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    CalcOnTheFile(c.text);
+    EXPECT_EQ(Said(), "") << "no tint, no verdict";
+    EXPECT_EQ(Memo("resultText")->noteLine()->note().toStdString(), c.note);
+  }
+}

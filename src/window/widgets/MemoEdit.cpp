@@ -7,10 +7,12 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QStringDecoder>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "window/widgets/NoteLine.h"
 #include "window/work/Messages.h"
@@ -19,6 +21,44 @@
 namespace zelvar::window {
 
 namespace {
+
+// Utf16Text is the text of source's plain text when it is UTF-16, as a Windows program puts it
+// on the clipboard: said by its charset, by a byte-order mark, or by the zero byte in every unit
+// of ASCII. Read as UTF-8, its zero bytes would end the text in some readers and sit between
+// its characters in others.
+std::optional<QString> Utf16Text(const QMimeData* source) {
+  for (const QString& format : source->formats()) {
+    const QString type = format.toLower().remove(u' ');
+    if (!type.startsWith(QStringLiteral("text/plain"))) continue;
+    const QByteArray bytes = source->data(format);
+    // The charset says which, else the mark, else the zero bytes: on the odd bytes when
+    // little-endian.
+    const bool big =
+        type.contains(QStringLiteral("charset=utf-16be")) ||
+        (!type.contains(QStringLiteral("charset=utf-16le")) && bytes.startsWith("\xFE\xFF"));
+    bool utf16 = type.contains(QStringLiteral("charset=utf-16")) || bytes.startsWith("\xFF\xFE") ||
+                 bytes.startsWith("\xFE\xFF");
+    bool zerosBig = false;
+    if (!utf16 && bytes.size() >= 4 && bytes.contains('\0')) {
+      qsizetype odd = 0, even = 0;
+      for (qsizetype at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\0') ++(at % 2 == 0 ? even : odd);
+      }
+      const qsizetype units = bytes.size() / 2;
+      const bool little = odd * 4 >= units * 3 && even * 8 < units;
+      zerosBig = even * 4 >= units * 3 && odd * 8 < units;
+      utf16 = little || zerosBig;
+    }
+    std::optional<QStringConverter::Encoding> encoding;
+    if (utf16) encoding = big || zerosBig ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
+    if (!encoding) continue;
+    QStringDecoder decode(*encoding, QStringConverter::Flag::Stateless);
+    QString text = decode(bytes);
+    if (text.startsWith(QChar::ByteOrderMark)) text.remove(0, 1);
+    return text;
+  }
+  return std::nullopt;
+}
 
 // kReadable is the least contrast a tint keeps with the text: WCAG's for body text. kMargin keeps
 // the tints that far (in L*) inside it, since whole sRGB steps round them by a fraction of one.
@@ -208,7 +248,11 @@ void MemoEdit::setNote(const QString& note) {
 }
 
 void MemoEdit::showNote() {
-  if (!windowNote_.isEmpty() || !cut_) return note_->setNote(windowNote_);
+  if (!windowNote_.isEmpty() || !cut_) {
+    // The verdict that leads the note shows whole.
+    const bool verdict = !verdict_.isEmpty() && windowNote_.startsWith(verdict_);
+    return note_->setNote(windowNote_, verdict ? verdict_.size() : 0);
+  }
   note_->setNote(messages::CutShown(ReadableSize(shown_), ReadableSize(size_)));
 }
 
@@ -282,10 +326,12 @@ void MemoEdit::insertFromMimeData(const QMimeData* source) {
   const QTextCursor cursor = textCursor();
   const bool whole =
       cursor.selectionStart() == 0 && cursor.selectionEnd() >= document()->characterCount() - 1;
-  if (!isReadOnly() && whole && source->hasText()) {
-    const QString text = source->text();
+  const std::optional<QString> utf16 = isReadOnly() ? std::nullopt : Utf16Text(source);
+  if (!isReadOnly() && whole && (utf16 || source->hasText())) {
+    const QString text = utf16 ? *utf16 : source->text();
     if (static_cast<std::size_t>(text.size()) > kShownLimit) return setBytes(FromQString(text));
   }
+  if (utf16) return insertPlainText(*utf16);
   QPlainTextEdit::insertFromMimeData(source);
 }
 

@@ -21,13 +21,46 @@ namespace {
 // kSteps is the bar's range: a thousandth of the work is the least it shows.
 constexpr int kSteps = 1000;
 
-// kOneLine is the line's height with one line of text; a note too long for it takes two.
+// kOneLine is the line's height with one line of text; a note too long for it takes the lines
+// it needs, up to kMostLines: a verdict, which leads the note, shows whole.
 constexpr int kOneLine = 18;
+constexpr int kMostLines = 4;
+
+// Broken is text in the lines metrics fits it into at width room, at most lines of them, broken
+// between words, or inside a word longer than a line (a path); where the last line is cut, an
+// ellipsis says so. whole is how many characters of text show before any ellipsis.
+struct Broken {
+  QStringList lines;
+  qsizetype whole = 0;
+};
+Broken Break(const QString& text, const QFontMetrics& metrics, int room, int lines) {
+  QString rest = text;
+  Broken broken;
+  while (broken.lines.size() + 1 < lines && metrics.horizontalAdvance(rest) > room) {
+    // The longest start of rest that fits, up to a space; else the longest that fits.
+    qsizetype cut = rest.size();
+    while (cut > 0 && metrics.horizontalAdvance(rest.left(cut)) > room)
+      cut = rest.lastIndexOf(u' ', cut - 1);
+    qsizetype skip = 1;
+    if (cut <= 0) {
+      cut = rest.size();
+      while (cut > 1 && metrics.horizontalAdvance(rest.left(cut)) > room) --cut;
+      skip = 0;
+    }
+    broken.lines << rest.left(cut);
+    broken.whole += cut + skip;
+    rest = rest.mid(cut + skip);
+  }
+  const QString last = metrics.elidedText(rest, Qt::ElideRight, room);
+  broken.lines << last;
+  broken.whole += last == rest ? rest.size() : std::max<qsizetype>(0, last.size() - 1);
+  return broken;
+}
 
 // ElidedLabel shows the first of its text and its shorter forms that fits its one line; text
 // without shorter forms (a note) goes on as many lines as its height holds, broken between
-// words. Where the last line is cut, an ellipsis says so. The whole text is the tooltip and what
-// assistive technology reads.
+// words (see Broken). Where the last line is cut, an ellipsis says so. The whole text is the
+// tooltip and what assistive technology reads.
 class ElidedLabel : public QLabel {
  public:
   using QLabel::QLabel;
@@ -49,19 +82,7 @@ class ElidedLabel : public QLabel {
       return metrics.elidedText(shorter_.back(), Qt::ElideRight, room);
     }
     const int lines = std::max(1, area.height() / metrics.lineSpacing());
-    QString rest = text();
-    QStringList shown;
-    while (shown.size() + 1 < lines && metrics.horizontalAdvance(rest) > room) {
-      // The longest start of rest that fits, up to a space.
-      qsizetype cut = rest.size();
-      while (cut > 0 && metrics.horizontalAdvance(rest.left(cut)) > room)
-        cut = rest.lastIndexOf(u' ', cut - 1);
-      if (cut <= 0) break;
-      shown << rest.left(cut);
-      rest = rest.mid(cut + 1);
-    }
-    shown << metrics.elidedText(rest, Qt::ElideRight, room);
-    return shown.join(u'\n');
+    return Break(text(), metrics, room, lines).lines.join(u'\n');
   }
 
  protected:
@@ -154,11 +175,20 @@ NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
   refresh();
 }
 
-bool NoteLine::needsTwoLines() const {
-  // Only a note takes two lines: progress keeps to one, beside the bar and the button.
+int NoteLine::linesNeeded() const {
+  // Only a note takes more lines: progress keeps to one, beside the bar and the button.
+  if (working_) return 1;
   const QMargins margins = layout()->contentsMargins();
-  return !working_ && label_->fontMetrics().horizontalAdvance(note_) >
-                          width() - margins.left() - margins.right();
+  const int room = width() - margins.left() - margins.right();
+  if (room <= 0) return 1;
+  // The lines the note takes, up to kMostLines, and more while the verdict that leads it does not
+  // show whole: what follows the verdict gives way to it.
+  int lines = kMostLines;
+  Broken broken = Break(note_, label_->fontMetrics(), room, lines);
+  while (broken.whole < keep_ && lines < kMostLines * 3) {
+    broken = Break(note_, label_->fontMetrics(), room, ++lines);
+  }
+  return static_cast<int>(broken.lines.size());
 }
 
 void NoteLine::resizeEvent(QResizeEvent* event) {
@@ -167,7 +197,7 @@ void NoteLine::resizeEvent(QResizeEvent* event) {
 }
 
 void NoteLine::fitHeight() {
-  const int height = needsTwoLines() ? kOneLine + label_->fontMetrics().lineSpacing() : kOneLine;
+  const int height = kOneLine + (linesNeeded() - 1) * label_->fontMetrics().lineSpacing();
   if (this->height() != height) {
     setFixedHeight(height);
     layout()->setGeometry(QRect(QPoint(), size()));
@@ -175,8 +205,9 @@ void NoteLine::fitHeight() {
   }
 }
 
-void NoteLine::setNote(const QString& note) {
+void NoteLine::setNote(const QString& note, qsizetype keep) {
   note_ = note;
+  keep_ = std::min(keep, note.size());
   setAccessibleName(note);
   refresh();
 }

@@ -23,7 +23,9 @@ class NoteLine : public QFrame {
   explicit NoteLine(QWidget* parent);
 
   // setNote says note about the result shown; an empty note hides the line while no work goes on.
-  void setNote(const QString& note);
+  // The first keep characters (a verdict that leads the note) always show whole, the line taking
+  // the lines they need; the rest is cut where it does not fit.
+  void setNote(const QString& note, qsizetype keep = 0);
   const QString& note() const { return note_; }
   // text is what the line says now: the progress while work goes on, else the note.
   QString text() const;
@@ -56,15 +58,17 @@ class NoteLine : public QFrame {
 
  private:
   void refresh();
-  // needsTwoLines tells that the note is too long for one line at the line's width; fitHeight
+  // linesNeeded is how many lines the note takes at the line's width: at most four, unless its
+  // first keep characters need more; fitHeight
   // gives the line the height of its text's lines.
-  bool needsTwoLines() const;
+  int linesNeeded() const;
   void fitHeight();
 
   QProgressBar* bar_ = nullptr;
   QLabel* label_ = nullptr;
   QToolButton* cancel_ = nullptr;
   QString note_;
+  qsizetype keep_ = 0;
   QString progress_;
   QStringList shorter_;  // shorter forms of the progress, longest first
   bool working_ = false;

@@ -115,7 +115,7 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
   Finished finished{std::move(end.outcome), {}, {}};
   if (!finished.outcome.ok()) return finished;
   const std::uint64_t size = end.size;
-  const QString verdict = messages::Verdict(checked.judgement);
+  const QString verdict = messages::VerdictNote(checked.judgement);
   QString note = fallback;
   if (note.isEmpty()) note = verdict;
   std::optional<Picture> picture;

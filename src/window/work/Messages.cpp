@@ -69,6 +69,35 @@ QString Told(const verify::Judgement& judgement) {
   return said;
 }
 
+// IdsSaid is "2 commit ids", "1 key fingerprint": how many runs of digits of a kind were set
+// aside as no digests of a file.
+QString IdsSaid(verify::Aside kind, std::size_t n) {
+  const bool one = n == 1;
+  const char* said = nullptr;
+  switch (kind) {
+    case verify::Aside::Commit:
+      said = one ? QT_TRANSLATE_NOOP("Window", "%1 commit id")
+                 : QT_TRANSLATE_NOOP("Window", "%1 commit ids");
+      break;
+    case verify::Aside::Fingerprint:
+      said = one ? QT_TRANSLATE_NOOP("Window", "%1 key fingerprint")
+                 : QT_TRANSLATE_NOOP("Window", "%1 key fingerprints");
+      break;
+    case verify::Aside::InfoHash:
+      said = one ? QT_TRANSLATE_NOOP("Window", "%1 torrent info hash")
+                 : QT_TRANSLATE_NOOP("Window", "%1 torrent info hashes");
+      break;
+    case verify::Aside::ETag:
+      said = one ? QT_TRANSLATE_NOOP("Window", "%1 ETag") : QT_TRANSLATE_NOOP("Window", "%1 ETags");
+      break;
+    case verify::Aside::NotChecked:
+    case verify::Aside::Id:
+      said = one ? QT_TRANSLATE_NOOP("Window", "%1 id") : QT_TRANSLATE_NOOP("Window", "%1 ids");
+      break;
+  }
+  return T(said).arg(n);
+}
+
 // Count is a count as the notes on a pasted text give it: "12,345".
 QString Count(std::uint64_t n) {
   return QString::fromStdString(unwrap::GroupedCount(n));
@@ -285,6 +314,9 @@ QString Verdict(const verify::Judgement& judgement) {
     case verify::Finding::UnknownKind:
       return T(QT_TRANSLATE_NOOP("Window", "no digest of a known kind (%1)"))
           .arg(LinesSaid(judgement.lines));
+    case verify::Finding::IdsOnly:
+      return T(QT_TRANSLATE_NOOP("Window", "no digest of this file in the text: %1 set aside"))
+          .arg(IdsSaid(judgement.idKind, judgement.ids));
     case verify::Finding::NoneMatches: {
       const QString none = T(QT_TRANSLATE_NOOP("Window", "\u2717 none of %1 digests matches"))
                                .arg(judgement.digests);
@@ -296,7 +328,21 @@ QString Verdict(const verify::Judgement& judgement) {
     case verify::Finding::DiffersBothWays:
       break;
   }
+  // A match of a checksum that is no cryptographic hash says what it is worth.
+  if (judgement.finding == verify::Finding::Matches && verify::Weak(judgement.algorithm)) {
+    return T(QT_TRANSLATE_NOOP("Window", "%1 \u00b7 %2 finds damage, not tampering"))
+        .arg(Told(judgement), Said(verify::AlgorithmName(judgement.algorithm)));
+  }
   return Told(judgement);
+}
+
+QString VerdictNote(const verify::Judgement& judgement) {
+  const QString verdict = Verdict(judgement);
+  if (judgement.finding != verify::Finding::UnknownKind || judgement.notChecked.empty())
+    return verdict;
+  const QString what =
+      T(QT_TRANSLATE_NOOP("Window", "%1 is not checked here")).arg(Said(judgement.notChecked));
+  return AfterVerdict(verdict, what);
 }
 
 QString PastedRead(const unwrap::Read& read) {

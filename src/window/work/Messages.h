@@ -70,6 +70,9 @@ QString AfterVerdict(const QString& verdict, const QString& note);
 // this file" or "no digest in the source text"; empty when it tells nothing. The algorithm's name
 // stands as verify names it: it is a name, not a word to translate.
 QString Verdict(const verify::Judgement& judgement);
+// VerdictNote is the verdict as the note over the result says it: Verdict, and, of a text whose
+// only digests are of an algorithm not checked here, which one ("· BLAKE3 is not checked here").
+QString VerdictNote(const verify::Judgement& judgement);
 
 // PastedRead says what was read of a pasted text to decode it: "data: URL, image/png: 145 bytes
 // decoded", "URL-safe Base64 without padding", "12 characters outside the Base64 alphabet (first:
