@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -198,6 +200,23 @@ bool RenameKeepsPlace(int folder, int file) {
   if (at.stx_attributes & at.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) return false;
   if ((in.stx_mask & at.stx_mask & STATX_MNT_ID) && in.stx_mnt_id != at.stx_mnt_id) return false;
   return in.stx_dev_major == at.stx_dev_major && in.stx_dev_minor == at.stx_dev_minor;
+}
+
+bool IsKernelInterface(int fd) {
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::error_code WithinSizeLimit(off_t end) {

@@ -21,6 +21,11 @@ std::error_code CarryOver(int file, const struct stat& st, int staged);
 // file), and folder is neither append-only nor immutable.
 bool RenameKeepsPlace(int folder, int file);
 
+// IsKernelInterface tells whether fd is a file of a file system that keeps no content, only the
+// kernel's settings and state (/proc, sysfs, cgroup files, debugfs, ...): each write there is a
+// request to the kernel, so it is written as ">" writes it, with no room to make.
+bool IsKernelInterface(int fd);
+
 // WithinSizeLimit fails with EFBIG when a file written up to offset end would pass the file-size
 // limit (`ulimit -f`).
 std::error_code WithinSizeLimit(off_t end);

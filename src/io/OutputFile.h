@@ -66,6 +66,10 @@ class OutputFile {
   // (through), or to nothing yet, for the name to be opened as the kernel opens it.
   std::error_code BindLink(const std::string& name, bool& through);
   std::error_code UseDescriptor(int fd);
+  // MadeThroughLink takes the file opened, made through a symbolic link that led nowhere, for
+  // one this run made, known by its own folder and name.
+  void MadeThroughLink();
+  int MadeFolder() const { return madeFolder_.Valid() ? madeFolder_.Get() : folder_.Get(); }
   std::error_code UseRegular(const struct stat& st);
   void WriteAsItComes(int fd);
   std::error_code HoldStaged();
@@ -83,12 +87,13 @@ class OutputFile {
   std::string base_;                   // the name's last part
   Fd file_;                            // the file the name led to at Open
   bool created_ = false;               // made by Open
+  Fd madeFolder_;                      // the folder it was made in, when not folder_
+  std::string madeName_;               // its name there
   struct stat opened_ {};              // its identity
   int descriptor_ = -1;                // a descriptor the process was started with, written through
   Writer* out_ = nullptr;              // where bytes go as they come
   std::unique_ptr<Writer> own_;        // out_ when it is not standard output's writer
   Fd staged_;                          // the unnamed file beside the target the result is made in
-  std::string stagedName_;             // its name, on file systems that refuse unnamed files
   off_t stagedSize_ = 0;               // the bytes written there
   std::unique_ptr<SpillBuffer> held_;  // the result held back, when it cannot be made beside
   bool partlyWritten_ = false;

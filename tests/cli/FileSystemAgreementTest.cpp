@@ -1,0 +1,514 @@
+// "-o -f" on the file systems users write to, checked against the shell's "cat R > NAME" on twin
+// setups: small ext2, ext4, XFS (with and without reflink), btrfs, FAT and exFAT through FUSE
+// images that each test makes, mounts in a folder of its own (a loop device taken with
+// `mount -o loop` or `losetup -f`) and unmounts when it goes, whatever happened; kernel settings
+// files; and the forms of a name and of a run that only a file system shows (a link that leads
+// nowhere, a FIFO whose reader is stuck, two runs at once, a file that grows while it is read).
+// Where ">" would leave a file half-written, zelvar leaves it whole and says why; everywhere
+// else the two agree. The tests need root (to mount, and to switch users); one whose tool or file
+// system cannot be had here is skipped with the reason.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base64/Base64.h"
+#include "support/Run.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testing_support::ForAnyUser;
+using testing_support::Listing;
+using testing_support::RandomBytes;
+using testing_support::ReadFile;
+using testing_support::RunOptions;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::StartProgram;
+using testing_support::TempDir;
+using testing_support::Who;
+
+const std::string kExe = ZELVAR_EXE;
+
+bool Ran(const std::string& program, const std::vector<std::string>& args) {
+  return RunProgram(program, args).status == 0;
+}
+
+// Disk is a small file system of a kind (ext2, ext4, xfs, xfs-reflink, btrfs, tmpfs, vfat,
+// exfat) made on an image of mib MiB and mounted at its folder, which the user owns. It is
+// unmounted, and its loop device let go, when it goes.
+class Disk {
+ public:
+  Disk(const std::string& kind, int mib) : point_(dir_.Path("mnt")) {
+    std::filesystem::create_directory(point_);
+    ::chmod(dir_.path().c_str(), 0755);
+    if (kind == "tmpfs") {
+      const std::string size = "size=" + std::to_string(mib) + "m";
+      if (::mount("tmpfs", point_.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+        why_ = "cannot mount a tmpfs";
+        return;
+      }
+      mounted_ = true;
+      return;
+    }
+    const std::string image = dir_.Path("disk.img");
+    std::ofstream(image).close();
+    std::filesystem::resize_file(image, static_cast<std::uintmax_t>(mib) << 20);
+    std::vector<std::string> make;
+    if (kind == "ext2" || kind == "ext4") {
+      make = {"/usr/sbin/mkfs." + kind, "-q", "-F", "-m", "0", "-b", "1024", image};
+    } else if (kind == "xfs" || kind == "xfs-reflink") {
+      // mkfs.xfs makes images this small only for file system tests, which it tells by these.
+      make = {"/usr/bin/env",
+              "TEST_DIR=1",
+              "TEST_DEV=1",
+              "QA_CHECK_FS=1",
+              "/usr/sbin/mkfs.xfs",
+              "-q",
+              "-f",
+              "-m",
+              kind == "xfs" ? "reflink=0" : "reflink=1",
+              image};
+    } else if (kind == "btrfs") {
+      make = {"/usr/sbin/mkfs.btrfs", "-q", "-f", "--mixed", image};
+    } else if (kind == "vfat") {
+      make = {"/usr/sbin/mkfs.vfat", image};
+    } else if (kind == "exfat") {
+      make = {"/usr/sbin/mkfs.exfat", image};
+    }
+    if (make.empty() ||
+        ::access(make[0] == "/usr/bin/env" ? make[4].c_str() : make[0].c_str(), X_OK) != 0) {
+      why_ = "no mkfs for " + kind + " (scripts/setup.sh)";
+      return;
+    }
+    const std::string program = make[0];
+    make.erase(make.begin());
+    if (!Ran(program, make)) {
+      why_ = "cannot make a " + kind + " image";
+      return;
+    }
+    if (kind == "vfat" || kind == "exfat") {
+      fuse_ = true;
+      std::string device = image;
+      if (kind == "exfat") {
+        // The driver wants a block device when root runs it.
+        const RunResult loop = RunProgram("/usr/sbin/losetup", {"-f", "--show", image});
+        if (loop.status != 0) {
+          why_ = "no loop device";
+          return;
+        }
+        loop_ = loop.out.substr(0, loop.out.find('\n'));
+        device = loop_;
+      }
+      const std::string driver = kind == "vfat" ? "/usr/bin/fusefat" : "/usr/sbin/mount.exfat-fuse";
+      if (::access(driver.c_str(), X_OK) != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+        why_ = driver + " or /dev/fuse is missing (scripts/setup.sh)";
+        return;
+      }
+      const std::vector<std::string> args =
+          kind == "vfat" ? std::vector<std::string>{"-o", "rw+,allow_other", device, point_}
+                         : std::vector<std::string>{"-o", "allow_other", device, point_};
+      if (!Ran(driver, args)) {
+        why_ = "cannot mount " + kind + " through FUSE";
+        return;
+      }
+      mounted_ = true;
+      return;
+    }
+    if (!Ran("/usr/bin/mount",
+             {"-o", "loop", "-t", kind == "xfs-reflink" ? "xfs" : kind, image, point_})) {
+      why_ = "cannot mount a " + kind + " image on a loop device";
+      return;
+    }
+    mounted_ = true;
+    ::chmod(point_.c_str(), 0777);
+  }
+  ~Disk() {
+    if (mounted_) {
+      ::sync();
+      if (fuse_) {
+        if (!Ran("/usr/bin/fusermount", {"-u", point_})) ::umount2(point_.c_str(), MNT_DETACH);
+      } else if (::umount2(point_.c_str(), 0) != 0) {
+        ::umount2(point_.c_str(), MNT_DETACH);
+      }
+    }
+    if (!loop_.empty()) Ran("/usr/sbin/losetup", {"-d", loop_});
+  }
+  Disk(const Disk&) = delete;
+  Disk& operator=(const Disk&) = delete;
+
+  bool ok() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  const std::string& root() const { return point_; }
+  std::string Path(const std::string& name) const { return point_ + "/" + name; }
+  // Write makes name on the disk hold bytes.
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  // FreeBlocks is what the file system says is free, in its blocks, and the block's size.
+  std::uint64_t FreeBlocks(std::uint64_t* block = nullptr) const {
+    ::sync();
+    struct statvfs fs {};
+    EXPECT_EQ(::statvfs(point_.c_str(), &fs), 0);
+    if (block) *block = fs.f_frsize;
+    return fs.f_bavail;
+  }
+  // Fill leaves about kib KiB free, in the file "fill".
+  void Fill(std::uint64_t kib) const {
+    std::uint64_t block = 0;
+    const std::uint64_t free = FreeBlocks(&block) * block;
+    ASSERT_GT(free, kib * 1024);
+    std::ofstream out(Path("fill"), std::ios::binary);
+    const std::string piece(1 << 16, 'f');
+    for (std::uint64_t left = free - kib * 1024; left != 0;) {
+      const std::uint64_t n = std::min<std::uint64_t>(left, piece.size());
+      out.write(piece.data(), static_cast<std::streamsize>(n));
+      left -= n;
+    }
+  }
+
+ private:
+  TempDir dir_;
+  std::string point_;
+  std::string loop_;
+  bool fuse_ = false;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// Both is a twin setup: one disk for zelvar, one for the shell, made alike.
+struct Both {
+  Disk zelvar, shell;
+  Both(const std::string& kind, int mib) : zelvar(kind, mib), shell(kind, mib) {}
+  bool ok() const { return zelvar.ok() && shell.ok(); }
+  const std::string& why() const { return zelvar.ok() ? shell.why() : zelvar.why(); }
+  const Disk& For(bool shellTwin) const { return shellTwin ? shell : zelvar; }
+};
+
+#define SKIP_UNLESS_OK(both) \
+  if (!(both).ok()) GTEST_SKIP() << (both).why()
+
+// Outcome is what a run came to: its reason ("" for success), and what the file holds.
+struct Outcome {
+  std::string reason;
+  std::string content;  // "result", "old", "none", "part of the result", or a byte count
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+  return out << "{\"" << o.reason << "\", " << o.content << "}";
+}
+
+std::string ReasonOf(const RunResult& run) {
+  if (run.status > 128) return "signal " + std::to_string(run.status - 128);
+  if (run.status == 0) return run.err.empty() ? "" : "status 0, " + run.err;
+  std::string line = run.err;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  const std::size_t at = line.rfind(": ");
+  return at == std::string::npos ? "status " + std::to_string(run.status) + " " + line
+                                 : line.substr(at + 2);
+}
+
+std::string ContentOf(const std::string& file, const std::string& result, const std::string& old) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return "none";
+  const std::string holds = ReadFile(file);
+  if (holds == result) return "result";
+  if (holds == old) return "old";
+  if (!holds.empty() && holds.size() < result.size() && result.compare(0, holds.size(), holds) == 0)
+    return "part of the result";
+  return std::to_string(holds.size()) + " other bytes";
+}
+
+class FileSystemAgreement : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to mount file systems and switch users";
+    const auto users = testing_support::EnsureUsers();
+    if (!users) GTEST_SKIP() << "cannot make the users zelvartest and zelvarother";
+    ids_ = *users;
+    exe_ = ForAnyUser(kExe);
+    ::chmod(input_.path().c_str(), 0755);
+  }
+
+  RunOptions As(Who who, const std::string& cwd, int seconds = 60) const {
+    return testing_support::As(ids_, who, cwd, seconds);
+  }
+
+  // Input holds bytes as the input file IN, and the result R that zelvar makes of it with args
+  // (which name it IN), for the shell to copy; it gives R's bytes.
+  std::string Input(const std::string& bytes, const std::string& args) {
+    input_.Write("IN", bytes);
+    const RunResult run =
+        RunProgram("/bin/sh", {"-c", exe_ + " " + args + " -o -f R"}, RunOptions{input_.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ::chmod(input_.Path("IN").c_str(), 0644);
+    ::chmod(input_.Path("R").c_str(), 0644);
+    return ReadFile(input_.Path("R"));
+  }
+
+  // Write runs zelvar with args (IN naming the input) and "-o -f name" as who in folder, or the
+  // shell's "cat R > name" there; before is shell text run first (a limit).
+  RunResult Write(bool shell, const std::string& args, const std::string& name,
+                  const std::string& folder, Who who = Who::Root,
+                  const std::string& before = "") const {
+    return RunProgram("/bin/sh", {"-c", Command(shell, args, name, before)}, As(who, folder));
+  }
+  std::string Command(bool shell, const std::string& args, const std::string& name,
+                      const std::string& before = "") const {
+    std::string line = args;
+    if (const std::size_t at = line.find("IN"); at != std::string::npos)
+      line.replace(at, 2, input_.Path("IN"));
+    const std::string command = shell ? "cat " + input_.Path("R") + " > '" + name + "'"
+                                      : exe_ + " " + line + " -o -f '" + name + "'";
+    return "trap '' XFSZ; " + before + command;
+  }
+
+  testing_support::Users ids_;
+  std::string exe_;
+  TempDir input_;
+};
+
+// An empty name after "-o -f" (an unset variable in a script) is refused as ">" refuses it, and
+// nothing goes to standard output.
+TEST_F(FileSystemAgreement, AnEmptyNameIsNoSuchFile) {
+  Input("abc", "-e -i -f IN");
+  for (bool shell : {false, true}) {
+    TempDir folder;
+    const RunResult run = Write(shell, "-e -i -f IN", "", folder.path());
+    EXPECT_NE(run.status, 0) << shell;
+    EXPECT_EQ(run.out, "") << shell;
+    EXPECT_TRUE(Listing(folder.path()).empty()) << shell;
+    if (!shell) {
+      EXPECT_EQ(run.err, "zelvar: '': No such file or directory\n");
+    }
+  }
+}
+
+// FAT and exFAT through FUSE: a new name is written as ">" writes it (fusefat refuses even a
+// truncate that changes nothing), with nothing left beside it. An existing file gets the result
+// where ">" writes it; where ">" fails (fusefat cannot cut a file), zelvar leaves it whole or
+// writes it, never part of it.
+TEST_F(FileSystemAgreement, FatThroughFuse) {
+  const std::string old = RandomBytes(700, 2);
+  for (const char* kind : {"vfat", "exfat"}) {
+    SCOPED_TRACE(kind);
+    for (const std::string args : {"-e -i -f IN", "-d -i -f IN", "-m -i -f IN"}) {
+      SCOPED_TRACE(args);
+      const std::string input =
+          args[1] == 'd' ? zelvar::base64::Encode(RandomBytes(30000, 3)) : RandomBytes(30000, 3);
+      const std::string result = Input(input, args);
+      Both both(kind, 8);
+      SKIP_UNLESS_OK(both);
+      Outcome made[2], over[2];
+      for (bool shell : {false, true}) {
+        const Disk& disk = both.For(shell);
+        disk.Write("old", old);
+        const RunResult a = Write(shell, args, "new", disk.root());
+        made[shell] = {ReasonOf(a), ContentOf(disk.Path("new"), result, old)};
+        const RunResult b = Write(shell, args, "old", disk.root());
+        over[shell] = {ReasonOf(b), ContentOf(disk.Path("old"), result, old)};
+        EXPECT_EQ(Listing(disk.root()), (std::set<std::string>{"new", "old"})) << shell;
+      }
+      EXPECT_EQ(made[1], (Outcome{"", "result"})) << "the shell";
+      EXPECT_EQ(made[0], made[1]);
+      if (over[1] == (Outcome{"", "result"})) {
+        EXPECT_EQ(over[0], over[1]);
+      } else {
+        EXPECT_TRUE(over[0].content == "old" || over[0] == (Outcome{"", "result"})) << over[0];
+      }
+    }
+  }
+}
+
+// A result held back for a FIFO whose reader is stuck (a decode of a FIFO, which cannot be
+// checked before it is read): SIGTERM and SIGINT end the run as they end the shell's writer, for
+// no regular file's content is at stake.
+TEST_F(FileSystemAgreement, SignalsEndAWriteIntoAStuckFifo) {
+  const std::string text = zelvar::base64::Encode(RandomBytes(300000, 4));
+  Input(text, "-d -i -f IN");
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    for (bool shell : {false, true}) {
+      TempDir dir;
+      ::chmod(dir.path().c_str(), 0755);
+      ASSERT_EQ(::mkfifo(dir.Path("in").c_str(), 0644), 0);
+      ASSERT_EQ(::mkfifo(dir.Path("out").c_str(), 0644), 0);
+      // The reader is there from the start and never reads.
+      const int reader = ::open(dir.Path("out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      const std::string command = shell ? "exec cat " + input_.Path("R") + " > out"
+                                        : "exec " + exe_ + " -d -i -f in -o -f out";
+      auto run = StartProgram("/bin/sh", {"-c", command}, As(Who::Root, dir.path(), 8));
+      if (!shell) {
+        const int feed = ::open(dir.Path("in").c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(feed, 0);
+        ASSERT_EQ(::write(feed, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(feed);
+      }
+      // The run is stuck once the FIFO is full.
+      int waiting = 0;
+      for (int i = 0; i < 1000 && waiting < 65536; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(::ioctl(reader, FIONREAD, &waiting), 0);
+      }
+      EXPECT_GE(waiting, 65536) << shell;
+      ::kill(run.pid(), signal);
+      const RunResult ended = run.Finish();
+      ::close(reader);
+      EXPECT_EQ(ReasonOf(ended), "signal " + std::to_string(signal)) << shell;
+    }
+  }
+}
+
+// Through a symbolic link that leads nowhere, a run makes the file the link names, as ">" does;
+// one that fails removes it again, as it removes a plain name it made. The links are of forms
+// the kernel follows alike: beside, through another link, into another folder, absolute.
+TEST_F(FileSystemAgreement, ALinkThatLeadsNowhere) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name in d, what it holds
+    std::string target;                                      // the file made, from the top
+  };
+  const Case cases[] = {
+      {"a link beside its target", {{"link", "target"}}, "d/target"},
+      {"a chain of two links", {{"link", "second"}, {"second", "target"}}, "d/target"},
+      {"a link into another folder", {{"link", "../e/target"}}, "e/target"},
+      {"an absolute link", {{"link", "TOP/e/target"}}, "e/target"},
+      {"a plain name", {}, "d/link"},
+  };
+  const std::string result = Input("abc", "-e -i -f IN");
+  input_.Write("bad", "abc");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool fails : {false, true}) {
+      std::optional<std::set<std::string>> names[2];
+      std::string contents[2];
+      for (bool shell : {false, true}) {
+        if (shell && fails) continue;
+        TempDir top;
+        std::filesystem::create_directory(top.Path("d"));
+        std::filesystem::create_directory(top.Path("e"));
+        for (const auto& [name, to] : c.links) {
+          std::string where = to;
+          if (where.rfind("TOP", 0) == 0) where.replace(0, 3, top.path());
+          ASSERT_EQ(::symlink(where.c_str(), top.Path("d/" + name).c_str()), 0);
+        }
+        const RunResult run =
+            fails ? RunProgram(kExe, {"-d", "-i", "-f", input_.Path("bad"), "-o", "-f", "link"},
+                               RunOptions{top.Path("d")})
+                  : Write(shell, "-e -i -f IN", "link", top.Path("d"));
+        EXPECT_EQ(run.status, fails ? 1 : 0) << run.err;
+        std::set<std::string> all;
+        for (const char* folder : {"d", "e"}) {
+          for (const std::string& name : Listing(top.Path(folder)))
+            all.insert(folder + ("/" + name));
+        }
+        names[shell] = all;
+        contents[shell] = ContentOf(top.Path(c.target), result, "");
+      }
+      if (fails) {
+        std::set<std::string> links;
+        for (const auto& link : c.links) links.insert("d/" + link.first);
+        EXPECT_EQ(*names[0], links) << "a failed run";
+        EXPECT_EQ(contents[0], "none");
+      } else {
+        EXPECT_EQ(names[0], names[1]);
+        EXPECT_EQ(contents[0], "result");
+        EXPECT_EQ(contents[1], "result");
+      }
+    }
+  }
+}
+
+// Kernel settings files, which the kernel's own file systems (proc, sysfs, cgroup) report no
+// free blocks for, are written as ">" writes them, each setting to one of two twin targets
+// alike: an accepted value read back, a refused one refused for the same reason.
+TEST_F(FileSystemAgreement, KernelSettingsFiles) {
+  struct Value {
+    const char* args;   // zelvar's, making the value
+    std::string bytes;  // what the input holds
+  };
+  // Each target is made twice, once for each twin; a target that cannot be had is left out.
+  struct Target {
+    const char* what;
+    std::function<std::string(std::vector<std::function<void()>>&)> make;
+    std::vector<Value> values;
+  };
+  std::vector<testing_support::Running> sleepers;
+  const std::vector<Target> targets = {
+      {"a process's oom_score_adj",
+       [&](std::vector<std::function<void()>>&) {
+         sleepers.push_back(StartProgram("/bin/sleep", {"60"}));
+         return "/proc/" + std::to_string(sleepers.back().pid()) + "/oom_score_adj";
+       },
+       {{"-d -i -f IN", "MTAw"}, {"-e -i -f IN", "abc"}}},
+      {"a cgroup's pids.max",
+       [&](std::vector<std::function<void()>>& undo) -> std::string {
+         const std::string group = "/sys/fs/cgroup/pids/zelvartest" + std::to_string(::getpid()) +
+                                   "-" + std::to_string(undo.size());
+         if (::mkdir(group.c_str(), 0755) != 0) return "";
+         undo.push_back([group] { ::rmdir(group.c_str()); });
+         return group + "/pids.max";
+       },
+       {{"-d -i -f IN", "NQ=="}, {"-e -i -f IN", "max"}}},
+      {"a loop device's read_ahead_kb (sysfs)",
+       [&](std::vector<std::function<void()>>& undo) -> std::string {
+         const std::string image = input_.Path("loop" + std::to_string(undo.size()) + ".img");
+         std::ofstream(image).close();
+         std::filesystem::resize_file(image, 1 << 20);
+         const RunResult loop = RunProgram("/usr/sbin/losetup", {"-f", "--show", image});
+         if (loop.status != 0) return "";
+         const std::string device = loop.out.substr(0, loop.out.find('\n'));
+         undo.push_back([device] { Ran("/usr/sbin/losetup", {"-d", device}); });
+         return "/sys/block/" + device.substr(device.rfind('/') + 1) + "/queue/read_ahead_kb";
+       },
+       {{"-d -i -f IN", "MjU2"}, {"-e -i -f IN", "abc"}}},
+  };
+  for (const Target& target : targets) {
+    SCOPED_TRACE(target.what);
+    std::vector<std::function<void()>> undo;
+    std::string files[2] = {target.make(undo), target.make(undo)};
+    if (files[0].empty() || files[1].empty()) {
+      std::cout << "[ SKIPPED  ] " << target.what << ": cannot be made here\n";
+    } else {
+      for (const Value& value : target.values) {
+        SCOPED_TRACE(value.bytes);
+        Input(value.bytes, value.args);
+        Outcome got[2];
+        for (bool shell : {false, true}) {
+          const RunResult run = Write(shell, value.args, files[shell], "/");
+          std::ifstream in(files[shell]);
+          std::string now;
+          std::getline(in, now);
+          got[shell] = {ReasonOf(run), now};
+        }
+        EXPECT_EQ(got[0], got[1]);
+      }
+    }
+    for (auto step = undo.rbegin(); step != undo.rend(); ++step) (*step)();
+  }
+}
+
+}  // namespace
