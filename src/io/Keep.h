@@ -32,8 +32,12 @@ std::error_code WithinSizeLimit(off_t end);
 
 // MakeRoom makes sure that size bytes written into file from its start, its old content given up
 // as they go, fit: within the file-size limit (EFBIG) and the space of its file system (ENOSPC,
-// EDQUOT), taken beforehand where the file system can reserve it and else estimated from the free
-// blocks and those the old content holds. Nothing of the file's content is touched.
+// EDQUOT). The blocks the file lacks are taken beforehand where the file system can reserve them
+// (its holes and past its end; blocks it shares with another file are made its own first); on a
+// copy-on-write file system (btrfs) the whole size must be free besides what the file holds;
+// elsewhere the blocks are counted against the free ones and those the old content holds, with
+// ext2's mapping blocks. A refused reservation is given back. Nothing of the file's content is
+// touched, and no flag ">" would not set is left on it.
 std::error_code MakeRoom(int file, off_t size);
 
 }  // namespace zelvar::io

@@ -511,4 +511,134 @@ TEST_F(FileSystemAgreement, KernelSettingsFiles) {
   }
 }
 
+// Full disks: FILE of two links (so copied into, never renamed onto) on a disk left with little
+// room. Where the result fits once the old content is given back, it is written, as by ">";
+// where it cannot be written whole, ">" leaves part of it and zelvar the old content, with the
+// disk as free as before and no flag ">" would not set (XFS's "prealloc"). On btrfs every block
+// written over goes to a new one: a copy into FILE needs the whole result's room besides FILE's.
+TEST_F(FileSystemAgreement, FullDisks) {
+  struct Row {
+    const char* what;
+    const char* kind;
+    std::size_t old;        // FILE's bytes
+    bool shared;            // FILE is a reflinked copy of another file
+    std::uint64_t keepKiB;  // what the disk has free then
+    const char* args;       // the operation, of IN
+    std::size_t input;      // IN's random bytes (for -d, their Base64 text is IN)
+    Outcome zelvar;
+    std::optional<Outcome> shell;  // nothing: as zelvar
+  };
+  const Outcome kResult{"", "result"};
+  const Outcome kRefused{"No space left on device", "old"};
+  const Outcome kPart{"No space left on device", "part of the result"};
+  const Row rows[] = {
+      {"ext4, the result cannot fit", "ext4", 1 << 20, false, 512, "-e -i -f IN", 2 << 20, kRefused,
+       kPart},
+      {"ext4, the result fits once the old content goes", "ext4", 3 << 20, false, 1024,
+       "-d -i -f IN", 3500 << 10, kResult, std::nullopt},
+      {"XFS, the result fits once the old content goes", "xfs", 4 << 20, false, 1024, "-d -i -f IN",
+       4500 << 10, kResult, std::nullopt},
+      {"XFS, room to spare", "xfs", 1 << 20, false, 4096, "-d -i -f IN", 1536 << 10, kResult,
+       std::nullopt},
+      {"XFS, the result cannot fit", "xfs", 1 << 20, false, 512, "-e -i -f IN", 2 << 20, kRefused,
+       kPart},
+      {"XFS, blocks shared with a reflinked copy", "xfs-reflink", 3 << 20, true, 1024,
+       "-d -i -f IN", 3 << 20, kRefused, kPart},
+      {"btrfs, the result fits beside the old content", "btrfs", 1 << 20, false, 4096,
+       "-d -i -f IN", 1536 << 10, kResult, std::nullopt},
+      {"btrfs, the result fits only once the old content goes", "btrfs", 3 << 20, false, 2048,
+       "-d -i -f IN", 3 << 20, kRefused, kResult},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string bytes = RandomBytes(row.input, 6);
+    const bool decode = std::string(row.args).find("-d") == 0;
+    const std::string result = Input(decode ? zelvar::base64::Encode(bytes) : bytes, row.args);
+    const std::string old = RandomBytes(row.old, 8);
+    Both both(row.kind, 16);
+    SKIP_UNLESS_OK(both);
+    std::string flags[2];
+    for (bool shell : {false, true}) {
+      const Disk& disk = both.For(shell);
+      disk.Write(row.shared ? "g" : "f", old);
+      if (row.shared) {
+        ASSERT_TRUE(Ran("/usr/bin/cp", {"--reflink=always", disk.Path("g"), disk.Path("f")}));
+      }
+      ASSERT_EQ(::link(disk.Path("f").c_str(), disk.Path("other").c_str()), 0);
+      disk.Fill(row.keepKiB);
+      const std::uint64_t free = disk.FreeBlocks();
+      struct stat before {};
+      ASSERT_EQ(::stat(disk.Path("f").c_str(), &before), 0);
+      const RunResult run = Write(shell, row.args, "f", disk.root());
+      const Outcome got{ReasonOf(run), ContentOf(disk.Path("f"), result, old)};
+      EXPECT_EQ(got, shell ? row.shell.value_or(row.zelvar) : row.zelvar) << shell;
+      if (!shell && got == kRefused) {
+        struct stat after {};
+        ASSERT_EQ(::stat(disk.Path("f").c_str(), &after), 0);
+        EXPECT_EQ(disk.FreeBlocks(), free) << "what a refused run reserved is given back";
+        EXPECT_EQ(after.st_blocks, before.st_blocks);
+      }
+      if (std::string(row.kind).find("xfs") == 0) {
+        const std::string line =
+            RunProgram("/usr/sbin/xfs_io", {"-r", "-c", "lsattr", disk.Path("f")}).out;
+        flags[shell] = line.substr(0, line.find(' '));
+      }
+      std::set<std::string> names = Listing(disk.root());
+      names.erase("lost+found");
+      EXPECT_EQ(names, (std::set<std::string>{row.shared ? "g" : "f", "f", "fill", "other"}))
+          << shell;
+    }
+    EXPECT_EQ(flags[0], flags[1]) << "XFS flags";
+  }
+}
+
+// ext2 at the boundary: a result of as many blocks as are free once FILE's go, with the blocks
+// that map them (indirect, double-indirect), is written, as ">" writes it; one block more cannot
+// be written whole.
+TEST_F(FileSystemAgreement, Ext2AtTheBoundary) {
+  // Blocks is the blocks d data blocks of 1 KiB take on ext2: 12 mapped by the inode, then 256
+  // by one indirect block, then 256 by each block the double-indirect block points to.
+  auto blocks = [](std::uint64_t d) {
+    std::uint64_t all = d;
+    if (d > 12) all += 1;
+    if (d > 12 + 256) all += 1 + (d - 12 - 256 + 255) / 256;
+    return all;
+  };
+  for (const int more : {0, 1}) {
+    SCOPED_TRACE(more ? "one block more" : "exactly the room");
+    Both both("ext2", 8);
+    SKIP_UNLESS_OK(both);
+    std::uint64_t room[2];
+    for (bool shell : {false, true}) {
+      const Disk& disk = both.For(shell);
+      disk.Write("f", "old");
+      ASSERT_EQ(::link(disk.Path("f").c_str(), disk.Path("other").c_str()), 0);
+      disk.Fill(400);
+      struct stat st {};
+      ASSERT_EQ(::stat(disk.Path("f").c_str(), &st), 0);
+      room[shell] = disk.FreeBlocks() + static_cast<std::uint64_t>(st.st_blocks) / 2;
+    }
+    ASSERT_EQ(room[0], room[1]);
+    std::uint64_t d = 0;
+    while (blocks(d + 1) <= room[0]) ++d;
+    ASSERT_GT(d, 12u + 256u) << "the result must reach the double-indirect blocks";
+    const std::string result =
+        Input(zelvar::base64::Encode(RandomBytes((d + static_cast<std::uint64_t>(more)) * 1024, 9)),
+              "-d -i -f IN");
+    Outcome got[2];
+    for (bool shell : {false, true}) {
+      const Disk& disk = both.For(shell);
+      const RunResult run = Write(shell, "-d -i -f IN", "f", disk.root());
+      got[shell] = {ReasonOf(run), ContentOf(disk.Path("f"), result, "old")};
+    }
+    if (more) {
+      EXPECT_EQ(got[1], (Outcome{"No space left on device", "part of the result"}));
+      EXPECT_EQ(got[0], (Outcome{"No space left on device", "old"}));
+    } else {
+      EXPECT_EQ(got[1], (Outcome{"", "result"}));
+      EXPECT_EQ(got[0], got[1]);
+    }
+  }
+}
+
 }  // namespace
