@@ -318,7 +318,27 @@ std::error_code OutputFile::Commit() {
 
 std::error_code OutputFile::PlaceStaged() {
   if (!Replace()) return {};
+  bool rebound = false;
+  if (std::error_code error = Rebind(rebound)) return error;
+  if (rebound && !Replace()) return {};
   return CopyStaged();
+}
+
+std::error_code OutputFile::Rebind(bool& rebound) {
+  rebound = false;
+  struct stat now;
+  if (::fstat(file_.Get(), &now) != 0) return LastError();
+  if (now.st_nlink != 0 || !S_ISREG(now.st_mode)) return {};
+  const std::error_code gone = std::make_error_code(std::errc::no_such_file_or_directory);
+  Fd file(::openat(folder_.Get(), base_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+  struct stat st;
+  if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return gone;
+  // The file is another run's: it is no longer this run's to remove.
+  file_ = std::move(file);
+  opened_ = st;
+  created_ = false;
+  rebound = true;
+  return {};
 }
 
 std::error_code OutputFile::Replace() {
@@ -400,6 +420,10 @@ std::error_code OutputFile::PlaceHeld() {
   if (descriptor_ == 1) {
     // What this process wrote there before goes first.
     if (std::error_code error = StandardOutput().Flush()) return error;
+  }
+  bool rebound = false;
+  if (descriptor_ < 0) {
+    if (std::error_code error = Rebind(rebound)) return error;
   }
   const int to = descriptor_ >= 0 ? descriptor_ : file_.Get();
   struct stat st;

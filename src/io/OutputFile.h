@@ -79,6 +79,11 @@ class OutputFile {
   // temporary name then holds), renamed onto it, or not at all.
   enum class Placement { kTraded, kRenamed, kNot };
   Placement Place(const std::string& name, const struct stat& carried);
+  // Rebind takes, where the file opened has lost its last name (another run put its own result
+  // in its place), the file the name holds now for the target, as the last writer to finish
+  // wins with any writer that renames; it fails with ENOENT where the name holds no regular
+  // file, opened without following a link. rebound tells whether it did.
+  std::error_code Rebind(bool& rebound);
   std::error_code CopyStaged();
   std::error_code PlaceHeld();
 

@@ -641,4 +641,118 @@ TEST_F(FileSystemAgreement, Ext2AtTheBoundary) {
   }
 }
 
+// ChildOf is the one child of process pid, once it has one (within seconds), or -1.
+pid_t ChildOf(pid_t pid, int seconds) {
+  const std::string list =
+      "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  for (int i = 0; i < seconds * 100; ++i) {
+    std::ifstream in(list);
+    pid_t child = -1;
+    if (in >> child) return child;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// A decode of a file that grows while it is read (a download still being written) to standard
+// output decodes the text its check accepted, all of it and nothing past it; to a file, whose
+// result is held back whole, the text it grew to is refused and nothing written. The file grows
+// while strace holds the decode's first read of it back.
+TEST_F(FileSystemAgreement, ADecodeOfAFileThatGrows) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is missing";
+  std::string bytes = RandomBytes(100000, 12);
+  // Standard output ends a decode at its first zero byte.
+  for (char& c : bytes) c = c == '\0' ? 'z' : c;
+  const std::string text = zelvar::base64::Encode(bytes);
+  for (const bool toFile : {false, true}) {
+    SCOPED_TRACE(toFile ? "to a file" : "to standard output");
+    TempDir dir;
+    const std::string in = dir.Write("in.b64", text);
+    std::vector<std::string> args = {"-f",         "-o", "/dev/null",
+                                     "-P",         in,   "-e",
+                                     "trace=read", "-e", "inject=read:delay_enter=2s:when=1",
+                                     kExe,         "-d", "-i",
+                                     "-f",         in};
+    if (toFile) args.insert(args.end(), {"-o", "-f", "out"});
+    RunOptions options{dir.path()};
+    options.timeoutSeconds = 30;
+    auto run = StartProgram("/usr/bin/strace", args, options);
+    const pid_t zelvar = ChildOf(run.pid(), 10);
+    ASSERT_GT(zelvar, 0);
+    // The decode's first read of the text is being held back once a thread of the run is in a
+    // read.
+    bool held = false;
+    for (int i = 0; i < 1000 && !held; ++i) {
+      std::error_code error;
+      for (const auto& task : std::filesystem::directory_iterator(
+               "/proc/" + std::to_string(zelvar) + "/task", error)) {
+        std::ifstream call(task.path() / "syscall");
+        std::string number;
+        held = held || ((call >> number) && number == "0");
+      }
+      if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(held);
+    std::ofstream(in, std::ios::app) << "QUJD\r\nQQ";
+    const RunResult ended = run.Finish();
+    if (toFile) {
+      // A file is written only once the whole decode is accepted: the text it had grown to is
+      // refused, and the file never made.
+      EXPECT_EQ(ended.err, "zelvar: " + in +
+                               ": not valid Base64 (its length without line breaks is not a "
+                               "multiple of 4)\n");
+      EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in.b64"}));
+    } else {
+      EXPECT_EQ(ended.status, 0) << ended.err;
+      EXPECT_EQ(ended.err, "");
+      EXPECT_TRUE(ended.out == bytes + "\n") << ended.out.size();
+    }
+  }
+}
+
+// Two runs writing one file at once, each reading a FIFO the test feeds: the one that finishes
+// last wins, as with any writer that renames, and no run exits 0 with a result that no name
+// reaches. The file is made beside and renamed (a plain file), or copied into (two links).
+TEST_F(FileSystemAgreement, TwoRunsAtOnce) {
+  const std::string inputs[2] = {RandomBytes(300000, 13), RandomBytes(300000, 14)};
+  std::string results[2];
+  for (int i = 0; i < 2; ++i) results[i] = Input(inputs[i], "-e -i -f IN");
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "two links" : "one link");
+    TempDir dir;
+    dir.Write("f", "old");
+    if (linked) {
+      ASSERT_EQ(::link(dir.Path("f").c_str(), dir.Path("other").c_str()), 0);
+    }
+    std::vector<testing_support::Running> runs;
+    int feeds[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string fifo = dir.Path("in" + std::to_string(i));
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+      RunOptions options{dir.path()};
+      options.timeoutSeconds = 30;
+      runs.push_back(StartProgram(kExe, {"-e", "-i", "-f", fifo, "-o", "-f", "f"}, options));
+      feeds[i] = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(feeds[i], 0);
+      ASSERT_EQ(::write(feeds[i], inputs[i].data(), inputs[i].size()),
+                static_cast<ssize_t>(inputs[i].size()));
+      ASSERT_TRUE(testing_support::WaitForFileIn(runs[i].pid(), dir.path(), fifo, 10));
+    }
+    // The second run finishes first, the first last.
+    ::close(feeds[1]);
+    const RunResult second = runs[1].Finish();
+    EXPECT_EQ(second.status, 0) << second.err;
+    ::close(feeds[0]);
+    const RunResult last = runs[0].Finish();
+    if (last.status == 0) {
+      EXPECT_TRUE(ReadFile(dir.Path("f")) == results[0]) << "the last run exits 0: its result";
+    } else {
+      EXPECT_TRUE(ReadFile(dir.Path("f")) == results[1]) << last.err;
+    }
+    std::set<std::string> names = {"f", "in0", "in1"};
+    if (linked) names.insert("other");
+    EXPECT_EQ(Listing(dir.path()), names);
+  }
+}
+
 }  // namespace
