@@ -110,6 +110,11 @@ std::error_code ReadAttributes(int fd, Attributes& attributes) {
   return {};
 }
 
+// KeepsAttributes tells whether the file system of fd keeps extended attributes.
+bool KeepsAttributes(int fd) {
+  return ::flistxattr(fd, nullptr, 0) >= 0 || errno != ENOTSUP;
+}
+
 // kStorageFlags tell how a file system lays an inode out, not what its user chose; they follow
 // the content (a ">" that grows a file may change them) and are not carried.
 constexpr int kStorageFlags = FS_INDEX_FL | FS_HUGE_FILE_FL | FS_EXTENT_FL | FS_EA_INODE_FL |
@@ -146,11 +151,25 @@ std::error_code CarryFlags(int file, int staged) {
   if (std::error_code error = Kept(file, FS_IOC_FSGETXATTR, of, fileHas)) return error;
   if (std::error_code error = Kept(staged, FS_IOC_FSGETXATTR, to, stagedHas)) return error;
   if (fileHas != stagedHas) return kCannot;
-  if (fileHas && of.fsx_projid != to.fsx_projid) {
+  if (!fileHas) return {};
+  // The project, every flag the user chose (XFS's nodefrag, filestream, ...; "prealloc" and
+  // "has attributes" follow the content) and the extent size hints.
+  constexpr unsigned kFollowContent = FS_XFLAG_PREALLOC | FS_XFLAG_HASATTR;
+  auto same = [&] {
+    return of.fsx_projid == to.fsx_projid && of.fsx_extsize == to.fsx_extsize &&
+           of.fsx_cowextsize == to.fsx_cowextsize &&
+           (of.fsx_xflags & ~kFollowContent) == (to.fsx_xflags & ~kFollowContent);
+  };
+  if (!same()) {
     to.fsx_projid = of.fsx_projid;
-    if (::ioctl(staged, FS_IOC_FSSETXATTR, &to) != 0) return LastError();
-    if (::ioctl(staged, FS_IOC_FSGETXATTR, &to) != 0 || of.fsx_projid != to.fsx_projid)
+    to.fsx_extsize = of.fsx_extsize;
+    to.fsx_cowextsize = of.fsx_cowextsize;
+    to.fsx_xflags = (to.fsx_xflags & kFollowContent) | (of.fsx_xflags & ~kFollowContent);
+    // A hint XFS takes only on a file without blocks is refused here: the file is copied into.
+    if (::ioctl(staged, FS_IOC_FSSETXATTR, &to) != 0 ||
+        ::ioctl(staged, FS_IOC_FSGETXATTR, &to) != 0 || !same()) {
       return kCannot;
+    }
   }
   return {};
 }
@@ -166,6 +185,9 @@ std::error_code CarryOver(int file, const struct stat& st, int staged) {
   if (::fchown(staged, st.st_uid, st.st_gid) != 0) return LastError();
   Attributes kept, made;
   if (std::error_code error = ReadAttributes(file, kept)) return error;
+  // trusted.* attributes are listed only to a writer with CAP_SYS_ADMIN: where the file
+  // system keeps attributes, another may have some this one cannot see, nor carry.
+  if (!HasCapability(CAP_SYS_ADMIN) && KeepsAttributes(file)) return kCannot;
   kept.erase("security.capability");
   if (std::error_code error = ReadAttributes(staged, made)) return error;
   // What the staged file took from its folder (a default ACL, above all) goes first.

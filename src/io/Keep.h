@@ -12,8 +12,10 @@ namespace zelvar::io {
 // CarryOver gives staged exactly what file (whose status is st) keeps when the shell's ">"
 // writes it: its owner and group; its extended attributes, ACLs among them, and no others (an ACL
 // or label staged took from its folder goes), but for the file capabilities that any write drops;
-// its inode flags and project; and its mode, less the set-user-ID and set-group-ID bits the
-// kernel drops for this writer. It fails when any of that cannot be given exactly, as read back.
+// its inode flags, XFS's flags and extent size hints, and its project; and its mode, less the
+// set-user-ID and set-group-ID bits the kernel drops for this writer. It fails when any of that
+// cannot be given exactly, as read back, and where the writer cannot see all of it: without
+// CAP_SYS_ADMIN, trusted.* attributes are hidden from it.
 std::error_code CarryOver(int file, const struct stat& st, int staged);
 
 // RenameKeepsPlace tells whether a file renamed onto the name of file in folder lands where the

@@ -755,4 +755,68 @@ TEST_F(FileSystemAgreement, TwoRunsAtOnce) {
   }
 }
 
+// What ">" keeps and the writer cannot see or may not know of is kept: a trusted.* attribute
+// (listed only to root) on a user's plain file of one link; on XFS, flags and extent size hints
+// (xfs_io's lsattr, extsize, cowextsize), set on the file while it was empty; and a copy into a
+// file of two links leaves no flag ">" does not set.
+TEST_F(FileSystemAgreement, WhatTheWriterCannotSee) {
+  const std::string result = Input(RandomBytes(40000, 15), "-e -i -f IN");
+  const std::string old = RandomBytes(20000, 16);
+  struct Case {
+    const char* what;
+    const char* kind;
+    Who who;
+    bool linked;
+    std::vector<std::string> set;  // xfs_io commands on the empty file
+  };
+  const Case cases[] = {
+      {"ext4, a trusted attribute, the user writes", "ext4", Who::User, false, {}},
+      {"XFS, a trusted attribute, the user writes", "xfs", Who::User, false, {}},
+      {"XFS, flags and hints",
+       "xfs-reflink",
+       Who::Root,
+       false,
+       {"chattr +fS", "extsize 65536", "cowextsize 131072"}},
+      {"XFS, flags and hints, two links",
+       "xfs-reflink",
+       Who::Root,
+       true,
+       {"chattr +f", "extsize 65536"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Both both(c.kind, 16);
+    SKIP_UNLESS_OK(both);
+    std::string seen[2];
+    for (bool shell : {false, true}) {
+      const Disk& disk = both.For(shell);
+      const std::string f = disk.Path("f");
+      disk.Write("f", "");
+      for (const std::string& command : c.set) {
+        ASSERT_TRUE(Ran("/usr/sbin/xfs_io", {"-c", command, f})) << command;
+      }
+      disk.Write("f", old);
+      if (c.linked) {
+        ASSERT_EQ(::link(f.c_str(), disk.Path("other").c_str()), 0);
+      }
+      ASSERT_EQ(::setxattr(f.c_str(), "trusted.zelvar", "kept", 4, 0), 0);
+      ASSERT_EQ(::chown(f.c_str(), ids_.at(c.who).uid, ids_.at(c.who).gid), 0);
+      const RunResult run = Write(shell, "-e -i -f IN", "f", disk.root(), c.who);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(ContentOf(f, result, old), "result") << shell;
+      char value[16] = {};
+      const ssize_t n = ::getxattr(f.c_str(), "trusted.zelvar", value, sizeof value);
+      seen[shell] = "trusted.zelvar=" + std::string(value, n > 0 ? static_cast<std::size_t>(n) : 0);
+      if (std::string(c.kind).find("xfs") == 0) {
+        for (const char* query : {"lsattr", "extsize", "cowextsize"}) {
+          const std::string line = RunProgram("/usr/sbin/xfs_io", {"-r", "-c", query, f}).out;
+          seen[shell] += " " + line.substr(0, line.find(' '));
+        }
+      }
+    }
+    EXPECT_EQ(seen[1].substr(0, 19), "trusted.zelvar=kept") << "the shell";
+    EXPECT_EQ(seen[0], seen[1]);
+  }
+}
+
 }  // namespace
