@@ -374,7 +374,7 @@ std::error_code RoomToCopyOver(int file, const struct stat& st, off_t size, std:
 
 }  // namespace
 
-std::error_code MakeRoom(int file, off_t size) {
+std::error_code MakeRoom(int file, off_t size, int source) {
   if (std::error_code error = WithinSizeLimit(size)) return error;
   if (size <= 0) return {};
   struct stat st;
@@ -384,6 +384,10 @@ std::error_code MakeRoom(int file, off_t size) {
   int flags = 0;
   if (fs.f_type == BTRFS_SUPER_MAGIC &&
       !(::ioctl(file, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_NOCOW_FL))) {
+    // A copy from a file of the same btrfs shares its blocks (the kernel clones them) and
+    // writes almost none.
+    struct stat from;
+    if (source >= 0 && ::fstat(source, &from) == 0 && from.st_dev == st.st_dev) return {};
     return RoomToCopyOver(file, st, size, block);
   }
   std::error_code error = Unshare(file, std::min(size, st.st_size));

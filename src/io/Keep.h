@@ -39,7 +39,8 @@ std::error_code WithinSizeLimit(off_t end);
 // copy-on-write file system (btrfs) the whole size must be free besides what the file holds;
 // elsewhere the blocks are counted against the free ones and those the old content holds, with
 // ext2's mapping blocks. A refused reservation is given back. Nothing of the file's content is
-// touched, and no flag ">" would not set is left on it.
-std::error_code MakeRoom(int file, off_t size);
+// touched, and no flag ">" would not set is left on it. source, when given, is the file the
+// bytes are copied from by the kernel, which a copy-on-write file system shares blocks with.
+std::error_code MakeRoom(int file, off_t size, int source = -1);
 
 }  // namespace zelvar::io

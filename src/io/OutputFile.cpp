@@ -406,7 +406,7 @@ std::error_code OutputFile::CopyStaged() {
   struct stat st;
   if (::fstat(staged_.Get(), &st) != 0) return LastError();
   SignalsHeld held;
-  if (std::error_code error = MakeRoom(file_.Get(), st.st_size)) return error;
+  if (std::error_code error = MakeRoom(file_.Get(), st.st_size, staged_.Get())) return error;
   // From here a failure that no check foresaw (a write error, a full disk on a file system that
   // can only estimate) may leave a file that existed before partly written.
   partlyWritten_ = !created_;

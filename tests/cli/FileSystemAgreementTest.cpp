@@ -527,6 +527,8 @@ TEST_F(FileSystemAgreement, FullDisks) {
     std::size_t input;      // IN's random bytes (for -d, their Base64 text is IN)
     Outcome zelvar;
     std::optional<Outcome> shell;  // nothing: as zelvar
+    Who who = Who::Root;           // who owns FILE and writes it
+    bool oneLink = false;          // FILE has no second link
   };
   const Outcome kResult{"", "result"};
   const Outcome kRefused{"No space left on device", "old"};
@@ -546,6 +548,9 @@ TEST_F(FileSystemAgreement, FullDisks) {
        "-d -i -f IN", 3 << 20, kRefused, kPart},
       {"btrfs, the result fits beside the old content", "btrfs", 1 << 20, false, 4096,
        "-d -i -f IN", 1536 << 10, kResult, std::nullopt},
+      // A user's file is copied into from the result made beside it, whose blocks it shares.
+      {"btrfs, a user's file of one link, room for the result beside", "btrfs", 2 << 20, false,
+       4096, "-d -i -f IN", 2 << 20, kResult, std::nullopt, Who::User, true},
       {"btrfs, the result fits only once the old content goes", "btrfs", 3 << 20, false, 2048,
        "-d -i -f IN", 3 << 20, kRefused, kResult},
   };
@@ -564,12 +569,15 @@ TEST_F(FileSystemAgreement, FullDisks) {
       if (row.shared) {
         ASSERT_TRUE(Ran("/usr/bin/cp", {"--reflink=always", disk.Path("g"), disk.Path("f")}));
       }
-      ASSERT_EQ(::link(disk.Path("f").c_str(), disk.Path("other").c_str()), 0);
+      if (!row.oneLink) {
+        ASSERT_EQ(::link(disk.Path("f").c_str(), disk.Path("other").c_str()), 0);
+      }
+      ASSERT_EQ(::chown(disk.Path("f").c_str(), ids_.at(row.who).uid, ids_.at(row.who).gid), 0);
       disk.Fill(row.keepKiB);
       const std::uint64_t free = disk.FreeBlocks();
       struct stat before {};
       ASSERT_EQ(::stat(disk.Path("f").c_str(), &before), 0);
-      const RunResult run = Write(shell, row.args, "f", disk.root());
+      const RunResult run = Write(shell, row.args, "f", disk.root(), row.who);
       const Outcome got{ReasonOf(run), ContentOf(disk.Path("f"), result, old)};
       EXPECT_EQ(got, shell ? row.shell.value_or(row.zelvar) : row.zelvar) << shell;
       if (!shell && got == kRefused) {
@@ -585,8 +593,9 @@ TEST_F(FileSystemAgreement, FullDisks) {
       }
       std::set<std::string> names = Listing(disk.root());
       names.erase("lost+found");
-      EXPECT_EQ(names, (std::set<std::string>{row.shared ? "g" : "f", "f", "fill", "other"}))
-          << shell;
+      std::set<std::string> want = {row.shared ? "g" : "f", "f", "fill"};
+      if (!row.oneLink) want.insert("other");
+      EXPECT_EQ(names, want) << shell;
     }
     EXPECT_EQ(flags[0], flags[1]) << "XFS flags";
   }
