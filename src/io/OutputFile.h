@@ -18,19 +18,23 @@ namespace zelvar::io {
 // OutputFile writes exactly the bytes given to the file of a name. The kernel opens the name
 // once, at Open, with every check it makes for the shell's ">" (rights, links and files in shared
 // sticky folders, running executables), so the result goes where ">" would write and is refused
-// with the same reason where ">" is; the name is never walked again. A name that did not exist
-// appears then, empty, and goes again if the run fails.
+// with the same reason where ">" is; the name is never walked again but for its last part, when
+// the file opened lost its last name to another writer's rename before Commit. A name that did
+// not exist appears then, empty, and goes again if the run fails (through a symbolic link that
+// led nowhere, the file the link names).
 //
 // A regular file is touched only by Commit, once the whole result is made beside it in an
-// unnamed file: the result takes the file's place whole when the name still names the file
-// opened, a regular file of one link that is not a mount point, in a folder that is not
-// append-only, and everything ">" would keep of it can be given to the result exactly (owner,
-// group, mode, extended attributes and ACLs, inode flags, project), as read at that moment;
-// otherwise (a link was followed, hard links, another owner, a folder that cannot be written, a
-// bind mount) it is copied into the file opened, which keeps its identity, once it is known to
-// fit (the file-size limit, the space), with every signal that would end the process held off
-// until the copy is done. A device, FIFO or socket is written as the bytes come, or only at
-// Commit when asked to. A name that leads to a descriptor the process was started with
+// unnamed file (or held back elsewhere, where the file system has none): the result takes the
+// file's place whole when the name still names the file opened, a regular file of one link that
+// is not a mount point, in a folder that is not append-only, and everything ">" would keep of it
+// can be seen and given to the result exactly (owner, group, mode, extended attributes and ACLs,
+// inode flags, XFS flags and hints, project), as read at that moment; otherwise (a link was
+// followed, hard links, another owner, a folder that cannot be written, a bind mount) it is
+// copied into the file opened, which keeps its identity, once it is known to fit (the file-size
+// limit, the space), with every signal that would end the process held off until the copy is
+// done. A device, FIFO, socket or kernel settings file (/proc, sysfs, cgroup) is written as the
+// bytes come, or only at Commit when asked to. A name that leads to a descriptor the process was
+// started with
 // (/dev/stdout, //dev/stdout, /proc/self/fd/1, ...) is written through that descriptor, in order
 // with the rest of its stream.
 class OutputFile {

@@ -828,4 +828,35 @@ TEST_F(FileSystemAgreement, WhatTheWriterCannotSee) {
   }
 }
 
+// SIGKILL while the result is being made (its input a FIFO that never ends) leaves FILE whole and
+// no name beside it, on a file system with unnamed files (ext4) and on one without (exFAT through
+// FUSE), where the result is held back elsewhere instead.
+TEST_F(FileSystemAgreement, SigkillWhileTheResultIsMade) {
+  const std::string input = RandomBytes(300000, 17);
+  for (const char* kind : {"ext4", "exfat"}) {
+    SCOPED_TRACE(kind);
+    Disk disk(kind, 8);
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    disk.Write("f", "old");
+    TempDir dir;
+    const std::string fifo = dir.Path("in");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    RunOptions options{disk.root()};
+    options.timeoutSeconds = 30;
+    auto run = StartProgram(kExe, {"-e", "-i", "-f", fifo, "-o", "-f", "f"}, options);
+    const int feed = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    ASSERT_EQ(::write(feed, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ASSERT_TRUE(testing_support::WaitForFileIn(run.pid(), disk.root(), "", 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(run.pid(), SIGKILL);
+    EXPECT_EQ(ReasonOf(run.Finish()), "signal 9");
+    ::close(feed);
+    std::set<std::string> names = Listing(disk.root());
+    names.erase("lost+found");
+    EXPECT_EQ(names, (std::set<std::string>{"f"}));
+    EXPECT_EQ(ReadFile(disk.Path("f")), "old");
+  }
+}
+
 }  // namespace
