@@ -677,11 +677,11 @@ TEST_F(FileSystemAgreement, ADecodeOfAFileThatGrows) {
     SCOPED_TRACE(toFile ? "to a file" : "to standard output");
     TempDir dir;
     const std::string in = dir.Write("in.b64", text);
-    std::vector<std::string> args = {"-f",         "-o", "/dev/null",
-                                     "-P",         in,   "-e",
-                                     "trace=read", "-e", "inject=read:delay_enter=2s:when=1",
-                                     kExe,         "-d", "-i",
-                                     "-f",         in};
+    // LeakSanitizer cannot run under ptrace.
+    std::vector<std::string> args = {
+        "-f", "-o", "/dev/null",  "-E", "ASAN_OPTIONS=detect_leaks=0",       "-P",
+        in,   "-e", "trace=read", "-e", "inject=read:delay_enter=2s:when=1", kExe,
+        "-d", "-i", "-f",         in};
     if (toFile) args.insert(args.end(), {"-o", "-f", "out"});
     RunOptions options{dir.path()};
     options.timeoutSeconds = 30;
@@ -695,9 +695,13 @@ TEST_F(FileSystemAgreement, ADecodeOfAFileThatGrows) {
       std::error_code error;
       for (const auto& task : std::filesystem::directory_iterator(
                "/proc/" + std::to_string(zelvar) + "/task", error)) {
+        // A read (0) of the text's file: its first argument, the descriptor, leads there.
         std::ifstream call(task.path() / "syscall");
-        std::string number;
-        held = held || ((call >> number) && number == "0");
+        std::string number, fd;
+        if (!(call >> number >> fd) || number != "0") continue;
+        const std::string link = "/proc/" + std::to_string(zelvar) + "/fd/" +
+                                 std::to_string(std::stoul(fd, nullptr, 16));
+        held = held || std::filesystem::read_symlink(link, error) == in;
       }
       if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
