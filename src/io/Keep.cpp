@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -310,11 +311,12 @@ std::error_code Reserve(int file, const struct stat& st, off_t size, std::uint64
   return {};
 }
 
-// Unshare makes the blocks of file's first end bytes that it shares with another file (a
-// reflinked copy, on XFS) its own: written over, they would each go to a new block, so their room
-// is taken now. Only the shared extents are asked for, as XFS reserves the whole range it is
-// given.
-std::error_code Unshare(int file, off_t end) {
+// ForEachExtent hands each extent of file's first end bytes that holds blocks to use, with the
+// part of it within them and whether the file shares it with another; it stops at use's first
+// error, and where the file system cannot tell its extents.
+std::error_code ForEachExtent(
+    int file, off_t end,
+    const std::function<std::error_code(std::uint64_t, std::uint64_t, bool)>& use) {
   constexpr unsigned kExtents = 64;
   std::vector<std::uint8_t> buffer(sizeof(fiemap) + kExtents * sizeof(fiemap_extent));
   auto* map = reinterpret_cast<fiemap*>(buffer.data());
@@ -326,18 +328,31 @@ std::error_code Unshare(int file, off_t end) {
     if (::ioctl(file, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0) return {};
     for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
       const fiemap_extent& extent = map->fm_extents[i];
-      if ((extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0) {
-        const std::uint64_t from = std::max<std::uint64_t>(extent.fe_logical, at);
-        const std::uint64_t to = std::min<std::uint64_t>(extent.fe_logical + extent.fe_length, end);
-        if (to > from && ::fallocate(file, FALLOC_FL_UNSHARE_RANGE | FALLOC_FL_KEEP_SIZE,
-                                     static_cast<off_t>(from), static_cast<off_t>(to - from)) != 0)
-          return LastError();
+      const std::uint64_t from = std::max<std::uint64_t>(extent.fe_logical, at);
+      const std::uint64_t to = std::min<std::uint64_t>(extent.fe_logical + extent.fe_length, end);
+      if (to > from) {
+        if (std::error_code error = use(from, to - from, extent.fe_flags & FIEMAP_EXTENT_SHARED))
+          return error;
       }
       at = extent.fe_logical + extent.fe_length;
       if (extent.fe_flags & FIEMAP_EXTENT_LAST) return {};
     }
   }
   return {};
+}
+
+// Unshare makes the blocks of file's first end bytes that it shares with another file (a
+// reflinked copy, on XFS) its own: written over, they would each go to a new block, so their room
+// is taken now. Only the shared extents are asked for, as XFS reserves the whole range it is
+// given.
+std::error_code Unshare(int file, off_t end) {
+  return ForEachExtent(file, end, [&](std::uint64_t at, std::uint64_t n, bool shared) {
+    if (!shared || ::fallocate(file, FALLOC_FL_UNSHARE_RANGE | FALLOC_FL_KEEP_SIZE,
+                               static_cast<off_t>(at), static_cast<off_t>(n)) == 0) {
+      return std::error_code();
+    }
+    return LastError();
+  });
 }
 
 // Count counts the blocks size bytes take, with those that map them on ext2, against the free
@@ -374,6 +389,28 @@ std::error_code RoomToCopyOver(int file, const struct stat& st, off_t size, std:
 
 }  // namespace
 
+bool CopiesOnWrite(int file) {
+  struct statfs fs;
+  int flags = 0;
+  return ::fstatfs(file, &fs) == 0 && fs.f_type == BTRFS_SUPER_MAGIC &&
+         !(::ioctl(file, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_NOCOW_FL));
+}
+
+std::error_code RoomOnceFreed(int file, off_t size) {
+  struct stat st;
+  struct statfs fs;
+  if (::fstat(file, &st) != 0 || ::fstatfs(file, &fs) != 0) return LastError();
+  std::uint64_t own = 0;
+  ForEachExtent(file, st.st_size, [&](std::uint64_t, std::uint64_t n, bool shared) {
+    if (!shared) own += n;
+    return std::error_code();
+  });
+  // What the file system keeps for its own records, which a copy-on-write one writes anew too.
+  const std::uint64_t margin = std::uint64_t{1} << 20;
+  const std::uint64_t free = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_bsize;
+  return static_cast<std::uint64_t>(size) + margin > free + own ? kNoRoom : std::error_code();
+}
+
 std::error_code MakeRoom(int file, off_t size, int source) {
   if (std::error_code error = WithinSizeLimit(size)) return error;
   if (size <= 0) return {};
@@ -381,9 +418,7 @@ std::error_code MakeRoom(int file, off_t size, int source) {
   struct statfs fs;
   if (::fstat(file, &st) != 0 || ::fstatfs(file, &fs) != 0) return {};
   const std::uint64_t block = fs.f_bsize ? static_cast<std::uint64_t>(fs.f_bsize) : 4096;
-  int flags = 0;
-  if (fs.f_type == BTRFS_SUPER_MAGIC &&
-      !(::ioctl(file, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_NOCOW_FL))) {
+  if (CopiesOnWrite(file)) {
     // A copy from a file of the same btrfs shares its blocks (the kernel clones them) and
     // writes almost none.
     struct stat from;

@@ -28,6 +28,14 @@ bool RenameKeepsPlace(int folder, int file);
 // request to the kernel, so it is written as ">" writes it, with no room to make.
 bool IsKernelInterface(int fd);
 
+// CopiesOnWrite tells whether file lies on a file system that writes every block written over to
+// a new one (btrfs, but for a file marked no-copy-on-write).
+bool CopiesOnWrite(int file);
+
+// RoomOnceFreed fails with ENOSPC unless size bytes fit, with a margin, in the free space and the
+// blocks file holds alone (not those it shares with a snapshot or a reflinked copy).
+std::error_code RoomOnceFreed(int file, off_t size);
+
 // WithinSizeLimit fails with EFBIG when a file written up to offset end would pass the file-size
 // limit (`ulimit -f`).
 std::error_code WithinSizeLimit(off_t end);

@@ -78,6 +78,21 @@ std::error_code CutTo(int fd, off_t size) {
   return ::ftruncate(fd, size) == 0 ? std::error_code() : LastError();
 }
 
+// HoldFile appends the first size bytes of fd to into.
+std::error_code HoldFile(int fd, off_t size, SpillBuffer& into) {
+  std::vector<char> piece(1 << 20);
+  for (off_t at = 0; at < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, 1 << 20));
+    const ssize_t got = ::pread(fd, piece.data(), want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got < 0 ? LastError() : std::make_error_code(std::errc::io_error);
+    if (std::error_code error = into.Append(piece.data(), static_cast<std::size_t>(got)))
+      return error;
+    at += got;
+  }
+  return {};
+}
+
 constexpr int kWrite = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC;
 
 // OpenByName opens base in folder, the last part of name, as the kernel opens it for ">", but
@@ -292,16 +307,7 @@ std::error_code OutputFile::Write(const char* data, std::size_t n) {
 // it took back.
 std::error_code OutputFile::HoldStaged() {
   held_ = std::make_unique<SpillBuffer>();
-  std::vector<char> piece(1 << 20);
-  for (off_t at = 0; at < stagedSize_;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(stagedSize_ - at, 1 << 20));
-    const ssize_t got = ::pread(staged_.Get(), piece.data(), want, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got < 0 ? LastError() : std::make_error_code(std::errc::io_error);
-    if (std::error_code error = held_->Append(piece.data(), static_cast<std::size_t>(got)))
-      return error;
-    at += got;
-  }
+  if (std::error_code error = HoldFile(staged_.Get(), stagedSize_, *held_)) return error;
   staged_ = Fd();
   return {};
 }
@@ -416,6 +422,41 @@ std::error_code OutputFile::CopyStaged() {
   return {};
 }
 
+std::error_code OutputFile::FreeFirst(off_t size) {
+  const int fd = file_.Get();
+  const std::error_code noRoom = std::make_error_code(std::errc::no_space_on_device);
+  struct stat st;
+  if (std::error_code error = RoomOnceFreed(fd, size)) return error;
+  if (::fstat(fd, &st) != 0) return LastError();
+  // The file was opened for writing only: its content is read through a second descriptor, which
+  // a writer who may not read it cannot have.
+  Fd reader(::open(ProcPath(fd).c_str(), O_RDONLY | O_CLOEXEC));
+  SpillBuffer old;
+  if (!reader.Valid() || HoldFile(reader.Get(), st.st_size, old)) return noRoom;
+  // From here the file holds neither its content nor the result until one is back.
+  partlyWritten_ = true;
+  if (::ftruncate(fd, 0) != 0) return LastError();
+  // The blocks given up are free once the file system commits them.
+  ::syncfs(fd);
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+    partlyWritten_ = false;
+    return {};
+  }
+  const std::error_code refused = LastError();
+  if (::ftruncate(fd, 0) != 0) return refused;
+  ::syncfs(fd);
+  off_t at = 0;
+  if (old.Replay([&](const char* data, std::size_t n) {
+        std::error_code written = WriteAll(fd, data, n, at);
+        at += static_cast<off_t>(n);
+        return written;
+      })) {
+    return refused;
+  }
+  partlyWritten_ = false;
+  return refused;
+}
+
 std::error_code OutputFile::PlaceHeld() {
   if (descriptor_ == 1) {
     // What this process wrote there before goes first.
@@ -438,7 +479,9 @@ std::error_code OutputFile::PlaceHeld() {
   if (regular) held.emplace();
   const off_t size = static_cast<off_t>(held_->Size());
   if (fromStart) {
-    if (std::error_code error = MakeRoom(to, size)) return error;
+    std::error_code error = MakeRoom(to, size);
+    if (error == std::errc::no_space_on_device && CopiesOnWrite(to)) error = FreeFirst(size);
+    if (error) return error;
   } else if (regular) {
     // A descriptor's file grows from its offset, or its end when it appends.
     const int flags = ::fcntl(to, F_GETFL);

@@ -90,6 +90,11 @@ class OutputFile {
   std::error_code Rebind(bool& rebound);
   std::error_code CopyStaged();
   std::error_code PlaceHeld();
+  // FreeFirst makes room, on a copy-on-write file system, for a result of size bytes that fits
+  // only once the file's own blocks are freed, as ">" frees them: its content is kept aside, the
+  // file emptied and the result's blocks reserved (written into for the first time, they take
+  // no new ones); refused, the file gets its content back.
+  std::error_code FreeFirst(off_t size);
 
   Reach reach_ = Reach::AsItComes;
   Fd folder_;                          // the folder part of the name, as the kernel found it

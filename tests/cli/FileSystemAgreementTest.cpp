@@ -552,7 +552,9 @@ TEST_F(FileSystemAgreement, FullDisks) {
       {"btrfs, a user's file of one link, room for the result beside", "btrfs", 2 << 20, false,
        4096, "-d -i -f IN", 2 << 20, kResult, std::nullopt, Who::User, true},
       {"btrfs, the result fits only once the old content goes", "btrfs", 3 << 20, false, 2048,
-       "-d -i -f IN", 3 << 20, kRefused, kResult},
+       "-d -i -f IN", 3 << 20, kResult, std::nullopt},
+      {"btrfs, the result cannot fit", "btrfs", 1 << 20, false, 1024, "-e -i -f IN", 3 << 20,
+       kRefused, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
