@@ -14,6 +14,7 @@ packages=(
   acl e2fsprogs gpg
   librhash-dev libxxhash-dev rhash xxhash b3sum  # the window's other digests, and their yardsticks
   hashdeep p7zip-full signify-openbsd nix-bin busybox  # the digest corpus's other tools
+  xfsprogs btrfs-progs dosfstools exfatprogs fusefat exfat-fuse fuse  # file systems tests write on
 )
 
 missing=()

@@ -18,7 +18,11 @@ struct Request {
   std::optional<ops::Operation> operation;
   std::string input;  // the input text, or the input file's name
   bool inputIsFile = false;
-  std::string outputName;  // empty: standard output
+  std::string outputName;
+  // Whether "-o -f" was followed by a name, an empty one among them (an unset variable in a
+  // script), which is opened as the shell's ">" opens it; without one the output is standard
+  // output.
+  bool outputIsFile = false;
 };
 
 // Scan reads the argument words in passes, each pass testing one current word against help,

@@ -85,7 +85,7 @@ int Perform(const Request& request, bool stdoutOpen) {
     // The line says that no operation was chosen, in place of a result: an output file is made
     // empty, standard output gets the line and its line end.
     io::StandardOutput().Write(kNoOperation.data(), kNoOperation.size());
-    if (!request.outputName.empty()) return Finish(ops::Save({}, request.outputName));
+    if (request.outputIsFile) return Finish(ops::Save({}, request.outputName));
     TextOutput output(stdoutOpen, false);
     if (std::error_code error = output.Commit())
       return Fail(ops::FailureText(output.Name(), error));
@@ -93,8 +93,7 @@ int Perform(const Request& request, bool stdoutOpen) {
   }
   const ops::Operation operation = *request.operation;
   const ops::Source source = SourceOf(request);
-  if (!request.outputName.empty())
-    return Finish(ops::RunToFile(operation, source, request.outputName));
+  if (request.outputIsFile) return Finish(ops::RunToFile(operation, source, request.outputName));
   // A result that may be refused at its end reaches standard output only once it is accepted.
   TextOutput output(stdoutOpen, ops::Describe(operation).heldUntilWhole);
   ops::ResultText text(operation, &output);

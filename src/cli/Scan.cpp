@@ -30,6 +30,8 @@ Request Scan(const std::vector<std::string>& words, const std::function<void()>&
     if (Is(word, "-o", "--output")) {
       word = read();
       if (word.empty()) break;
+      // A word that is there, empty or not, is the name; one past the last is no name.
+      request.outputIsFile = Is(word, "-f", "--file") && next < words.size();
       request.outputName = Is(word, "-f", "--file") ? read() : std::string();
     }
     if (Is(word, "-e", "--base64-encode")) request.operation = ops::Operation::Encode;

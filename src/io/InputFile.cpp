@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "io/Descriptors.h"
@@ -53,14 +54,29 @@ std::error_code Fill(char* out, std::size_t n, std::size_t& done, ReadOnce read)
   return {};
 }
 
+// Within is the most of n bytes from offset at that lie before end.
+std::size_t Within(std::size_t n, std::uint64_t at, std::uint64_t end) {
+  return at >= end ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(n, end - at));
+}
+
 }  // namespace
 
 std::error_code InputFile::Read(void* buffer, std::size_t n, std::size_t& got) {
-  return Fill(static_cast<char*>(buffer), n, got,
-              [&](char* to, std::size_t most, std::size_t) { return ::read(fd_.Get(), to, most); });
+  n = Within(n, read_, end_);
+  const std::error_code error =
+      Fill(static_cast<char*>(buffer), n, got,
+           [&](char* to, std::size_t most, std::size_t) { return ::read(fd_.Get(), to, most); });
+  read_ += got;
+  return error;
+}
+
+void InputFile::EndAt(std::uint64_t end) {
+  end_ = end;
+  size_ = end;
 }
 
 std::error_code InputFile::ReadAt(void* buffer, std::size_t n, std::uint64_t at, std::size_t& got) {
+  n = Within(n, at, end_);
   return Fill(static_cast<char*>(buffer), n, got,
               [&](char* to, std::size_t most, std::size_t done) {
                 return ::pread(fd_.Get(), to, most, static_cast<off_t>(at + done));

@@ -50,11 +50,17 @@ class InputFile {
   // threads may read one file this way at once.
   std::error_code ReadAt(void* buffer, std::size_t n, std::uint64_t at, std::size_t& got);
 
+  // EndAt makes a regular file, not yet read by Read, end at offset end for every read from now
+  // on (and Size say so): what a file that grows meanwhile gains past it is not read.
+  void EndAt(std::uint64_t end);
+
  private:
   Fd fd_;
   std::uint64_t size_ = 0;
   FileIdentity identity_;
   bool regular_ = false;
+  std::uint64_t end_ = UINT64_MAX;  // where reads stop
+  std::uint64_t read_ = 0;          // the bytes Read gave
 };
 
 // IsReadableFile tells whether name names an existing file that is not a directory.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "io/Descriptors.h"
@@ -63,6 +64,35 @@ bool Discards(const struct stat& st) {
   return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
 }
 
+// HoldsContent tells whether fd, of status st, is a regular file that keeps what is written to it
+// (not a kernel interface such as /proc/PID/oom_score_adj, written as a device is).
+bool HoldsContent(int fd, const struct stat& st) {
+  return S_ISREG(st.st_mode) && !IsKernelInterface(fd);
+}
+
+// CutTo makes fd size bytes long. A file of that size already is not asked: some drivers (FAT
+// through FUSE) refuse even a truncate that would change nothing.
+std::error_code CutTo(int fd, off_t size) {
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size == size) return {};
+  return ::ftruncate(fd, size) == 0 ? std::error_code() : LastError();
+}
+
+// HoldFile appends the first size bytes of fd to into.
+std::error_code HoldFile(int fd, off_t size, SpillBuffer& into) {
+  std::vector<char> piece(1 << 20);
+  for (off_t at = 0; at < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, 1 << 20));
+    const ssize_t got = ::pread(fd, piece.data(), want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got < 0 ? LastError() : std::make_error_code(std::errc::io_error);
+    if (std::error_code error = into.Append(piece.data(), static_cast<std::size_t>(got)))
+      return error;
+    at += got;
+  }
+  return {};
+}
+
 constexpr int kWrite = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC;
 
 // OpenByName opens base in folder, the last part of name, as the kernel opens it for ">", but
@@ -96,19 +126,16 @@ Fd OpenByName(int folder, const std::string& base, const std::string& name, int 
 }  // namespace
 
 OutputFile::~OutputFile() {
-  if (!stagedName_.empty()) {
-    ::unlinkat(folder_.Get(), stagedName_.c_str(), 0);
-    ForgetTemp(folder_.Get(), stagedName_);
-  }
   if (created_) {
     // A name this run made goes again unless it holds the result, and only while it names the
     // file made.
+    const int folder = MadeFolder();
     struct stat named;
-    if (!placed_ && ::fstatat(folder_.Get(), base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (!placed_ && ::fstatat(folder, madeName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         Same(named, opened_)) {
-      ::unlinkat(folder_.Get(), base_.c_str(), 0);
+      ::unlinkat(folder, madeName_.c_str(), 0);
     }
-    ForgetTemp(folder_.Get(), base_);
+    ForgetTemp(folder, madeName_);
   }
 }
 
@@ -120,7 +147,7 @@ std::error_code OutputFile::Open(const std::string& name, Reach reach,
   std::error_code error = made->Bind(name);
   if (!error && made->descriptor_ < 0) {
     const struct stat& st = made->opened_;
-    if (S_ISREG(st.st_mode)) {
+    if (HoldsContent(made->file_.Get(), st)) {
       error = made->UseRegular(st);
     } else if (reach == Reach::WhenWhole && !Discards(st)) {
       made->held_ = std::make_unique<SpillBuffer>();
@@ -153,6 +180,11 @@ std::error_code OutputFile::Bind(const std::string& name) {
   // shell's own, with every check it gets, but for descriptor links, which it leaves alone.
   file_ = OpenByName(folder_.Get(), base_, name, kWrite | O_EXCL);
   created_ = file_.Valid();
+  // A name that exists but leads nowhere is a dangling symbolic link: the open below makes the
+  // file it points to, which is this run's as well.
+  struct stat target;
+  const bool dangling = !created_ && errno == EEXIST &&
+                        ::fstatat(folder_.Get(), base_.c_str(), &target, 0) != 0 && errno == ENOENT;
   if (!created_) file_ = OpenByName(folder_.Get(), base_, name, kWrite);
   if (!file_.Valid()) {
     if (errno != ELOOP) return LastError();
@@ -163,8 +195,30 @@ std::error_code OutputFile::Bind(const std::string& name) {
     if (!file_.Valid()) return LastError();
   }
   if (::fstat(file_.Get(), &opened_) != 0) return LastError();
-  if (created_) RemoveOnSignal(folder_.Get(), base_, opened_.st_dev, opened_.st_ino);
+  madeName_ = base_;
+  if (dangling && S_ISREG(opened_.st_mode) && opened_.st_size == 0) MadeThroughLink();
+  if (created_) RemoveOnSignal(MadeFolder(), madeName_, opened_.st_dev, opened_.st_ino);
   return {};
+}
+
+void OutputFile::MadeThroughLink() {
+  // Where the kernel made the file: its folder and name, as the descriptor's link tells them.
+  char where[PATH_MAX];
+  const ssize_t n = ::readlink(ProcPath(file_.Get()).c_str(), where, sizeof where - 1);
+  if (n <= 0 || where[0] != '/') return;
+  const std::string path(where, static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  Fd folder(
+      ::open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat named;
+  const std::string base = path.substr(slash + 1);
+  if (!folder.Valid() || ::fstatat(folder.Get(), base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !Same(named, opened_)) {
+    return;
+  }
+  madeFolder_ = std::move(folder);
+  madeName_ = base;
+  created_ = true;
 }
 
 std::error_code OutputFile::BindLink(const std::string& name, bool& through) {
@@ -188,9 +242,10 @@ std::error_code OutputFile::UseDescriptor(int fd) {
   // What this process wrote to standard output goes before, should both reach the same file.
   if (fd != 1) StandardOutput().Flush();
   // A regular file behind the descriptor gets the result at its own offset, once it is whole.
-  if (S_ISREG(st.st_mode) || (reach_ == Reach::WhenWhole && !Discards(st))) {
+  const bool regular = HoldsContent(fd, st);
+  if (regular || (reach_ == Reach::WhenWhole && !Discards(st))) {
     held_ = std::make_unique<SpillBuffer>();
-    untilAccepted_ = !S_ISREG(st.st_mode);
+    untilAccepted_ = !regular;
   } else {
     WriteAsItComes(fd);
   }
@@ -221,10 +276,10 @@ std::error_code OutputFile::UseRegular(const struct stat& st) {
   struct stat named;
   if (::fstatat(folder_.Get(), base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
       Same(named, st) && st.st_nlink == 1 && RenameKeepsPlace(folder_.Get(), file_.Get())) {
+    // Where the folder's file system has no unnamed files, the result is held back: a named one
+    // beside FILE is what SIGKILL would leave there for the whole run (and through FUSE some
+    // drivers read it back as zeros).
     staged_ = Fd(::openat(folder_.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (!staged_.Valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      if (CreateNamedTemp(folder_.Get(), stagedName_, staged_)) stagedName_.clear();
-    }
     if (staged_.Valid()) return {};
   }
   held_ = std::make_unique<SpillBuffer>();
@@ -252,22 +307,8 @@ std::error_code OutputFile::Write(const char* data, std::size_t n) {
 // it took back.
 std::error_code OutputFile::HoldStaged() {
   held_ = std::make_unique<SpillBuffer>();
-  std::vector<char> piece(1 << 20);
-  for (off_t at = 0; at < stagedSize_;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(stagedSize_ - at, 1 << 20));
-    const ssize_t got = ::pread(staged_.Get(), piece.data(), want, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got < 0 ? LastError() : std::make_error_code(std::errc::io_error);
-    if (std::error_code error = held_->Append(piece.data(), static_cast<std::size_t>(got)))
-      return error;
-    at += got;
-  }
+  if (std::error_code error = HoldFile(staged_.Get(), stagedSize_, *held_)) return error;
   staged_ = Fd();
-  if (!stagedName_.empty()) {
-    ::unlinkat(folder_.Get(), stagedName_.c_str(), 0);
-    ForgetTemp(folder_.Get(), stagedName_);
-    stagedName_.clear();
-  }
   return {};
 }
 
@@ -283,7 +324,27 @@ std::error_code OutputFile::Commit() {
 
 std::error_code OutputFile::PlaceStaged() {
   if (!Replace()) return {};
+  bool rebound = false;
+  if (std::error_code error = Rebind(rebound)) return error;
+  if (rebound && !Replace()) return {};
   return CopyStaged();
+}
+
+std::error_code OutputFile::Rebind(bool& rebound) {
+  rebound = false;
+  struct stat now;
+  if (::fstat(file_.Get(), &now) != 0) return LastError();
+  if (now.st_nlink != 0 || !S_ISREG(now.st_mode)) return {};
+  const std::error_code gone = std::make_error_code(std::errc::no_such_file_or_directory);
+  Fd file(::openat(folder_.Get(), base_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+  struct stat st;
+  if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return gone;
+  // The file is another run's: it is no longer this run's to remove.
+  file_ = std::move(file);
+  opened_ = st;
+  created_ = false;
+  rebound = true;
+  return {};
 }
 
 std::error_code OutputFile::Replace() {
@@ -296,30 +357,20 @@ std::error_code OutputFile::Replace() {
       CarryOver(file_.Get(), now, staged_.Get())) {
     return cannot;
   }
-  std::string name = stagedName_;
-  if (name.empty()) {
-    // The unnamed file gets a short name beside the target, then takes the target's.
-    name = NewTempName();
-    RemoveOnSignal(folder, name);
-    if (::linkat(staged_.Get(), "", folder, name.c_str(), AT_EMPTY_PATH) != 0 &&
-        ::linkat(AT_FDCWD, ProcPath(staged_.Get()).c_str(), folder, name.c_str(),
-                 AT_SYMLINK_FOLLOW) != 0) {
-      ForgetTemp(folder, name);
-      return cannot;
-    }
-  }
-  // After a trade the temporary name holds the target's old file; after a failure, the result
-  // (a name made here goes now, one made at the start when the destructor runs).
-  const Placement placement = Place(name, now);
-  if (placement == Placement::kTraded || (placement == Placement::kNot && stagedName_.empty()))
-    ::unlinkat(folder, name.c_str(), 0);
-  if (placement == Placement::kNot) {
-    if (stagedName_.empty()) ForgetTemp(folder, name);
+  // The unnamed file gets a short name beside the target, then takes the target's.
+  const std::string name = NewTempName();
+  RemoveOnSignal(folder, name);
+  if (::linkat(staged_.Get(), "", folder, name.c_str(), AT_EMPTY_PATH) != 0 &&
+      ::linkat(AT_FDCWD, ProcPath(staged_.Get()).c_str(), folder, name.c_str(),
+               AT_SYMLINK_FOLLOW) != 0) {
+    ForgetTemp(folder, name);
     return cannot;
   }
+  // After a trade the temporary name holds the target's old file; after a failure, the result.
+  const Placement placement = Place(name, now);
+  if (placement != Placement::kRenamed) ::unlinkat(folder, name.c_str(), 0);
   ForgetTemp(folder, name);
-  stagedName_.clear();
-  return {};
+  return placement == Placement::kNot ? cannot : std::error_code();
 }
 
 OutputFile::Placement OutputFile::Place(const std::string& name, const struct stat& carried) {
@@ -361,14 +412,49 @@ std::error_code OutputFile::CopyStaged() {
   struct stat st;
   if (::fstat(staged_.Get(), &st) != 0) return LastError();
   SignalsHeld held;
-  if (std::error_code error = MakeRoom(file_.Get(), st.st_size)) return error;
+  if (std::error_code error = MakeRoom(file_.Get(), st.st_size, staged_.Get())) return error;
   // From here a failure that no check foresaw (a write error, a full disk on a file system that
   // can only estimate) may leave a file that existed before partly written.
   partlyWritten_ = !created_;
   if (std::error_code error = CopyAll(staged_.Get(), file_.Get(), st.st_size)) return error;
-  if (::ftruncate(file_.Get(), st.st_size) != 0) return LastError();
+  if (std::error_code error = CutTo(file_.Get(), st.st_size)) return error;
   partlyWritten_ = false;
   return {};
+}
+
+std::error_code OutputFile::FreeFirst(off_t size) {
+  const int fd = file_.Get();
+  const std::error_code noRoom = std::make_error_code(std::errc::no_space_on_device);
+  struct stat st;
+  if (std::error_code error = RoomOnceFreed(fd, size)) return error;
+  if (::fstat(fd, &st) != 0) return LastError();
+  // The file was opened for writing only: its content is read through a second descriptor, which
+  // a writer who may not read it cannot have.
+  Fd reader(::open(ProcPath(fd).c_str(), O_RDONLY | O_CLOEXEC));
+  SpillBuffer old;
+  if (!reader.Valid() || HoldFile(reader.Get(), st.st_size, old)) return noRoom;
+  // From here the file holds neither its content nor the result until one is back.
+  partlyWritten_ = true;
+  if (::ftruncate(fd, 0) != 0) return LastError();
+  // The blocks given up are free once the file system commits them.
+  ::syncfs(fd);
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+    partlyWritten_ = false;
+    return {};
+  }
+  const std::error_code refused = LastError();
+  if (::ftruncate(fd, 0) != 0) return refused;
+  ::syncfs(fd);
+  off_t at = 0;
+  if (old.Replay([&](const char* data, std::size_t n) {
+        std::error_code written = WriteAll(fd, data, n, at);
+        at += static_cast<off_t>(n);
+        return written;
+      })) {
+    return refused;
+  }
+  partlyWritten_ = false;
+  return refused;
 }
 
 std::error_code OutputFile::PlaceHeld() {
@@ -376,23 +462,33 @@ std::error_code OutputFile::PlaceHeld() {
     // What this process wrote there before goes first.
     if (std::error_code error = StandardOutput().Flush()) return error;
   }
+  bool rebound = false;
+  if (descriptor_ < 0) {
+    if (std::error_code error = Rebind(rebound)) return error;
+  }
   const int to = descriptor_ >= 0 ? descriptor_ : file_.Get();
   struct stat st;
   if (::fstat(to, &st) != 0) return LastError();
   // A descriptor's file takes the result at its own offset; a file opened by name from its
   // start, and then ends there.
-  const bool fromStart = descriptor_ < 0 && S_ISREG(st.st_mode);
-  SignalsHeld held;
+  const bool regular = HoldsContent(to, st);
+  const bool fromStart = descriptor_ < 0 && regular;
+  // Signals wait only where waiting keeps a file whole: a pipe's reader that is slow or stuck
+  // must not keep a run from being ended.
+  std::optional<SignalsHeld> held;
+  if (regular) held.emplace();
   const off_t size = static_cast<off_t>(held_->Size());
   if (fromStart) {
-    if (std::error_code error = MakeRoom(to, size)) return error;
-  } else if (S_ISREG(st.st_mode)) {
+    std::error_code error = MakeRoom(to, size);
+    if (error == std::errc::no_space_on_device && CopiesOnWrite(to)) error = FreeFirst(size);
+    if (error) return error;
+  } else if (regular) {
     // A descriptor's file grows from its offset, or its end when it appends.
     const int flags = ::fcntl(to, F_GETFL);
     const off_t offset = flags >= 0 && (flags & O_APPEND) ? st.st_size : ::lseek(to, 0, SEEK_CUR);
     if (std::error_code error = WithinSizeLimit((offset > 0 ? offset : 0) + size)) return error;
   }
-  partlyWritten_ = S_ISREG(st.st_mode) && !created_;
+  partlyWritten_ = regular && !created_;
   off_t at = fromStart ? 0 : -1;
   if (std::error_code error = held_->Replay([&](const char* data, std::size_t n) {
         std::error_code written = WriteAll(to, data, n, at);
@@ -401,7 +497,9 @@ std::error_code OutputFile::PlaceHeld() {
       })) {
     return error;
   }
-  if (fromStart && ::ftruncate(to, size) != 0) return LastError();
+  if (fromStart) {
+    if (std::error_code error = CutTo(to, size)) return error;
+  }
   partlyWritten_ = false;
   return {};
 }

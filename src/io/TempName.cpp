@@ -134,24 +134,6 @@ void ForgetTemp(int folder, const std::string& name) {
   }
 }
 
-std::error_code CreateNamedTemp(int folder, std::string& name, Fd& file) {
-  file = Fd();
-  for (int tries = 0; tries < 100; ++tries) {
-    name = NewTempName();
-    // The name is made known before the file exists, so that no moment leaves it behind.
-    RemoveOnSignal(folder, name);
-    Fd fd(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.Valid()) {
-      file = std::move(fd);
-      return {};
-    }
-    int why = errno;
-    ForgetTemp(folder, name);
-    if (why != EEXIST) return {why, std::generic_category()};
-  }
-  return std::make_error_code(std::errc::file_exists);
-}
-
 SignalsHeld::SignalsHeld() {
   const sigset_t held = EndingSignals();
   ::pthread_sigmask(SIG_BLOCK, &held, &old_);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Names that must not outlive a run: the short temporary names a result is linked in under
-// beside its target (and made under, on file systems that refuse unnamed files), and a target
-// the run created; each is removed if the process is interrupted.
+// beside its target, and a target the run created; each is removed if the process is
+// interrupted.
 
 #include <signal.h>
 #include <sys/types.h>
@@ -20,19 +20,16 @@ inline constexpr std::size_t kTempNameLength = 9;
 // NewTempName is a fresh random name for a temporary file (".zv" and six letters or digits).
 std::string NewTempName();
 
-// CreateNamedTemp creates a new empty file of a fresh temporary name in folder and gives its name
-// and the file, opened for writing (an empty Fd on failure); it is removed if a signal ends the
-// process before ForgetTemp.
-std::error_code CreateNamedTemp(int folder, std::string& name, Fd& file);
-
 // RemoveOnSignal has the file name in folder removed if a signal whose default action ends the
 // process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
-// SIGVTALRM, the real-time signals, ...) ends it before ForgetTemp; ForgetTemp ends that (the file was renamed or removed). With an
-// inode given, the name is removed only while it still names that file of that device.
+// SIGVTALRM, the real-time signals, ...) ends it before ForgetTemp; ForgetTemp ends that (the file
+// was renamed or removed). With an inode given, the name is removed only while it still names that
+// file of that device.
 void RemoveOnSignal(int folder, const std::string& name, dev_t device = 0, ino_t inode = 0);
 void ForgetTemp(int folder, const std::string& name);
 
-// SignalsHeld holds off those same signals for the calling thread while it lasts; one that arrives meanwhile takes effect when it goes.
+// SignalsHeld holds off those same signals for the calling thread while it lasts; one that arrives
+// meanwhile takes effect when it goes.
 class SignalsHeld {
  public:
   SignalsHeld();

@@ -68,13 +68,14 @@ Outcome Encode(const Source& source, Sink& sink, const Progress& progress) {
 }
 
 // Check tells whether the decoder will accept the text of file, a regular file not yet read: it
-// refuses only a text whose length, white space left out, is not a multiple of 4. Gives nothing
-// when there is no memory to check with.
+// refuses only a text whose length, white space left out, is not a multiple of 4. The file then
+// ends where the text checked ended, so that what the decode reads is what was accepted, however
+// the file grows meanwhile. Gives nothing when there is no memory to check with.
 std::optional<Outcome> Check(io::InputFile& file, const Progress& progress) {
   std::unique_ptr<char[]> piece(new (std::nothrow) char[kPiece]);
   if (!piece) return std::nullopt;
-  std::uint64_t characters = 0;
-  for (std::uint64_t at = 0;;) {
+  std::uint64_t characters = 0, at = 0;
+  for (;;) {
     if (progress.Cancelled()) return Outcome::Cancelled();
     std::size_t got = 0;
     if (std::error_code error = file.ReadAt(piece.get(), kPiece, at, got))
@@ -85,6 +86,7 @@ std::optional<Outcome> Check(io::InputFile& file, const Progress& progress) {
     if (got < kPiece) break;
   }
   if (characters % 4 != 0) return Outcome::Failed(Outcome::Where::Source, Refused());
+  file.EndAt(at);
   return Outcome();
 }
 
