@@ -11,6 +11,8 @@ packages=(
   qt6-image-formats-plugins libqt6svg6  # Qt reads WebP, TIFF, ... and SVG pictures through these
   desktop-file-utils appstream dpkg-dev groff-base strace valgrind coreutils time python3 git
   acl e2fsprogs gpg
+  nlohmann-json3-dev  # the pasted-text reader reads JSON with it
+  openssh-client curl python3-jwt python3-yaml python3-cryptography  # the pasted-text corpus's tools
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace zelvar::unwrap {
 
@@ -29,6 +30,50 @@ enum class Wrapping {
   MailPart,  // headers with Content-Transfer-Encoding: base64, a blank line, the body
   Basic,     // [Proxy-]Authorization: Basic token, or Basic token
   Jwt,       // header.payload.signature, URL-safe segments
+  Trimmed,   // the text itself, Base64 once what stands around or inside its lines is left out
+  Value,     // one value a structure holds (a field, a key's value, an element's text, a cell)
+  Values,    // several values a structure holds, each decoded and named, as one text
+  Words,     // MIME encoded words (=?charset?B?...?=), decoded and joined
+};
+
+// Place is where in a structure a value stood, which names it.
+enum class Place {
+  None,
+  Field,      // a field of a line, name its 1-based number
+  Option,     // the field after a command line's option, name the option
+  SshKey,     // the key blob of an ssh public key line, name its type, comment the rest
+  Key,        // the value of a key in a map (YAML, JSON, INI, headers), name the key
+  Element,    // an element's text in markup, name the element (and a plist's key)
+  Attribute,  // an attribute's value or a CSS url(), name the attribute
+  Cell,       // a cell of a table, name its column and row
+  Lines,      // a block of Base64 lines among others, name the lines
+};
+
+// LeftOut is what was left out of a text around its Base64, bits of a mask.
+enum LeftOut : unsigned {
+  kByteOrderMark = 1,  // the mark a text in UTF-8 may start with
+  kQuoteMarks = 2,     // the "> " of a quoted mail reply
+  kCurlMarks = 4,      // the "> ", "< " and "* " of curl -v
+  kSpaces = 8,         // white space inside or after the Base64
+};
+
+// Looks is what a text that holds no Base64 looks like instead.
+enum class Looks {
+  Unknown,
+  English,          // words of English
+  Words,            // words of text
+  Hex,              // a hexadecimal number, as digests are written
+  Uuid,             // 8-4-4-4-12 hexadecimal digits
+  Path,             // a file path
+  Url,              // a URL with no Base64 in it
+  QuotedPrintable,  // text with =XX escapes and soft line breaks
+};
+
+// Checksum is what an OpenPGP armor's "=XXXX" line says of its body.
+enum class Checksum {
+  None,     // no such line
+  Matches,  // the CRC-24 of the body is the one written
+  Differs,
 };
 
 // Read is what was read of a pasted text, for the note on its decode.
@@ -42,7 +87,27 @@ struct Read {
   bool json = false;       // Quoted: a JSON string, its escapes read
   bool encrypted = false;  // Pem: an encrypted key, with cipher, as its DEK-Info names it
   std::string cipher;
-  std::uint64_t blocks = 1;  // Pem: the blocks in the text, of which the first is decoded
+  std::uint64_t blocks = 1;            // Pem: the blocks in the text, of which the first is decoded
+  Checksum checksum = Checksum::None;  // Pem: an OpenPGP armor's checksum line
+  // MailPart: the parts in Base64 the text holds, of which the first is decoded.
+  std::uint64_t parts = 1;
+  // charset is what a mail part, a data: URL or encoded words name as their text's encoding;
+  // empty: none named.
+  std::string charset;
+  // Value, Values, and any wrapping that stood as a value: where it stood, its name (see Place),
+  // and the comment of an ssh key line. names are the names of Values in order; others how many
+  // values the structure holds besides the one decoded, which was chosen among them.
+  Place where = Place::None;
+  std::string name;
+  std::string comment;
+  std::vector<std::string> names;
+  std::uint64_t others = 0;
+  unsigned leftOut = 0;  // LeftOut bits
+  // None: what the text looks like instead of Base64, its characters (counted as characters, not
+  // bytes), and for Hex its digits.
+  Looks looks = Looks::Unknown;
+  std::uint64_t characters = 0;
+  std::uint64_t digits = 0;
   // The payload's alphabet: URL-safe, and without its padding.
   bool urlSafe = false;
   bool unpadded = false;
@@ -57,7 +122,9 @@ struct Read {
   std::uint64_t place = 0;
 
   // Says tells whether there is anything to tell: a wrapping, or characters outside the alphabet.
-  bool Says() const { return kind != Wrapping::None || ascii + beyond != 0; }
+  bool Says() const {
+    return kind != Wrapping::None || ascii + beyond != 0 || looks != Looks::Unknown;
+  }
 };
 
 // Unwrapped is Unwrap's answer. Its text may be a part of the pasted text itself, so that text
@@ -88,6 +155,17 @@ class Unwrapped {
 // bytes). Time and extra memory are linear in its size, and nothing is copied for a text with
 // no wrapping.
 Unwrapped Unwrap(std::string_view pasted);
+
+// Utf16 is how decoded bytes are text in UTF-16.
+struct Utf16 {
+  bool bigEndian = false;
+  bool mark = false;  // they start with the byte order mark
+};
+
+// Utf16Text tells whether bytes are text in UTF-16, as PowerShell's -EncodedCommand holds (little
+// endian, no mark): they start with the byte order mark and are whole code units, or, without it,
+// every other byte is zero and the rest are printable ASCII. Nothing for any other bytes.
+std::optional<Utf16> Utf16Text(std::string_view bytes);
 
 // GroupedCount writes n with a comma between groups of three digits, as the notes give counts:
 // "12,345".

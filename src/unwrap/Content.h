@@ -1,0 +1,31 @@
+#pragma once
+
+// What decoded bytes are: text, a format whose first bytes say what it is, or neither. A value
+// found in a structure is taken for Base64 by what it decodes to.
+
+#include <string_view>
+
+namespace zelvar::unwrap {
+
+// Content is what a value decodes to.
+enum class Content {
+  Text,    // UTF-8 text with no control character but TAB, CR and LF; or UTF-16 text
+  Known,   // a known binary format: a picture, an archive, DER, an ssh key blob, ...
+  Binary,  // any other bytes
+};
+
+// ContentOf is what bytes are; empty bytes are Binary.
+Content ContentOf(std::string_view bytes);
+
+// IsUtf8Text tells whether bytes are UTF-8 text with no control character but TAB, CR and LF.
+bool IsUtf8Text(std::string_view bytes);
+
+// SshKeyType is the type an ssh key blob names ("ssh-ed25519"): a 4-byte big-endian length and
+// that many printable bytes; empty when bytes are no such blob.
+std::string_view SshKeyType(std::string_view bytes);
+
+// LooksRandom tells whether a run of Base64 (white space left out) reads as the encoding of
+// random bytes: 16 characters or more, among them capitals, small letters and digits.
+bool LooksRandom(std::string_view run);
+
+}  // namespace zelvar::unwrap

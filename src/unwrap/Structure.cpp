@@ -1,0 +1,690 @@
+#include "unwrap/Structure.h"
+
+#include <cctype>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base64/Base64.h"
+#include "unwrap/Content.h"
+#include "unwrap/Outside.h"
+#include "unwrap/Payload.h"
+#include "unwrap/Wrappings.h"
+
+namespace zelvar::unwrap {
+
+namespace {
+
+// kLeast is the fewest characters of a value whose place alone does not say it is Base64: fewer
+// are as often a word or a number.
+constexpr std::uint64_t kLeast = 8;
+
+// Candidate is a value a structure holds, as it stood, and where.
+struct Candidate {
+  Candidate(std::string_view v, Place p, std::string n = {}, std::string c = {})
+      : value(v), place(p), name(std::move(n)), comment(std::move(c)) {}
+  std::string_view value;
+  Place place;
+  std::string name;
+  std::string comment;
+  bool sure = false;  // its place says it is Base64 (an ssh key's blob, a property list's data)
+};
+
+// Accepted is a value read as Base64, decoded.
+struct Accepted {
+  Read read;
+  std::string bytes;
+  Content content = Content::Binary;
+};
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Fields are the words of a line apart by white space; quotes keep white space in a word.
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && IsWhite(static_cast<unsigned char>(line[at]))) ++at;
+    if (at == line.size()) break;
+    const std::size_t begin = at;
+    char quote = 0;
+    for (; at < line.size(); ++at) {
+      const char c = line[at];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (IsWhite(static_cast<unsigned char>(c))) {
+        break;
+      }
+    }
+    fields.push_back(line.substr(begin, at - begin));
+  }
+  return fields;
+}
+
+// Unquoted is a value without the marks of the syntax it stood in: a comma or semicolon after it,
+// CSS's url( ), and quotes around it.
+std::string_view Unquoted(std::string_view value) {
+  value = Trim(value);
+  while (!value.empty() && (value.back() == ',' || value.back() == ';')) value.remove_suffix(1);
+  if (value.size() >= 5 && StartsWithNoCase(value, "url(") && value.back() == ')')
+    value = Trim(value.substr(4, value.size() - 5));
+  if (value.size() >= 2 &&
+      (value.front() == '"' || value.front() == '\'' || value.front() == '`') &&
+      value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return Trim(value);
+}
+
+// Spaced tells whether white space other than line breaks stands inside a line of text.
+bool Spaced(std::string_view text) {
+  for (std::string_view line : SplitLines(text)) {
+    for (unsigned char c : Trim(line)) {
+      if (IsWhite(c)) return true;
+    }
+  }
+  return false;
+}
+
+// Evaluate reads a candidate as Base64: a wrapping that stands as the value, or a run of Base64
+// that its place or what it decodes to vouches for.
+std::optional<Accepted> Evaluate(const Candidate& candidate) {
+  const std::string_view value = Unquoted(candidate.value);
+  if (value.empty()) return std::nullopt;
+  Accepted accepted;
+  bool found = false;
+  for (auto recognise : {DataUrl, Basic, Jwt, Pem, MailPart}) {
+    if (std::optional<Unwrapped> wrapped = recognise(value)) {
+      accepted.read = wrapped->read();
+      accepted.bytes = base64::Decode(wrapped->text()).bytes();
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    const std::optional<Payload> payload = Examine(value);
+    if (!payload || Canonical(value).size() < (candidate.sure ? 4 : kLeast)) return std::nullopt;
+    if (!candidate.sure && Spaced(value)) return std::nullopt;
+    accepted.bytes = base64::Decode(Canonical(value)).bytes();
+    accepted.read.kind = Wrapping::Value;
+    accepted.read.urlSafe = payload->urlSafe;
+    accepted.read.unpadded = payload->unpadded;
+    accepted.read.bytes = accepted.bytes.size();
+  }
+  accepted.content = ContentOf(accepted.bytes);
+  if (!found && !candidate.sure && accepted.content == Content::Binary && !LooksRandom(value))
+    return std::nullopt;
+  accepted.read.where = candidate.place;
+  accepted.read.name = candidate.name;
+  accepted.read.comment = candidate.comment;
+  return accepted;
+}
+
+void Add(const Candidate& candidate, std::vector<Accepted>& out) {
+  if (std::optional<Accepted> accepted = Evaluate(candidate)) out.push_back(std::move(*accepted));
+}
+
+// JsonStrings gives the strings of a JSON value, each named by the path of keys to it.
+void JsonStrings(const nlohmann::ordered_json& json, const std::string& path,
+                 std::vector<std::string>& names, std::vector<const std::string*>& strings) {
+  if (json.is_object()) {
+    for (const auto& [key, value] : json.items())
+      JsonStrings(value, path.empty() ? key : path + "." + key, names, strings);
+  } else if (json.is_array()) {
+    for (std::size_t i = 0; i < json.size(); ++i)
+      JsonStrings(json[i], path + "[" + std::to_string(i) + "]", names, strings);
+  } else if (json.is_string()) {
+    names.push_back(path);
+    strings.push_back(json.get_ptr<const std::string*>());
+  }
+}
+
+// ReadJson reads the text as a JSON document, or from the first line that opens one that reads
+// to the end (a JSON answer after the headers of a request). False when there is none.
+bool ReadJson(std::string_view text, std::vector<Accepted>& out) {
+  for (std::string_view line : SplitLines(text)) {
+    const std::string_view trimmed = Trim(line);
+    if (!trimmed.starts_with('{') && !trimmed.starts_with('[')) continue;
+    const std::string_view document =
+        text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
+    const nlohmann::ordered_json json =
+        nlohmann::ordered_json::parse(document.begin(), document.end(), nullptr, false);
+    if (json.is_discarded() || !json.is_structured()) continue;
+    std::vector<std::string> names;
+    std::vector<const std::string*> strings;
+    JsonStrings(json, "", names, strings);
+    for (std::size_t i = 0; i < names.size(); ++i) Add({*strings[i], Place::Key, names[i]}, out);
+    return true;
+  }
+  return false;
+}
+
+// UrlValues adds the values of CSS url( ) in text, named by name.
+void UrlValues(std::string_view text, const std::string& name, std::vector<Accepted>& out) {
+  for (std::size_t at = text.find("url("); at != std::string_view::npos;
+       at = text.find("url(", at + 4)) {
+    const std::size_t end = text.find(')', at);
+    if (end == std::string_view::npos) return;
+    Add({text.substr(at, end + 1 - at), Place::Attribute, name}, out);
+  }
+}
+
+// ReadMarkup reads the attribute values and element texts of XML or HTML, a property list's
+// data named by its key. False for a text with no markup.
+bool ReadMarkup(std::string_view text, std::vector<Accepted>& out) {
+  if (text.find('<') == std::string_view::npos ||
+      (text.find("</") == std::string_view::npos && text.find("/>") == std::string_view::npos))
+    return false;
+  std::string key;  // a property list's last <key>
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("<!--")) {
+      at = text.find("-->", at);
+      continue;
+    }
+    const std::size_t end = text.find('>', at);
+    if (end == std::string_view::npos) break;
+    std::string_view tag = text.substr(at + 1, end - at - 1);
+    at = end + 1;
+    if (tag.starts_with('/') || tag.starts_with('?') || tag.starts_with('!')) continue;
+    const bool closed = tag.ends_with('/');
+    if (closed) tag.remove_suffix(1);
+    std::size_t nameEnd = 0;
+    while (nameEnd < tag.size() && !IsWhite(static_cast<unsigned char>(tag[nameEnd]))) ++nameEnd;
+    const std::string element(tag.substr(0, nameEnd));
+    // Attributes: name="value", name='value' or name=value.
+    for (std::size_t i = nameEnd; i < tag.size();) {
+      const std::size_t equals = tag.find('=', i);
+      if (equals == std::string_view::npos) break;
+      const std::string attribute(Trim(tag.substr(i, equals - i)));
+      std::size_t v = equals + 1;
+      while (v < tag.size() && IsWhite(static_cast<unsigned char>(tag[v]))) ++v;
+      std::size_t vEnd = v;
+      if (v < tag.size() && (tag[v] == '"' || tag[v] == '\'')) {
+        vEnd = tag.find(tag[v], v + 1);
+        if (vEnd == std::string_view::npos) break;
+        ++vEnd;
+      } else {
+        while (vEnd < tag.size() && !IsWhite(static_cast<unsigned char>(tag[vEnd]))) ++vEnd;
+      }
+      const std::string_view value = tag.substr(v, vEnd - v);
+      if (value.find("url(") != std::string_view::npos) {
+        UrlValues(value, attribute, out);
+      } else {
+        Add({value, Place::Attribute, attribute}, out);
+      }
+      i = vEnd;
+    }
+    if (closed) continue;
+    const std::size_t next = text.find('<', at);
+    const std::string_view inside =
+        text.substr(at, next == std::string_view::npos ? next : next - at);
+    if (Trim(inside).empty()) continue;
+    if (element == "key") {
+      key = Trim(inside);
+    } else if (inside.find("url(") != std::string_view::npos) {
+      UrlValues(inside, element, out);
+    } else {
+      Candidate candidate{inside, Place::Element, element};
+      // A property list's data is Base64 by its type, and its key names it.
+      if (element == "data") {
+        candidate.sure = true;
+        if (!key.empty()) {
+          candidate.name = key;
+          candidate.comment = element;
+        }
+      }
+      Add(candidate, out);
+    }
+  }
+  return true;
+}
+
+// Cells splits a row at separator, outside double quotes.
+std::vector<std::string_view> Cells(std::string_view row, char separator) {
+  std::vector<std::string_view> cells;
+  bool quoted = false;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (row[i] == '"') quoted = !quoted;
+    if (!quoted && row[i] == separator) {
+      cells.push_back(row.substr(begin, i - begin));
+      begin = i + 1;
+    }
+  }
+  cells.push_back(row.substr(begin));
+  return cells;
+}
+
+// ReadTable reads a table whose rows, a line each, have as many cells apart by commas, semicolons
+// or TABs; a first row that holds no Base64 names the columns.
+void ReadTable(std::string_view text, std::vector<Accepted>& out) {
+  std::vector<std::string_view> rows;
+  for (std::string_view line : SplitLines(text)) {
+    if (!Trim(line).empty()) rows.push_back(line);
+  }
+  if (rows.empty()) return;
+  for (const char separator : {',', ';', '\t'}) {
+    const std::size_t columns = Cells(rows[0], separator).size();
+    bool table = columns >= 2;
+    for (std::string_view row : rows) table = table && Cells(row, separator).size() == columns;
+    if (!table) continue;
+    std::vector<std::string_view> header = Cells(rows[0], separator);
+    bool named = rows.size() > 1;
+    for (std::string_view cell : header) named = named && !Evaluate({cell, Place::Cell});
+    for (std::size_t r = named ? 1 : 0; r < rows.size(); ++r) {
+      const std::vector<std::string_view> cells = Cells(rows[r], separator);
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        const std::string column =
+            named ? std::string(Unquoted(header[c])) : "column " + std::to_string(c + 1);
+        Add({cells[c], Place::Cell, column, "row " + std::to_string(r + 1)}, out);
+      }
+    }
+    return;
+  }
+}
+
+bool IsSshKeyType(std::string_view field) {
+  return field.starts_with("ssh-") || field.starts_with("ecdsa-sha2-") ||
+         field.starts_with("sk-ssh-") || field.starts_with("sk-ecdsa-");
+}
+
+bool IsKeyCharacter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c == '-' || c == '/' || c == '@';
+}
+
+// KeyValue splits a line of a map: "key: value" (YAML, mail and HTTP headers), "key = value" or
+// "key=value" (INI, environment files), a YAML list's "- " and a shell's "export " before them.
+bool KeyValue(std::string_view line, std::string_view& key, std::string_view& value) {
+  line = Trim(line);
+  if (line.starts_with("- ")) line = Trim(line.substr(2));
+  if (line.starts_with("export ")) line = Trim(line.substr(7));
+  std::size_t end = 0;
+  if (!line.empty() && (line[0] == '"' || line[0] == '\'')) {
+    end = line.find(line[0], 1);
+    if (end == std::string_view::npos) return false;
+    key = line.substr(1, end - 1);
+    ++end;
+  } else {
+    while (end < line.size() && IsKeyCharacter(static_cast<unsigned char>(line[end]))) ++end;
+    key = line.substr(0, end);
+  }
+  std::size_t mark = end;
+  while (mark < line.size() && (line[mark] == ' ' || line[mark] == '\t')) ++mark;
+  if (key.empty() || mark == line.size()) return false;
+  if (line[mark] == ':') {
+    if (mark + 1 < line.size() && !IsWhite(static_cast<unsigned char>(line[mark + 1])))
+      return false;
+  } else if (line[mark] != '=') {
+    return false;
+  }
+  value = Trim(line.substr(mark + 1));
+  // "abc=" and "abc==" are Base64 with its padding, not a key with no value.
+  return line[mark] == ':' || value.find_first_not_of('=') != std::string_view::npos;
+}
+
+// Indent is how much white space a line starts with.
+std::size_t Indent(std::string_view line) {
+  std::size_t n = 0;
+  while (n < line.size() && (line[n] == ' ' || line[n] == '\t')) ++n;
+  return n;
+}
+
+// IsRunLine: a line that is one run of Base64 on its own.
+bool IsRunLine(std::string_view line) {
+  line = Trim(line);
+  return !line.empty() && !Spaced(line) && Examine(line).has_value();
+}
+
+// IsNearlyRun: a line of Base64 but for a stray character or two, which a block of Base64 lines
+// beside it is no plain value apart from.
+bool IsNearlyRun(std::string_view line) {
+  line = Trim(line);
+  if (line.size() < 16 || Spaced(line)) return false;
+  std::size_t outside = 0;
+  for (unsigned char c : line) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+    outside += !letter;
+  }
+  return outside * 10 < line.size();
+}
+
+// ReadLines reads the text line by line: blocks of Base64 lines, ssh key lines, the values of
+// maps (a YAML block scalar's lines with them), and the fields of other lines.
+void ReadLines(std::string_view text, std::vector<Accepted>& out) {
+  const std::vector<std::string_view> lines = SplitLines(text);
+  std::string parent;  // the last key with no value on its line, which a map or list follows
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (Trim(line).empty()) continue;
+    if (IsRunLine(line)) {
+      std::size_t last = i;
+      while (last + 1 < lines.size() && IsRunLine(lines[last + 1])) ++last;
+      const bool plain = (i == 0 || !IsNearlyRun(lines[i - 1])) &&
+                         (last + 1 == lines.size() || !IsNearlyRun(lines[last + 1]));
+      if (!plain) {
+        i = last;
+        continue;
+      }
+      const char* begin = lines[i].data();
+      const std::string_view block(
+          begin, static_cast<std::size_t>(lines[last].data() + lines[last].size() - begin));
+      std::string name = std::to_string(i + 1);
+      if (last != i) name += "\u2013" + std::to_string(last + 1);
+      Add({block, Place::Lines, name}, out);
+      i = last;
+      continue;
+    }
+    const std::vector<std::string_view> fields = Fields(line);
+    bool key = false;
+    for (std::size_t k = 0; k + 1 < fields.size() && !key; ++k) {
+      if (!IsSshKeyType(fields[k])) continue;
+      key = true;
+      Candidate candidate{fields[k + 1], Place::SshKey, std::string(fields[k])};
+      const std::optional<Payload> payload = Examine(fields[k + 1]);
+      candidate.sure =
+          payload && SshKeyType(base64::Decode(Canonical(fields[k + 1])).bytes()) == fields[k];
+      if (k + 2 < fields.size()) {
+        const char* begin = fields[k + 2].data();
+        candidate.comment = Trim(line.substr(static_cast<std::size_t>(begin - line.data())));
+      }
+      Add(candidate, out);
+    }
+    if (key) continue;
+    std::string_view name, value;
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.starts_with("- ") && !KeyValue(line, name, value)) {
+      // An item of a YAML list, named by the key the list stands under.
+      Add({trimmed.substr(2), Place::Key, parent}, out);
+      continue;
+    }
+    if (KeyValue(line, name, value)) {
+      if (value.empty()) parent = std::string(name);
+      // A YAML block scalar: the lines indented more than its key's.
+      if (value == "|" || value == "|-" || value == ">" || value == ">-") {
+        std::size_t last = i;
+        while (last + 1 < lines.size() &&
+               (Trim(lines[last + 1]).empty() || Indent(lines[last + 1]) > Indent(line)))
+          ++last;
+        if (last == i) continue;
+        const char* begin = lines[i + 1].data();
+        value = std::string_view(
+            begin, static_cast<std::size_t>(lines[last].data() + lines[last].size() - begin));
+        i = last;
+        Add({value, Place::Key, std::string(name)}, out);
+        continue;
+      }
+      const std::size_t before = out.size();
+      Add({value, Place::Key, std::string(name)}, out);
+      if (out.size() != before || Fields(value).size() < 2) continue;
+    }
+    if (fields.size() < 2) {
+      Add({line, Place::Field, "1"}, out);
+      continue;
+    }
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      // An option names the field after it, and so does an HTTP scheme of a token.
+      if (k != 0 && ((fields[k - 1].size() > 1 && fields[k - 1][0] == '-') ||
+                     StartsWithNoCase(fields[k - 1], "bearer"))) {
+        Add({fields[k], Place::Option, std::string(fields[k - 1])}, out);
+      } else {
+        Add({fields[k], Place::Field, std::to_string(k + 1)}, out);
+      }
+    }
+  }
+}
+
+// QDecoded is the Q encoding of an encoded word read: "_" a space, "=XX" a byte.
+std::string QDecoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '_') {
+      out.push_back(' ');
+    } else if (text[i] == '=' && i + 2 < text.size()) {
+      out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// EncodedWord is one "=?charset?B?text?=" read.
+struct EncodedWord {
+  std::size_t begin = 0, end = 0;  // where it stands in its line
+  std::string charset;
+  std::string bytes;
+  bool base64 = false;
+};
+
+std::optional<EncodedWord> ReadEncodedWord(std::string_view line, std::size_t at) {
+  const std::size_t first = line.find('?', at + 2);
+  if (first == std::string_view::npos || first + 3 >= line.size() || line[first + 2] != '?')
+    return std::nullopt;
+  const std::size_t close = line.find("?=", first + 3);
+  if (close == std::string_view::npos) return std::nullopt;
+  EncodedWord word{at, close + 2, std::string(line.substr(at + 2, first - at - 2)), {}, false};
+  const char encoding = line[first + 1];
+  const std::string_view text = line.substr(first + 3, close - first - 3);
+  for (unsigned char c : text) {
+    if (IsWhite(c)) return std::nullopt;
+  }
+  if (encoding == 'B' || encoding == 'b') {
+    const std::optional<Payload> payload = Examine(text);
+    if (!payload || payload->urlSafe) return std::nullopt;
+    word.bytes = base64::Decode(Canonical(text)).bytes();
+    word.base64 = true;
+  } else if (encoding == 'Q' || encoding == 'q') {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '=' &&
+          (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+           !std::isxdigit(static_cast<unsigned char>(text[i + 2]))))
+        return std::nullopt;
+    }
+    word.bytes = QDecoded(text);
+  } else {
+    return std::nullopt;
+  }
+  return word;
+}
+
+// ReadEncodedWords reads the MIME encoded words of a mail's header fields (RFC 2047): each field
+// that holds one in Base64 is a value, named by the field, its words decoded and the white space
+// between two words left out.
+void ReadEncodedWords(std::string_view text, std::vector<Accepted>& out) {
+  if (text.find("=?") == std::string_view::npos) return;
+  // Folded fields are unfolded first.
+  std::vector<std::string> fields;
+  for (std::string_view line : SplitLines(text)) {
+    if (!fields.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+      fields.back().append(line);
+    } else {
+      fields.emplace_back(line);
+    }
+  }
+  for (const std::string& field : fields) {
+    std::string_view line = field;
+    std::string name;
+    std::string_view key, value;
+    if (KeyValue(line, key, value) && line.find(':') != std::string_view::npos) {
+      name = key;
+      line = value;
+    }
+    Accepted accepted;
+    bool any = false;
+    std::size_t at = 0;
+    std::size_t lastEnd = std::string_view::npos;
+    for (std::size_t mark = line.find("=?"); mark != std::string_view::npos;
+         mark = line.find("=?", mark + 2)) {
+      const std::optional<EncodedWord> word = ReadEncodedWord(line, mark);
+      if (!word) continue;
+      const std::string_view between = line.substr(at, mark - at);
+      if (lastEnd == std::string_view::npos || !Trim(between).empty())
+        accepted.bytes.append(between);
+      accepted.bytes.append(word->bytes);
+      any |= word->base64;
+      if (accepted.read.charset.empty()) accepted.read.charset = word->charset;
+      at = lastEnd = word->end;
+      mark = word->end - 2;
+    }
+    if (!any) continue;
+    accepted.bytes.append(line.substr(at));
+    accepted.read.kind = Wrapping::Words;
+    accepted.read.where = name.empty() ? Place::None : Place::Key;
+    accepted.read.name = name;
+    accepted.read.bytes = accepted.bytes.size();
+    accepted.content = Content::Text;
+    out.push_back(std::move(accepted));
+  }
+}
+
+// Chosen is what the values found give: one value as it is; several that are all UTF-8 text as
+// one text, a line each of the value's name, ": " and its text; else the first of a known format,
+// or the largest, with how many others there are.
+Unwrapped Chosen(std::vector<Accepted>& found, unsigned leftOut) {
+  bool text = found.size() > 1;
+  for (const Accepted& accepted : found) text = text && IsUtf8Text(accepted.bytes);
+  if (text) {
+    Read read{Wrapping::Values};
+    std::string joined;
+    for (const Accepted& accepted : found) {
+      std::string name = accepted.read.name;
+      if (!accepted.read.comment.empty() && accepted.read.where == Place::Cell)
+        name += " (" + accepted.read.comment + ")";
+      if (name.empty()) name = std::to_string(read.names.size() + 1);
+      if (!joined.empty()) joined += '\n';
+      joined += name + ": " + accepted.bytes;
+      read.names.push_back(std::move(name));
+    }
+    read.bytes = joined.size();
+    read.leftOut = leftOut;
+    return Unwrapped(base64::Encode(joined), std::move(read));
+  }
+  std::size_t pick = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].content == Content::Known) {
+      pick = i;
+      break;
+    }
+    if (found[i].bytes.size() > found[pick].bytes.size()) pick = i;
+  }
+  Read read = std::move(found[pick].read);
+  read.others = found.size() - 1;
+  read.leftOut |= leftOut;
+  return Unwrapped(base64::Encode(found[pick].bytes), std::move(read));
+}
+
+// Unmark leaves out the marks of a quoted mail reply ("> ", nested) and of curl -v ("> ", "< ",
+// "* ", "{ ", "} ") at the start of lines into out; 0 when the text has none, else the LeftOut bit.
+unsigned Unmark(std::string_view text, std::string& out) {
+  const std::vector<std::string_view> lines = SplitLines(text);
+  std::size_t quoted = 0, filled = 0, sent = 0, got = 0;
+  for (std::string_view line : lines) {
+    filled += !Trim(line).empty();
+    quoted += line.starts_with('>');
+    sent += line.starts_with("> ");
+    got += line.starts_with("< ") || line.starts_with("* ");
+  }
+  const bool curl = sent != 0 && got != 0;
+  if (!curl && (quoted == 0 || (quoted < 2 && quoted != filled))) return 0;
+  for (std::string_view line : lines) {
+    if (curl) {
+      for (std::string_view mark : {"> ", "< ", "* ", "{ ", "} "}) {
+        if (line.starts_with(mark)) {
+          line.remove_prefix(2);
+          break;
+        }
+      }
+    } else {
+      while (line.starts_with('>')) {
+        line.remove_prefix(1);
+        if (line.starts_with(' ')) line.remove_prefix(1);
+      }
+    }
+    out.append(line).push_back('\n');
+  }
+  return curl ? kCurlMarks : kQuoteMarks;
+}
+
+// Whole reads text, marks around it left out, as one run of Base64 with white space around or in
+// its lines; white space within a line only when what it decodes to vouches for it.
+std::optional<Unwrapped> Whole(std::string_view text, unsigned leftOut) {
+  const std::string_view run = Trim(text);
+  const std::optional<Payload> payload = Examine(run);
+  if (!payload || payload->symbols < 4) return std::nullopt;
+  const std::string canonical = Canonical(run);
+  const bool spaced = Spaced(run);
+  // Line breaks around it are no white space left out: the decoder drops them itself.
+  const std::string_view around =
+      text.substr(0, static_cast<std::size_t>(run.data() - text.data()));
+  const std::string_view after =
+      text.substr(static_cast<std::size_t>(run.data() - text.data()) + run.size());
+  const bool edges = around.find_first_not_of("\r\n") != std::string_view::npos ||
+                     after.find_first_not_of("\r\n") != std::string_view::npos;
+  if (spaced || edges || payload->spaced) leftOut |= kSpaces;
+  // Words apart by spaces are made of the alphabet too ("ssh-ed25519 AAAA..." even looks like
+  // URL-safe Base64): a run with white space inside its lines counts when it decodes to text or a
+  // known format.
+  if (spaced && ContentOf(base64::Decode(canonical).bytes()) == Content::Binary)
+    return std::nullopt;
+  if (leftOut == 0) return std::nullopt;
+  Read read{Wrapping::Trimmed};
+  read.leftOut = leftOut;
+  read.urlSafe = payload->urlSafe;
+  read.unpadded = payload->unpadded;
+  read.bytes = payload->Bytes();
+  return Unwrapped(canonical, std::move(read));
+}
+
+}  // namespace
+
+std::optional<Unwrapped> Structured(std::string_view pasted) {
+  unsigned leftOut = 0;
+  std::string_view text = pasted;
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    text.remove_prefix(3);
+    leftOut |= kByteOrderMark;
+  }
+  std::string unmarked;
+  if (const unsigned marks = Unmark(text, unmarked); marks != 0) {
+    leftOut |= marks;
+    text = unmarked;
+  }
+  if (leftOut != 0) {
+    // What the marks stood around is read as a text pasted alone.
+    for (auto recognise : {Quoted, DataUrl, Basic, Jwt, Pem, MailPart, Bare}) {
+      if (std::optional<Unwrapped> found = recognise(text)) {
+        Read read = found->read();
+        read.leftOut |= leftOut;
+        return Unwrapped(std::string(found->text()), std::move(read));
+      }
+    }
+  }
+  if (std::optional<Unwrapped> whole = Whole(text, leftOut)) return whole;
+  std::vector<Accepted> found;
+  ReadEncodedWords(text, found);
+  if (found.empty() && !ReadJson(text, found) && !ReadMarkup(text, found)) {
+    ReadTable(text, found);
+    if (found.empty()) ReadLines(text, found);
+  }
+  if (found.empty()) return std::nullopt;
+  return Chosen(found, leftOut);
+}
+
+}  // namespace zelvar::unwrap
