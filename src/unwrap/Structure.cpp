@@ -1,5 +1,6 @@
 #include "unwrap/Structure.h"
 
+#include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,6 +20,9 @@ namespace {
 // kLeast is the fewest characters of a value whose place alone does not say it is Base64: fewer
 // are as often a word or a number.
 constexpr std::uint64_t kLeast = 8;
+
+// kDeepest is the deepest a JSON value is read at.
+constexpr int kDeepest = 32;
 
 // Candidate is a value a structure holds, as it stood, and where.
 struct Candidate {
@@ -160,8 +164,12 @@ bool ReadJson(std::string_view text, std::vector<Accepted>& out) {
     if (!trimmed.starts_with('{') && !trimmed.starts_with('[')) continue;
     const std::string_view document =
         text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
+    // Values nested deeper than any document people paste are left out, so that reading them
+    // needs no deep recursion.
+    const auto shallow = [](int depth, nlohmann::ordered_json::parse_event_t,
+                            nlohmann::ordered_json&) { return depth <= kDeepest; };
     const nlohmann::ordered_json json =
-        nlohmann::ordered_json::parse(document.begin(), document.end(), nullptr, false);
+        nlohmann::ordered_json::parse(document.begin(), document.end(), shallow, false);
     if (json.is_discarded() || !json.is_structured()) continue;
     std::vector<std::string> names;
     std::vector<const std::string*> strings;
@@ -474,6 +482,10 @@ struct EncodedWord {
 };
 
 std::optional<EncodedWord> ReadEncodedWord(std::string_view line, std::size_t at) {
+  // An encoded word is short (75 characters, RFC 2047 says; some mailers write longer ones), and
+  // is looked for no further, so that a line of many "=?" is read in linear time.
+  constexpr std::size_t kLongest = 256;
+  line = line.substr(0, std::min(line.size(), at + kLongest));
   const std::size_t first = line.find('?', at + 2);
   if (first == std::string_view::npos || first + 3 >= line.size() || line[first + 2] != '?')
     return std::nullopt;
@@ -487,7 +499,7 @@ std::optional<EncodedWord> ReadEncodedWord(std::string_view line, std::size_t at
   }
   if (encoding == 'B' || encoding == 'b') {
     const std::optional<Payload> payload = Examine(text);
-    if (!payload || payload->urlSafe) return std::nullopt;
+    if (!payload || payload->urlSafe || payload->symbols == 0) return std::nullopt;
     word.bytes = base64::Decode(Canonical(text)).bytes();
     word.base64 = true;
   } else if (encoding == 'Q' || encoding == 'q') {
