@@ -80,16 +80,21 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }
 
 // Unquoted is a value without the marks of the syntax it stood in: a comma or semicolon after it,
-// CSS's url( ), and quotes around it.
+// a call around it (CSS's url( ), JavaScript's atob( ), PowerShell's FromBase64String( ), a
+// Markdown link's ( )), quotes around it, and a "base64:" that names its encoding.
 std::string_view Unquoted(std::string_view value) {
   value = Trim(value);
   while (!value.empty() && (value.back() == ',' || value.back() == ';')) value.remove_suffix(1);
-  if (value.size() >= 5 && StartsWithNoCase(value, "url(") && value.back() == ')')
-    value = Trim(value.substr(4, value.size() - 5));
+  if (const std::size_t open = value.find('(');
+      open != std::string_view::npos && value.ends_with(')'))
+    value = Trim(value.substr(open + 1, value.size() - open - 2));
   if (value.size() >= 2 &&
       (value.front() == '"' || value.front() == '\'' || value.front() == '`') &&
       value.back() == value.front())
     value = value.substr(1, value.size() - 2);
+  for (std::string_view named : {"base64:", "b64:"}) {
+    if (StartsWithNoCase(value, named)) value.remove_prefix(named.size());
+  }
   return Trim(value);
 }
 
@@ -196,11 +201,20 @@ bool ReadMarkup(std::string_view text, std::vector<Accepted>& out) {
   if (text.find('<') == std::string_view::npos ||
       (text.find("</") == std::string_view::npos && text.find("/>") == std::string_view::npos))
     return false;
-  std::string key;  // a property list's last <key>
+  std::string key;   // a property list's last <key>
+  std::string open;  // the element last opened
   for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
     const std::string_view rest = text.substr(at);
     if (rest.starts_with("<!--")) {
       at = text.find("-->", at);
+      continue;
+    }
+    // A CDATA section is the text of the element it stands in.
+    if (constexpr std::string_view kCdata = "<![CDATA["; rest.starts_with(kCdata)) {
+      const std::size_t end = text.find("]]>", at);
+      if (end == std::string_view::npos) break;
+      Add({text.substr(at + kCdata.size(), end - at - kCdata.size()), Place::Element, open}, out);
+      at = end + 3;
       continue;
     }
     const std::size_t end = text.find('>', at);
@@ -213,6 +227,7 @@ bool ReadMarkup(std::string_view text, std::vector<Accepted>& out) {
     std::size_t nameEnd = 0;
     while (nameEnd < tag.size() && !IsWhite(static_cast<unsigned char>(tag[nameEnd]))) ++nameEnd;
     const std::string element(tag.substr(0, nameEnd));
+    if (!closed) open = element;
     // Attributes: name="value", name='value' or name=value.
     for (std::size_t i = nameEnd; i < tag.size();) {
       const std::size_t equals = tag.find('=', i);
@@ -285,9 +300,11 @@ void ReadTable(std::string_view text, std::vector<Accepted>& out) {
     if (!Trim(line).empty()) rows.push_back(line);
   }
   if (rows.empty()) return;
-  for (const char separator : {',', ';', '\t'}) {
+  for (const char separator : {',', ';', '\t', '|'}) {
     const std::size_t columns = Cells(rows[0], separator).size();
-    bool table = columns >= 2;
+    // One line is a table only when it is plainly a row of cells: a hashed known_hosts line's
+    // "|1|salt|hash key" is none.
+    bool table = columns >= 2 && (rows.size() > 1 || (separator != '|' && !Spaced(rows[0])));
     for (std::string_view row : rows) table = table && Cells(row, separator).size() == columns;
     if (!table) continue;
     std::vector<std::string_view> header = Cells(rows[0], separator);
@@ -343,6 +360,28 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
   value = Trim(line.substr(mark + 1));
   // "abc=" and "abc==" are Base64 with its padding, not a key with no value.
   return line[mark] == ':' || value.find_first_not_of('=') != std::string_view::npos;
+}
+
+// Parameters reads the query of a URL, "?name=value&...", each value, its %XX escapes read, named
+// by its name; false when field is no URL with a query.
+bool Parameters(std::string_view field, std::vector<Accepted>& out) {
+  const std::size_t scheme = field.find("://");
+  const std::size_t query = field.find('?');
+  if (scheme == std::string_view::npos || query == std::string_view::npos || query < scheme)
+    return false;
+  std::string_view rest = field.substr(query + 1);
+  rest = rest.substr(0, rest.find('#'));
+  while (!rest.empty()) {
+    const std::size_t amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string value;
+    if (!Unpercent(pair.substr(equals + 1), value)) continue;
+    Add({value, Place::Key, std::string(pair.substr(0, equals))}, out);
+  }
+  return true;
 }
 
 // Indent is how much white space a line starts with.
@@ -446,6 +485,15 @@ void ReadLines(std::string_view text, std::vector<Accepted>& out) {
       continue;
     }
     for (std::size_t k = 0; k < fields.size(); ++k) {
+      const std::size_t before = out.size();
+      // A field may be a URL whose query holds values, or a pair (a cookie's "name=value;").
+      if (Parameters(Unquoted(fields[k]), out) || out.size() != before) continue;
+      std::string_view pairKey, pairValue;
+      if (fields[k].find('=') != std::string_view::npos &&
+          KeyValue(fields[k], pairKey, pairValue)) {
+        Add({pairValue, Place::Key, std::string(pairKey)}, out);
+        if (out.size() != before) continue;
+      }
       // An option names the field after it, and so does an HTTP scheme of a token.
       if (k != 0 && ((fields[k - 1].size() > 1 && fields[k - 1][0] == '-') ||
                      StartsWithNoCase(fields[k - 1], "bearer"))) {

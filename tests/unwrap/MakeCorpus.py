@@ -414,6 +414,36 @@ both = subprocess.run(["curl", "-sv", where], capture_output=True, check=True)
 case("curl-json-answer", both.stderr.decode() + both.stdout.decode() + "\n", blob700)
 server.shutdown()
 
+# --- code and links: calls, cookies, query strings, Markdown, CDATA --------------------------------
+import urllib.parse
+greeting = "Hello from the corpus, with a comma."
+g64 = run("base64", "-w", "0", stdin=greeting.encode()).decode()
+case("code-js-atob", 'const text = atob("' + g64 + '");\n', greeting)
+case("code-powershell-frombase64",
+     "$bytes = [System.Convert]::FromBase64String('" + g64 + "')", greeting)
+case("code-python-b64decode",
+     "data = base64.b64decode('" + g64 + "')\n", greeting)
+key = run("openssl", "rand", "-base64", "32").decode().strip()
+case("code-laravel-app-key", "APP_NAME=Corpus\nAPP_ENV=local\nAPP_KEY=base64:" + key + "\n",
+     base64.b64decode(key))
+case("code-npmrc", "registry=https://registry.example.org/\n_auth=" +
+     b64(b"ann:npm-secret") + "\nalways-auth=true\n", "ann:npm-secret")
+state = base64.urlsafe_b64encode(json.dumps({"return": "/home", "nonce": 7}).encode()).decode()
+link = "https://app.example.org/callback?" + urllib.parse.urlencode({"code": "x7", "state": state})
+assert urllib.parse.parse_qs(urllib.parse.urlparse(link).query)["state"][0] == state
+case("link-query-state", "Open " + link + " to go on", json.dumps({"return": "/home", "nonce": 7}))
+case("link-markdown-image", "![dot](" + url + ")", png)
+cookie = b64(b'{"user":"ann","theme":"dark"}')
+case("header-cookie", "Cookie: session=" + cookie + "; lang=en\n", '{"user":"ann","theme":"dark"}')
+case("header-set-cookie", "Set-Cookie: session=" + cookie + "; Path=/; HttpOnly\n",
+     '{"user":"ann","theme":"dark"}')
+rows = [("name", "value"), ("ann", b64(b"first secret")), ("bob", b64(b"second secret"))]
+table = "| " + " | ".join(rows[0]) + " |\n|---|---|\n" + "".join(
+    "| " + " | ".join(r) + " |\n" for r in rows[1:])
+case("markdown-table", table, "value (row 3): first secret\nvalue (row 4): second secret")
+case("xml-cdata", "<?xml version=\"1.0\"?>\n<blob><![CDATA[" + b64(blob700) + "]]></blob>\n",
+     blob700)
+
 # --- texts that hold no Base64 -------------------------------------------------------------------
 ALPHABET = set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
 
