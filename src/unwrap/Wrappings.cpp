@@ -408,7 +408,12 @@ std::optional<Unwrapped> MailPart(std::string_view text) {
   Lines lines(text);
   std::string_view line;
   std::size_t begin = 0;
-  std::optional<Unwrapped> first;
+  struct Part {
+    std::string_view body;
+    Payload payload;
+    Read read;
+  };
+  std::optional<Part> first;
   std::uint64_t parts = 0;
   // Headers begin the text or follow a boundary line.
   bool headersMayStart = true;
@@ -437,15 +442,13 @@ std::optional<Unwrapped> MailPart(std::string_view text) {
     if (!payload || payload->symbols == 0) continue;
     // The first part is decoded; the others are counted, for the note to say that there are more.
     if (parts++ != 0) continue;
-    Read read{Wrapping::MailPart};
-    read.type = headers.type;
-    read.charset = headers.charset;
-    first = Found(body, *payload, std::move(read));
+    first = {body, *payload, Read{Wrapping::MailPart}};
+    first->read.type = headers.type;
+    first->read.charset = headers.charset;
   }
   if (!first) return std::nullopt;
-  Read read = first->read();
-  read.parts = parts;
-  return Unwrapped(first->text(), std::move(read));
+  first->read.parts = parts;
+  return Found(first->body, first->payload, std::move(first->read));
 }
 
 std::optional<Unwrapped> Bare(std::string_view text) {

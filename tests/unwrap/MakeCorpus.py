@@ -127,10 +127,10 @@ armors = {
     "signature": run(*gpg, "--armor", "--detach-sign", "-o", "-", "note.txt", env=genv).decode(),
 }
 for name, armor in armors.items():
-    case("gpg-" + name, armor, dearmor(armor), says="its checksum matches")
+    case("gpg-" + name, armor, dearmor(armor), says="checksum matches")
     case("gpg-" + name + "-crlf", crlf(armor), dearmor(armor))
 case("gpg-message-quoted-reply", "Here it is:\n\n" + quoted(armors["message"]),
-     dearmor(armors["message"]), says="mail quote marks")
+     dearmor(armors["message"]), says="quote marks")
 clear = run(*gpg, "--clearsign", "-o", "-", "note.txt", env=genv).decode()
 signature = clear[clear.index("-----BEGIN PGP SIGNATURE-----"):]
 case("gpg-clearsigned", clear, dearmor(signature))
@@ -140,7 +140,7 @@ crc = [i for i, l in enumerate(lines) if l.startswith("=")]
 if crc:
     broken = lines[:]
     broken[crc[0]] = "=AAAA\n" if lines[crc[0]] != "=AAAA\n" else "=BBBB\n"
-    case("gpg-checksum-differs", "".join(broken), dearmor(message), says="its checksum differs")
+    case("gpg-checksum-differs", "".join(broken), dearmor(message), says="checksum DIFFERS")
 
 # --- openssl: PEM, its Base64, encrypted text ---------------------------------------------------
 run("openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-keyout", "key.pem", "-out",
@@ -221,14 +221,14 @@ script = "Get-ChildItem -Path C:\\ -Recurse | Where-Object { $_.Length -gt 1MB }
 utf16 = run("iconv", "-f", "UTF-8", "-t", "UTF-16LE", stdin=script.encode())
 command = run("base64", "-w", "0", stdin=utf16).decode()
 case("iconv-powershell-encoded-command", "powershell.exe -NoProfile -EncodedCommand " + command,
-     utf16, says="text in UTF-16LE")
-case("iconv-utf16le-alone", command, utf16, says="text in UTF-16LE")
+     utf16, says="UTF-16LE text")
+case("iconv-utf16le-alone", command, utf16, says="UTF-16LE text")
 marked = run("iconv", "-f", "UTF-8", "-t", "UTF-16", stdin="Grüße aus Köln\n".encode())
 case("iconv-utf16-bom", run("base64", stdin=marked).decode(), marked,
-     says="with its byte order mark")
+     says="UTF-16LE text, with its byte order mark")
 latin = run("iconv", "-f", "UTF-8", "-t", "ISO-8859-1", stdin="Grüße aus Köln\n".encode())
 case("iconv-latin1-data-url", "data:text/plain;charset=ISO-8859-1;base64," + b64(latin), latin,
-     says="text in ISO-8859-1")
+     says="ISO-8859-1 text")
 
 # --- Python's email: parts, encoded words, folded headers --------------------------------------
 png = run("base64", "-d", stdin=b"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==")
@@ -262,7 +262,7 @@ case("mail-utf8-body", raw, parts_of(raw)[0])
 m = EmailMessage()
 m.set_content("Grüße aus Köln " * 3, charset="iso-8859-1", cte="base64")
 raw = bytes(m)
-case("mail-latin1-body", raw, parts_of(raw)[0], says="text in ISO-8859-1")
+case("mail-latin1-body", raw, parts_of(raw)[0], says="ISO-8859-1 text")
 folded = ("Content-Type:\r\n image/png;\r\n name=\"dot.png\"\r\nContent-Transfer-Encoding:\r\n"
           " base64\r\n\r\n" + crlf(base64.encodebytes(png).decode()))
 assert email.message_from_string(folded).get_content_type() == "image/png"

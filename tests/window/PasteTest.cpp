@@ -152,6 +152,8 @@ TEST_F(PastedWindow, WrappedTextsDecodeWhatTheyWrapAndCleanOnesAsBefore) {
 // UTF-16 is shown as its text while "save" keeps its bytes; a text that holds no Base64 is decoded
 // as it stands, and what it looks like is said, in the note or in the box that refuses it.
 TEST_F(PastedWindow, ValuesTextsInOtherEncodingsAndTextsWithNoBase64) {
+  std::string kOneToThirtyTwo;
+  for (char c = 1; c <= 32; ++c) kOneToThirtyTwo.push_back(c);
   const std::string utf16("G\0e\0t\0-\0P\0r\0o\0c\0e\0s\0s\0", 22);
   struct Case {
     const char* pasted;
@@ -164,8 +166,15 @@ TEST_F(PastedWindow, ValuesTextsInOtherEncodingsAndTextsWithNoBase64) {
        "username: admin\npassword: s3cr3t", "username: admin\npassword: s3cr3t",
        QStringLiteral("2 values, each decoded on its line: username, password")},
       {"powershell -EncodedCommand RwBlAHQALQBQAHIAbwBjAGUAcwBzAA==", "Get-Process", utf16,
-       QStringLiteral("the value of -EncodedCommand: 22 bytes decoded; text in UTF-16LE; save "
-                      "keeps its bytes")},
+       QStringLiteral("value of -EncodedCommand: 22 bytes decoded; UTF-16LE text")},
+      {"> ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8g "
+       "ann@build-host.example.org\n",
+       "", std::string("\0\0\0\x0bssh-ed25519\0\0\0\x20", 19) + kOneToThirtyTwo,
+       QStringLiteral("quote marks left out; ssh-ed25519 public key: 51 bytes decoded; not text")},
+      {"Please send the file again!!", nullptr,
+       "\x3e\x57\x9a\xb1\xef\xec\x7a\x77\x7f\xb6\x17\xbf\x7e\x29\x5e\xfd\xa8\x1a\x8a\x7f\xff",
+       QStringLiteral("this looks like English text, not Base64: 6 of 28 characters are outside "
+                      "the alphabet")},
       {"d41d8cd98f00b204e9800998ecf8427e", nullptr,
        std::string("\x77\x8d\x5d\xf1\xc7\x7d\xf1\xfd\x34\x6f\x6d\x38\x7b\xdf\x34\xd3\xdf"
                    "\x7c\x79\xc7\xfc\xe3\x6e\xde"),
@@ -176,6 +185,10 @@ TEST_F(PastedWindow, ValuesTextsInOtherEncodingsAndTextsWithNoBase64) {
     Type(QString::fromUtf8(c.pasted));
     Click("decode");
     EXPECT_EQ(Note(), c.note.toStdString());
+    // The note shows whole, on the lines the note line has, with no ellipsis.
+    Settle();
+    EXPECT_EQ(Memo("resultText")->noteLine()->shown().replace(u'\n', u' ').toStdString(),
+              c.note.toStdString());
     if (c.shown != nullptr) {
       EXPECT_EQ(Memo("resultText")->toPlainText().toStdString(), c.shown);
     }

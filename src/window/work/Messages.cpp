@@ -86,11 +86,10 @@ QString BytesCount(std::uint64_t n) {
 // LeftOutSaid names what was left out around a text's Base64.
 QString LeftOutSaid(unsigned leftOut) {
   QStringList said;
-  if (leftOut & unwrap::kByteOrderMark)
-    said << T(QT_TRANSLATE_NOOP("Window", "its byte order mark"));
-  if (leftOut & unwrap::kQuoteMarks) said << T(QT_TRANSLATE_NOOP("Window", "the mail quote marks"));
-  if (leftOut & unwrap::kCurlMarks) said << T(QT_TRANSLATE_NOOP("Window", "curl's line marks"));
-  if (leftOut & unwrap::kSpaces) said << T(QT_TRANSLATE_NOOP("Window", "white space"));
+  if (leftOut & unwrap::kByteOrderMark) said << T(QT_TRANSLATE_NOOP("Window", "byte order mark"));
+  if (leftOut & unwrap::kQuoteMarks) said << T(QT_TRANSLATE_NOOP("Window", "quote marks"));
+  if (leftOut & unwrap::kCurlMarks) said << T(QT_TRANSLATE_NOOP("Window", "curl's marks"));
+  if (leftOut & unwrap::kSpaces) said << T(QT_TRANSLATE_NOOP("Window", "spaces"));
   return said.join(T(QT_TRANSLATE_NOOP("Window", " and ")));
 }
 
@@ -158,12 +157,12 @@ QString WrappingSaid(const unwrap::Read& read) {
                        : T(QT_TRANSLATE_NOOP("Window", "text in quotes"));
     case unwrap::Wrapping::Pem: {
       QString what = read.type.starts_with("PGP ")
-                         ? T(QT_TRANSLATE_NOOP("Window", "OpenPGP armor %1")).arg(type)
+                         ? T(QT_TRANSLATE_NOOP("Window", "%1 armor")).arg(type)
                          : T(QT_TRANSLATE_NOOP("Window", "PEM block %1")).arg(type);
       if (read.checksum == unwrap::Checksum::Matches)
-        what = T(QT_TRANSLATE_NOOP("Window", "%1, its checksum matches")).arg(what);
+        what = T(QT_TRANSLATE_NOOP("Window", "%1, checksum matches")).arg(what);
       if (read.checksum == unwrap::Checksum::Differs)
-        what = T(QT_TRANSLATE_NOOP("Window", "%1, its checksum differs")).arg(what);
+        what = T(QT_TRANSLATE_NOOP("Window", "%1, checksum DIFFERS")).arg(what);
       if (read.encrypted && read.cipher.empty()) {
         what = T(QT_TRANSLATE_NOOP("Window", "%1, encrypted")).arg(what);
       } else if (read.encrypted) {
@@ -190,24 +189,23 @@ QString WhereSaid(const unwrap::Read& read) {
     case unwrap::Place::None:
       return {};
     case unwrap::Place::Field:
-      return T(QT_TRANSLATE_NOOP("Window", "field %1 of a line")).arg(name);
+      return T(QT_TRANSLATE_NOOP("Window", "field %1")).arg(name);
     case unwrap::Place::Option:
     case unwrap::Place::Key:
-      return T(QT_TRANSLATE_NOOP("Window", "the value of %1")).arg(name);
+      return T(QT_TRANSLATE_NOOP("Window", "value of %1")).arg(name);
     case unwrap::Place::SshKey:
-      if (comment.isEmpty()) return T(QT_TRANSLATE_NOOP("Window", "%1 public key")).arg(name);
-      return T(QT_TRANSLATE_NOOP("Window", "%1 public key (%2)")).arg(name, comment);
+      return T(QT_TRANSLATE_NOOP("Window", "%1 public key")).arg(name);
     case unwrap::Place::Element:
-      if (comment.isEmpty()) return T(QT_TRANSLATE_NOOP("Window", "the text of <%1>")).arg(name);
-      return T(QT_TRANSLATE_NOOP("Window", "the <%1> of key %2")).arg(comment, name);
+      if (comment.isEmpty()) return T(QT_TRANSLATE_NOOP("Window", "<%1> text")).arg(name);
+      return T(QT_TRANSLATE_NOOP("Window", "<%1> of key %2")).arg(comment, name);
     case unwrap::Place::Attribute:
-      return T(QT_TRANSLATE_NOOP("Window", "the %1 attribute")).arg(name);
+      return T(QT_TRANSLATE_NOOP("Window", "attribute %1")).arg(name);
     case unwrap::Place::Cell:
-      return T(QT_TRANSLATE_NOOP("Window", "the cell of %1, %2")).arg(name, comment);
+      return T(QT_TRANSLATE_NOOP("Window", "cell %1, %2")).arg(name, comment);
     case unwrap::Place::Lines:
       return read.name.find("\u2013") == std::string::npos
-                 ? T(QT_TRANSLATE_NOOP("Window", "the Base64 of line %1")).arg(name)
-                 : T(QT_TRANSLATE_NOOP("Window", "the Base64 of lines %1")).arg(name);
+                 ? T(QT_TRANSLATE_NOOP("Window", "Base64 of line %1")).arg(name)
+                 : T(QT_TRANSLATE_NOOP("Window", "Base64 of lines %1")).arg(name);
   }
   return {};
 }
@@ -397,8 +395,7 @@ QString DecodedNotText(std::uint64_t size) {
       .arg(Count(size));
 }
 QString NotText() {
-  return T(QT_TRANSLATE_NOOP("Window",
-                             "not text, shown up to the first zero byte; save keeps every byte"));
+  return T(QT_TRANSLATE_NOOP("Window", "not text"));
 }
 QString PictureDecoded(const QString& format, int width, int height, const QString& size) {
   return T(QT_TRANSLATE_NOOP("Window", "%1 image, %2 × %3, %4; save keeps every byte"))
@@ -465,9 +462,9 @@ QString PastedRead(const unwrap::Read& read) {
       break;
   }
   QString what = WrappingSaid(read);
-  // Encoded words name their field themselves.
-  if (const QString where = read.kind == unwrap::Wrapping::Words ? QString() : WhereSaid(read);
-      !where.isEmpty())
+  // Encoded words name their field themselves, and credentials their header.
+  const bool named = read.kind == unwrap::Wrapping::Words || read.kind == unwrap::Wrapping::Basic;
+  if (const QString where = named ? QString() : WhereSaid(read); !where.isEmpty())
     what = what.isEmpty() ? where : T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(where, what);
   if (const QString alphabet = AlphabetSaid(read); !alphabet.isEmpty())
     what = T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(what, alphabet);
@@ -490,10 +487,8 @@ QString CountOfBytes(std::uint64_t n) {
 
 QString InEncoding(const QString& encoding, bool mark) {
   if (mark)
-    return T(QT_TRANSLATE_NOOP("Window",
-                               "text in %1 with its byte order mark; save keeps its bytes"))
-        .arg(encoding);
-  return T(QT_TRANSLATE_NOOP("Window", "text in %1; save keeps its bytes")).arg(encoding);
+    return T(QT_TRANSLATE_NOOP("Window", "%1 text, with its byte order mark")).arg(encoding);
+  return T(QT_TRANSLATE_NOOP("Window", "%1 text")).arg(encoding);
 }
 
 QString PictureTooLarge(const QString& format, int width, int height, std::uint64_t size) {

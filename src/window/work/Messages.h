@@ -81,7 +81,7 @@ QString PastedRead(const unwrap::Read& read);
 // CountOfBytes is a count of bytes as every note gives it: "1 byte", "1,217 bytes".
 QString CountOfBytes(std::uint64_t n);
 // InEncoding says that decoded bytes were shown as text in encoding (its byte order mark among
-// them when mark).
+// them when mark), as "UTF-16LE text"; "save" keeps the bytes themselves.
 QString InEncoding(const QString& encoding, bool mark);
 // PictureTooLarge says that decoded bytes are a picture too large to show, of size bytes.
 QString PictureTooLarge(const QString& format, int width, int height, std::uint64_t size);
