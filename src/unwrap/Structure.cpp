@@ -146,6 +146,9 @@ void Add(const Candidate& candidate, std::vector<Accepted>& out) {
   if (std::optional<Accepted> accepted = Evaluate(candidate)) out.push_back(std::move(*accepted));
 }
 
+void ReadFields(std::string_view line, std::string& parent, std::vector<Accepted>& out,
+                bool nested);
+
 // JsonStrings gives the strings of a JSON value, each named by the path of keys to it.
 void JsonStrings(const nlohmann::ordered_json& json, const std::string& path,
                  std::vector<std::string>& names, std::vector<const std::string*>& strings) {
@@ -179,7 +182,13 @@ bool ReadJson(std::string_view text, std::vector<Accepted>& out) {
     std::vector<std::string> names;
     std::vector<const std::string*> strings;
     JsonStrings(json, "", names, strings);
-    for (std::size_t i = 0; i < names.size(); ++i) Add({*strings[i], Place::Key, names[i]}, out);
+    std::string parent;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::size_t before = out.size();
+      Add({*strings[i], Place::Key, names[i]}, out);
+      // A string that is no value itself may be a line of fields (an ssh key line).
+      if (out.size() == before) ReadFields(*strings[i], parent, out, true);
+    }
     return true;
   }
   return false;
@@ -201,6 +210,7 @@ bool ReadMarkup(std::string_view text, std::vector<Accepted>& out) {
   if (text.find('<') == std::string_view::npos ||
       (text.find("</") == std::string_view::npos && text.find("/>") == std::string_view::npos))
     return false;
+  const bool plist = text.find("<plist") != std::string_view::npos;
   std::string key;   // a property list's last <key>
   std::string open;  // the element last opened
   for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
@@ -256,14 +266,14 @@ bool ReadMarkup(std::string_view text, std::vector<Accepted>& out) {
     const std::string_view inside =
         text.substr(at, next == std::string_view::npos ? next : next - at);
     if (Trim(inside).empty()) continue;
-    if (element == "key") {
+    if (plist && element == "key") {
       key = Trim(inside);
     } else if (inside.find("url(") != std::string_view::npos) {
       UrlValues(inside, element, out);
     } else {
       Candidate candidate{inside, Place::Element, element};
       // A property list's data is Base64 by its type, and its key names it.
-      if (element == "data") {
+      if (plist && element == "data") {
         candidate.sure = true;
         if (!key.empty()) {
           candidate.name = key;
@@ -411,6 +421,69 @@ bool IsNearlyRun(std::string_view line) {
   return outside * 10 < line.size();
 }
 
+// ReadFields reads one line: an ssh key line, an item of a YAML list, a map's key and value (the
+// value read as a line again when it is no value itself, as a quoted ssh key line is), else each
+// field, named by its number or the option before it. parent is the key a list stands under.
+void ReadFields(std::string_view line, std::string& parent, std::vector<Accepted>& out,
+                bool nested) {
+  const std::vector<std::string_view> fields = Fields(line);
+  bool key = false;
+  for (std::size_t k = 0; k + 1 < fields.size() && !key; ++k) {
+    if (!IsSshKeyType(fields[k])) continue;
+    key = true;
+    Candidate candidate{fields[k + 1], Place::SshKey, std::string(fields[k])};
+    const std::optional<Payload> payload = Examine(fields[k + 1]);
+    candidate.sure =
+        payload && SshKeyType(base64::Decode(Canonical(fields[k + 1])).bytes()) == fields[k];
+    if (k + 2 < fields.size()) {
+      const char* begin = fields[k + 2].data();
+      candidate.comment = Trim(line.substr(static_cast<std::size_t>(begin - line.data())));
+    }
+    Add(candidate, out);
+  }
+  if (key) return;
+  std::string_view name, value;
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.starts_with("- ") && !KeyValue(line, name, value)) {
+    // An item of a YAML list, named by the key the list stands under.
+    Add({trimmed.substr(2), Place::Key, parent}, out);
+    return;
+  }
+  const std::size_t before = out.size();
+  if (KeyValue(line, name, value)) {
+    if (value.empty()) parent = std::string(name);
+    Add({value, Place::Key, std::string(name)}, out);
+    if (out.size() != before) return;
+    const std::string_view inner = Unquoted(value);
+    if (!nested && !inner.empty() && (inner.size() != value.size() || Fields(value).size() > 1)) {
+      ReadFields(inner, parent, out, true);
+      if (out.size() != before || Fields(value).size() < 2) return;
+    }
+    if (Fields(value).size() < 2) return;
+  }
+  if (fields.size() < 2) {
+    Add({line, Place::Field, "1"}, out);
+    return;
+  }
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const std::size_t had = out.size();
+    // A field may be a URL whose query holds values, or a pair (a cookie's "name=value;").
+    if (Parameters(Unquoted(fields[k]), out) || out.size() != had) continue;
+    std::string_view pairKey, pairValue;
+    if (fields[k].find('=') != std::string_view::npos && KeyValue(fields[k], pairKey, pairValue)) {
+      Add({pairValue, Place::Key, std::string(pairKey)}, out);
+      if (out.size() != had) continue;
+    }
+    // An option names the field after it, and so does an HTTP scheme of a token.
+    if (k != 0 && ((fields[k - 1].size() > 1 && fields[k - 1][0] == '-') ||
+                   StartsWithNoCase(fields[k - 1], "bearer"))) {
+      Add({fields[k], Place::Option, std::string(fields[k - 1])}, out);
+    } else {
+      Add({fields[k], Place::Field, std::to_string(k + 1)}, out);
+    }
+  }
+}
+
 // ReadLines reads the text line by line: blocks of Base64 lines, ssh key lines, the values of
 // maps (a YAML block scalar's lines with them), and the fields of other lines.
 void ReadLines(std::string_view text, std::vector<Accepted>& out) {
@@ -437,71 +510,23 @@ void ReadLines(std::string_view text, std::vector<Accepted>& out) {
       i = last;
       continue;
     }
-    const std::vector<std::string_view> fields = Fields(line);
-    bool key = false;
-    for (std::size_t k = 0; k + 1 < fields.size() && !key; ++k) {
-      if (!IsSshKeyType(fields[k])) continue;
-      key = true;
-      Candidate candidate{fields[k + 1], Place::SshKey, std::string(fields[k])};
-      const std::optional<Payload> payload = Examine(fields[k + 1]);
-      candidate.sure =
-          payload && SshKeyType(base64::Decode(Canonical(fields[k + 1])).bytes()) == fields[k];
-      if (k + 2 < fields.size()) {
-        const char* begin = fields[k + 2].data();
-        candidate.comment = Trim(line.substr(static_cast<std::size_t>(begin - line.data())));
-      }
-      Add(candidate, out);
-    }
-    if (key) continue;
     std::string_view name, value;
-    const std::string_view trimmed = Trim(line);
-    if (trimmed.starts_with("- ") && !KeyValue(line, name, value)) {
-      // An item of a YAML list, named by the key the list stands under.
-      Add({trimmed.substr(2), Place::Key, parent}, out);
-      continue;
-    }
-    if (KeyValue(line, name, value)) {
-      if (value.empty()) parent = std::string(name);
-      // A YAML block scalar: the lines indented more than its key's.
-      if (value == "|" || value == "|-" || value == ">" || value == ">-") {
-        std::size_t last = i;
-        while (last + 1 < lines.size() &&
-               (Trim(lines[last + 1]).empty() || Indent(lines[last + 1]) > Indent(line)))
-          ++last;
-        if (last == i) continue;
-        const char* begin = lines[i + 1].data();
-        value = std::string_view(
-            begin, static_cast<std::size_t>(lines[last].data() + lines[last].size() - begin));
-        i = last;
-        Add({value, Place::Key, std::string(name)}, out);
-        continue;
-      }
-      const std::size_t before = out.size();
+    // A YAML block scalar: the lines indented more than its key's.
+    if (KeyValue(line, name, value) &&
+        (value == "|" || value == "|-" || value == ">" || value == ">-")) {
+      std::size_t last = i;
+      while (last + 1 < lines.size() &&
+             (Trim(lines[last + 1]).empty() || Indent(lines[last + 1]) > Indent(line)))
+        ++last;
+      if (last == i) continue;
+      const char* begin = lines[i + 1].data();
+      value = std::string_view(
+          begin, static_cast<std::size_t>(lines[last].data() + lines[last].size() - begin));
+      i = last;
       Add({value, Place::Key, std::string(name)}, out);
-      if (out.size() != before || Fields(value).size() < 2) continue;
-    }
-    if (fields.size() < 2) {
-      Add({line, Place::Field, "1"}, out);
       continue;
     }
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-      const std::size_t before = out.size();
-      // A field may be a URL whose query holds values, or a pair (a cookie's "name=value;").
-      if (Parameters(Unquoted(fields[k]), out) || out.size() != before) continue;
-      std::string_view pairKey, pairValue;
-      if (fields[k].find('=') != std::string_view::npos &&
-          KeyValue(fields[k], pairKey, pairValue)) {
-        Add({pairValue, Place::Key, std::string(pairKey)}, out);
-        if (out.size() != before) continue;
-      }
-      // An option names the field after it, and so does an HTTP scheme of a token.
-      if (k != 0 && ((fields[k - 1].size() > 1 && fields[k - 1][0] == '-') ||
-                     StartsWithNoCase(fields[k - 1], "bearer"))) {
-        Add({fields[k], Place::Option, std::string(fields[k - 1])}, out);
-      } else {
-        Add({fields[k], Place::Field, std::to_string(k + 1)}, out);
-      }
-    }
+    ReadFields(line, parent, out, false);
   }
 }
 
@@ -682,6 +707,24 @@ unsigned Unmark(std::string_view text, std::string& out) {
   return curl ? kCurlMarks : kQuoteMarks;
 }
 
+// Grouped tells whether a run is Base64 of random bytes written in groups: each piece between
+// white space but the last of a multiple of 4 characters, of 4 or more.
+bool Grouped(std::string_view run) {
+  if (!LooksRandom(run)) return false;
+  std::size_t piece = 0, pieces = 0;
+  for (unsigned char c : run) {
+    if (!IsWhite(c)) {
+      ++piece;
+      continue;
+    }
+    if (piece == 0) continue;
+    if (piece % 4 != 0) return false;
+    ++pieces;
+    piece = 0;
+  }
+  return pieces != 0;
+}
+
 // Whole reads text, marks around it left out, as one run of Base64 with white space around or in
 // its lines; white space within a line only when what it decodes to vouches for it.
 std::optional<Unwrapped> Whole(std::string_view text, unsigned leftOut) {
@@ -701,7 +744,7 @@ std::optional<Unwrapped> Whole(std::string_view text, unsigned leftOut) {
   // Words apart by spaces are made of the alphabet too ("ssh-ed25519 AAAA..." even looks like
   // URL-safe Base64): a run with white space inside its lines counts when it decodes to text or a
   // known format.
-  if (spaced && ContentOf(base64::Decode(canonical).bytes()) == Content::Binary)
+  if (spaced && !Grouped(run) && ContentOf(base64::Decode(canonical).bytes()) == Content::Binary)
     return std::nullopt;
   if (leftOut == 0) return std::nullopt;
   Read read{Wrapping::Trimmed};

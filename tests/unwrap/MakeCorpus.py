@@ -101,6 +101,17 @@ case("ssh-known-hosts-two", "a.example " + rsa[0] + " " + rsa[1] + "\nb.example 
 case("ssh-pub-no-comment", keytype + " " + blob, raw)
 case("ssh-pub-quoted-reply", "On Monday you wrote:\n" + quoted(line), raw)
 case("ssh-pub-indented", "    " + line, raw)
+case("ssh-cert-authority", "@cert-authority *.example.org " + line, raw)
+case("ssh-ansible-yaml", "- name: add key\n  authorized_key:\n    user: ann\n    key: \"" +
+     line.strip() + "\"\n", raw)
+case("ssh-in-json", json.dumps({"ssh_authorized_keys": [line.strip()]}), raw)
+path384 = os.path.join(work, "id_ecdsa384")
+run("ssh-keygen", "-q", "-t", "ecdsa", "-b", "384", "-N", "", "-C", "", "-f", path384)
+line384 = open(path384 + ".pub").read()
+raw384 = base64.b64decode(line384.split()[1])
+assert run("ssh-keygen", "-lf", path384 + ".pub").decode().split()[1] == (
+    "SHA256:" + b64(hashlib.sha256(raw384).digest()).rstrip("="))
+case("ssh-ecdsa384-pub", line384, raw384)
 private = open(path).read()
 body = "".join(l for l in private.splitlines(True) if not l.startswith("-----"))
 case("ssh-private-key", private, base64.b64decode(body),
@@ -213,6 +224,12 @@ layouts = {
 }
 for name, pasted in layouts.items():
     case("base64-" + name, pasted, text)
+one_line = b64(blob700)
+case("base64-binary-groups", " ".join(one_line[i:i + 8] for i in range(0, len(one_line), 8)),
+     blob700)
+case("base64-binary-bom-crlf", "\ufeff" + crlf(run("base64", "blob.bin").decode()), blob700)
+case("xml-key-element", "<entry><key>" + b64(b"not a property list") + "</key></entry>",
+     "not a property list")
 short = run("base64", stdin=b"user:secret").decode().strip()
 case("base64-header-lines", "X-Request-Id: 42\nX-Payload: " + short + "\n", "user:secret")
 
