@@ -126,6 +126,33 @@ Content ContentOf(std::string_view bytes) {
   return IsKnown(bytes) ? Content::Known : Content::Binary;
 }
 
+bool WordsApart(std::string_view run) {
+  std::size_t pieces = 0;
+  for (std::size_t at = 0; at <= run.size();) {
+    std::size_t end = run.find_first_of("-_", at);
+    if (end == std::string_view::npos) end = run.size();
+    const std::string_view piece = run.substr(at, end - at);
+    at = end + 1;
+    if (piece.empty()) continue;
+    ++pieces;
+    std::size_t i = 0;
+    auto upper = [&](std::size_t k) { return piece[k] >= 'A' && piece[k] <= 'Z'; };
+    auto lower = [&](std::size_t k) { return piece[k] >= 'a' && piece[k] <= 'z'; };
+    auto digit = [&](std::size_t k) { return piece[k] >= '0' && piece[k] <= '9'; };
+    // A word is a capital and small letters, capitals alone, small letters alone or digits.
+    if (digit(0)) {
+      while (i < piece.size() && digit(i)) ++i;
+    } else if (upper(0) && (piece.size() == 1 || upper(1))) {
+      while (i < piece.size() && upper(i)) ++i;
+    } else {
+      i = upper(0) ? 1 : 0;
+      while (i < piece.size() && lower(i)) ++i;
+    }
+    if (i != piece.size()) return false;
+  }
+  return pieces >= 2;
+}
+
 bool LooksRandom(std::string_view run) {
   std::size_t symbols = 0;
   bool upper = false, lower = false, digit = false;

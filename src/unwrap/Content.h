@@ -28,4 +28,9 @@ std::string_view SshKeyType(std::string_view bytes);
 // random bytes: 16 characters or more, among them capitals, small letters and digits.
 bool LooksRandom(std::string_view run);
 
+// WordsApart tells whether a run is words apart by "-" or "_" ("Hello_World_2024", "my-file"), as
+// names are written: each piece a word of letters in one case (a capital first, perhaps) or
+// digits. The encoding of random bytes is almost never that.
+bool WordsApart(std::string_view run);
+
 }  // namespace zelvar::unwrap

@@ -44,6 +44,17 @@ std::size_t HexDigits(std::string_view text) {
   return digits >= 16 && decimal && !(upper && lower) ? digits : 0;
 }
 
+// DigestLine is how many digits the hex number has that begins a line of a digest tool's
+// output ("e3b0...  file.iso", "e3b0... *file.iso"): 0 for any other text.
+std::size_t DigestLine(std::string_view text) {
+  if (text.find('\n') != std::string_view::npos) return 0;
+  const std::size_t space = text.find(' ');
+  if (space == std::string_view::npos) return 0;
+  const std::size_t digits = HexDigits(text.substr(0, space));
+  const std::string_view name = text.substr(space + 1);
+  return digits >= 32 && (name.starts_with(' ') || name.starts_with('*')) ? digits : 0;
+}
+
 bool IsUuid(std::string_view text) {
   if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
   if (text.size() != 36) return false;
@@ -167,7 +178,7 @@ Read Described(std::string_view text, const Outside& outside) {
   std::size_t digits = 0;
   if (IsUuid(trimmed)) {
     looks = Looks::Uuid;
-  } else if ((digits = HexDigits(trimmed)) != 0) {
+  } else if ((digits = HexDigits(trimmed)) != 0 || (digits = DigestLine(trimmed)) != 0) {
     looks = Looks::Hex;
   } else if (IsUrl(trimmed)) {
     looks = Looks::Url;

@@ -134,7 +134,8 @@ std::optional<Accepted> Evaluate(const Candidate& candidate) {
     accepted.read.bytes = accepted.bytes.size();
   }
   accepted.content = ContentOf(accepted.bytes);
-  if (!found && !candidate.sure && accepted.content == Content::Binary && !LooksRandom(value))
+  if (!found && !candidate.sure && accepted.content == Content::Binary &&
+      (!LooksRandom(value) || WordsApart(value)))
     return std::nullopt;
   accepted.read.where = candidate.place;
   accepted.read.name = candidate.name;

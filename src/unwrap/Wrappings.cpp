@@ -459,7 +459,8 @@ std::optional<Unwrapped> Bare(std::string_view text) {
     return std::nullopt;
   // Words, paths and numbers are made of the alphabet too: a run counts as Base64 when it reads
   // as the encoding of random bytes or decodes to text or a known format.
-  if (!LooksRandom(text) && ContentOf(base64::Decode(Canonical(text)).bytes()) == Content::Binary)
+  const bool random = LooksRandom(text) && !(payload->urlSafe && WordsApart(text));
+  if (!random && ContentOf(base64::Decode(Canonical(text)).bytes()) == Content::Binary)
     return std::nullopt;
   return Unwrapped(
       Canonical(text),

@@ -490,6 +490,10 @@ for tool, digits in (("md5sum", 32), ("sha1sum", 40), ("sha256sum", 64), ("sha51
     assert len(digest) == digits
     case("noise-" + tool, digest + "\n", note="this is a %d-digit hex number; read as Base64 it "
          "gives %d bytes" % (digits, digits * 3 // 4))
+line = run("sha256sum", "text.txt").decode()
+n, total = outside(line)
+case("noise-sha256sum-line", line, note="this is a 64-digit hex number, not Base64: %d of %d "
+     "characters are outside the alphabet" % (n, total))
 case("noise-hex-upper", run("sha1sum", "note.txt").decode().split()[0].upper(),
      note="this is a 40-digit hex number; read as Base64 it gives 30 bytes")
 for i, p in enumerate(["/usr/share/doc/zelvar/README", "~/Downloads/photo.png",

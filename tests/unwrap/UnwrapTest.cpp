@@ -379,6 +379,8 @@ TEST(UnwrapRules, FormsAreReadAsTheirStandardsHaveThem) {
        Wrapping::MailPart, "mail part, text/plain: 5 bytes decoded"},
       {"my-file_name", Wrapping::None,
        "2 characters outside the Base64 alphabet (first: '-' at 3) were read as '/'"},
+      {"Hello_World_2024", Wrapping::None,
+       "2 characters outside the Base64 alphabet (first: '_' at 6) were read as '/'"},
       {"/usr/local/bin", Wrapping::None, "this looks like a file path, not Base64"},
       {"550e8400-e29b-41d4-a716-446655440000", Wrapping::None,
        "this is a UUID, not Base64: 4 of 36 characters are outside the alphabet"},
