@@ -196,12 +196,13 @@ bool ReadJson(std::string_view text, std::vector<Accepted>& out) {
 }
 
 // UrlValues adds the values of CSS url( ) in text, named by name.
-void UrlValues(std::string_view text, const std::string& name, std::vector<Accepted>& out) {
+void UrlValues(std::string_view text, const std::string& name, std::vector<Accepted>& out,
+               Place place = Place::Attribute) {
   for (std::size_t at = text.find("url("); at != std::string_view::npos;
        at = text.find("url(", at + 4)) {
     const std::size_t end = text.find(')', at);
     if (end == std::string_view::npos) return;
-    Add({text.substr(at, end + 1 - at), Place::Attribute, name}, out);
+    Add({text.substr(at, end + 1 - at), place, name}, out);
   }
 }
 
@@ -427,6 +428,17 @@ bool IsNearlyRun(std::string_view line) {
 // field, named by its number or the option before it. parent is the key a list stands under.
 void ReadFields(std::string_view line, std::string& parent, std::vector<Accepted>& out,
                 bool nested) {
+  // CSS, perhaps minified: each url( ) is a value, named by its property.
+  if (const std::size_t url = line.find("url("); url != std::string_view::npos) {
+    const std::size_t colon = line.rfind(':', url);
+    std::size_t begin = colon == std::string_view::npos ? 0 : colon;
+    while (begin > 0 && IsKeyCharacter(static_cast<unsigned char>(line[begin - 1]))) --begin;
+    const std::string property(colon == std::string_view::npos ? std::string_view("url()")
+                                                               : line.substr(begin, colon - begin));
+    const std::size_t before = out.size();
+    UrlValues(line, property, out, Place::Key);
+    if (out.size() != before) return;
+  }
   const std::vector<std::string_view> fields = Fields(line);
   bool key = false;
   for (std::size_t k = 0; k + 1 < fields.size() && !key; ++k) {

@@ -1,13 +1,17 @@
 #pragma once
 
-// Recognising what people paste to be decoded: the Base64 inside a data: URL, a PEM block, a mail
-// part, an HTTP Basic header, quotes or a JSON string, URL-safe and unpadded Base64, and the two
-// readable parts of a JWT. Unwrap gives the Base64 text to decode in place of the pasted one and
-// what was read, in parameters and no words (the window words it); the decode itself stays the
-// codec's. Pure: no Qt, no files, no state.
+// Recognising what people paste to be decoded: the Base64 inside a data: URL, a PEM block or an
+// OpenPGP armor, a mail part, an HTTP Basic header, quotes or a JSON string, URL-safe and unpadded
+// Base64, and the two readable parts of a JWT; and, when no wrapping holds the whole text, the
+// Base64 its structure holds (see Structure.h): the fields of its lines, the values of its maps,
+// its markup, its table, its encoded words, with the marks around its lines left out. Unwrap
+// gives the Base64 text to decode in place of the pasted one and what was read, in parameters and
+// no words (the window words it); the decode itself stays the codec's. Pure: no Qt, no files, no
+// state.
 //
-// A text with no wrapping is handed on exactly as it is, and the decoder's lenient rule holds for
-// it; the note then counts the characters that rule reads as something else. A clean Base64 text
+// A text with no Base64 found is handed on exactly as it is, and the decoder's lenient rule holds
+// for it; the note then says what the text looks like instead (a hex number, a UUID, a path,
+// English text) or counts the characters that rule reads as something else. A clean Base64 text
 // costs one fast pass over its bytes and no copy, whatever its size.
 
 #include <cstdint>

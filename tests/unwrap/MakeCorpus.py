@@ -297,6 +297,11 @@ for i, subject in enumerate(["Grüße aus Köln", "Привет, мир", "日�
     decoded = email.header.decode_header(h)
     expected = b"".join(part for part, charset in decoded)
     case("mail-encoded-word-%d" % i, line, expected)
+latin1b64 = email.charset.Charset("iso-8859-1")
+latin1b64.header_encoding = email.charset.BASE64
+h = email.header.Header("Grüße aus Köln", latin1b64, header_name="Subject").encode()
+case("mail-encoded-word-latin1", "Subject: " + h + "\n",
+     b"".join(part for part, charset in email.header.decode_header(h)), says="ISO-8859-1 text")
 name = email.header.Header("Jürgen Müller", utf8b64).encode()
 case("mail-encoded-word-from", "From: " + name + " <jm@example.org>\n",
      "Jürgen Müller <jm@example.org>")
@@ -347,6 +352,10 @@ url = "data:image/png;base64," + b64(png)
 case("html-img", '<p>Logo: <img class="logo" alt="a dot" src="' + url + '" width="1"></p>', png)
 case("html-css-url", "<style>\n.dot { background: url(" + url + ") no-repeat; }\n</style>", png)
 case("css-url-quoted", '.dot {\n  background-image: url("' + url + '");\n}\n', png)
+case("css-url-single-quotes", ".dot{background:url('" + url + "')}", png)
+case("svg-xlink", '<svg xmlns="http://www.w3.org/2000/svg" '
+     'xmlns:xlink="http://www.w3.org/1999/xlink">\n  <image xlink:href="' + url + '"/>\n</svg>\n',
+     png)
 case("svg-image", '<svg xmlns="http://www.w3.org/2000/svg"><image href="' + url +
      '" width="1" height="1"/></svg>', png)
 case("xml-element", "<?xml version=\"1.0\"?>\n<payload encoding=\"base64\">\n" +
@@ -458,6 +467,10 @@ rows = [("name", "value"), ("ann", b64(b"first secret")), ("bob", b64(b"second s
 table = "| " + " | ".join(rows[0]) + " |\n|---|---|\n" + "".join(
     "| " + " | ".join(r) + " |\n" for r in rows[1:])
 case("markdown-table", table, "value (row 3): first secret\nvalue (row 4): second secret")
+table = "| file | data |\n| --- | --- |\n| b.bin | " + b64(blob700) + " |\n"
+case("markdown-table-binary", table, blob700)
+case("ini-quoted", "[database]\nhost = \"db.example.org\"\npassword = \"" + b64(b"quoted ini pass")
+     + "\"\n", "quoted ini pass")
 case("xml-cdata", "<?xml version=\"1.0\"?>\n<blob><![CDATA[" + b64(blob700) + "]]></blob>\n",
      blob700)
 
