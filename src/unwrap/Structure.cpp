@@ -88,6 +88,10 @@ std::string_view Unquoted(std::string_view value) {
   if (const std::size_t open = value.find('(');
       open != std::string_view::npos && value.ends_with(')'))
     value = Trim(value.substr(open + 1, value.size() - open - 2));
+  // A Python bytes literal's b'...', and its r'...' and u'...'.
+  if (value.size() >= 3 && std::string_view("bBrRuU").find(value[0]) != std::string_view::npos &&
+      (value[1] == '"' || value[1] == '\'') && value.back() == value[1])
+    value.remove_prefix(1);
   if (value.size() >= 2 &&
       (value.front() == '"' || value.front() == '\'' || value.front() == '`') &&
       value.back() == value.front())
@@ -378,13 +382,13 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
 // by its name; false when field is no URL with a query.
 bool Parameters(std::string_view field, std::vector<Accepted>& out) {
   const std::size_t scheme = field.find("://");
-  const std::size_t query = field.find('?');
+  const std::size_t query = field.find_first_of("?#");
   if (scheme == std::string_view::npos || query == std::string_view::npos || query < scheme)
     return false;
+  // The query and the fragment ("#access_token=...") are read alike.
   std::string_view rest = field.substr(query + 1);
-  rest = rest.substr(0, rest.find('#'));
   while (!rest.empty()) {
-    const std::size_t amp = rest.find('&');
+    const std::size_t amp = rest.find_first_of("&#");
     const std::string_view pair = rest.substr(0, amp);
     rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
     const std::size_t equals = pair.find('=');
@@ -475,7 +479,7 @@ void ReadFields(std::string_view line, std::string& parent, std::vector<Accepted
     if (Fields(value).size() < 2) return;
   }
   if (fields.size() < 2) {
-    Add({line, Place::Field, "1"}, out);
+    if (!Parameters(Unquoted(line), out)) Add({line, Place::Field, "1"}, out);
     return;
   }
   for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -768,6 +772,31 @@ std::optional<Unwrapped> Whole(std::string_view text, unsigned leftOut) {
   return Unwrapped(canonical, std::move(read));
 }
 
+// Escaped reads one word of Base64 written with escapes: a URL's "%3D" and "%2B", or a JSON or
+// C string's "\n" and "\/" without the string's quotes.
+std::optional<Unwrapped> Escaped(std::string_view word, unsigned leftOut) {
+  if (word.empty() || Spaced(word)) return std::nullopt;
+  if (word.find('%') != std::string_view::npos) {
+    std::string unescaped;
+    if (!Unpercent(word, unescaped)) return std::nullopt;
+    const std::optional<Payload> payload = Examine(unescaped);
+    if (!payload || payload->symbols < 4) return std::nullopt;
+    Read read{Wrapping::Trimmed};
+    read.leftOut = leftOut | kUrlEscapes;
+    read.urlSafe = payload->urlSafe;
+    read.unpadded = payload->unpadded;
+    read.bytes = payload->Bytes();
+    return Unwrapped(Canonical(unescaped), std::move(read));
+  }
+  if (word.find('\\') == std::string_view::npos || word.find('"') != std::string_view::npos)
+    return std::nullopt;
+  std::optional<Unwrapped> found = Quoted("\"" + std::string(word) + "\"");
+  if (!found) return std::nullopt;
+  Read read = found->read();
+  read.leftOut |= leftOut;
+  return Unwrapped(std::string(found->text()), std::move(read));
+}
+
 }  // namespace
 
 std::optional<Unwrapped> Structured(std::string_view pasted) {
@@ -793,6 +822,7 @@ std::optional<Unwrapped> Structured(std::string_view pasted) {
     }
   }
   if (std::optional<Unwrapped> whole = Whole(text, leftOut)) return whole;
+  if (std::optional<Unwrapped> escaped = Escaped(Trim(text), leftOut)) return escaped;
   std::vector<Accepted> found;
   ReadEncodedWords(text, found);
   if (found.empty() && !ReadJson(text, found) && !ReadMarkup(text, found)) {

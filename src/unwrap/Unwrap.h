@@ -59,6 +59,7 @@ enum LeftOut : unsigned {
   kQuoteMarks = 2,     // the "> " of a quoted mail reply
   kCurlMarks = 4,      // the "> ", "< " and "* " of curl -v
   kSpaces = 8,         // white space inside or after the Base64
+  kUrlEscapes = 16,    // a URL's %XX escapes, read
 };
 
 // Looks is what a text that holds no Base64 looks like instead.

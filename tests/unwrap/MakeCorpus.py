@@ -459,6 +459,17 @@ link = "https://app.example.org/callback?" + urllib.parse.urlencode({"code": "x7
 assert urllib.parse.parse_qs(urllib.parse.urlparse(link).query)["state"][0] == state
 case("link-query-state", "Open " + link + " to go on", json.dumps({"return": "/home", "nonce": 7}))
 case("link-markdown-image", "![dot](" + url + ")", png)
+fragment = "https://app.example.org/cb#" + urllib.parse.urlencode({"access_token": hs,
+                                                                  "token_type": "Bearer"})
+case("link-fragment-token", fragment, jwt_parts(hs))
+case("link-percent-escaped", urllib.parse.quote(b64(b"escaped for a URL?>"), safe=""),
+     "escaped for a URL?>")
+case("code-json-escapes-unquoted", json.dumps(base64.encodebytes(blob700).decode())[1:-1], blob700)
+case("code-python-bytes", "key = b'" + g64 + "'\n", greeting)
+wg = {"PrivateKey": b64(random_bytes(32)), "PublicKey": b64(random_bytes(32))}
+case("ini-wireguard", "[Interface]\nPrivateKey = " + wg["PrivateKey"] + "\nAddress = 10.0.0.2/32\n"
+     "\n[Peer]\nPublicKey = " + wg["PublicKey"] + "\nEndpoint = 192.0.2.1:51820\n",
+     base64.b64decode(wg["PrivateKey"]), says="1 other value not shown")
 cookie = b64(b'{"user":"ann","theme":"dark"}')
 case("header-cookie", "Cookie: session=" + cookie + "; lang=en\n", '{"user":"ann","theme":"dark"}')
 case("header-set-cookie", "Set-Cookie: session=" + cookie + "; Path=/; HttpOnly\n",

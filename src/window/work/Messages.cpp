@@ -90,6 +90,7 @@ QString LeftOutSaid(unsigned leftOut) {
   if (leftOut & unwrap::kQuoteMarks) said << T(QT_TRANSLATE_NOOP("Window", "quote marks"));
   if (leftOut & unwrap::kCurlMarks) said << T(QT_TRANSLATE_NOOP("Window", "curl's marks"));
   if (leftOut & unwrap::kSpaces) said << T(QT_TRANSLATE_NOOP("Window", "spaces"));
+  if (leftOut & unwrap::kUrlEscapes) said << T(QT_TRANSLATE_NOOP("Window", "%XX escaping"));
   return said.join(T(QT_TRANSLATE_NOOP("Window", " and ")));
 }
 
