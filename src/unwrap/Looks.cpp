@@ -1,5 +1,6 @@
 #include "unwrap/Looks.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -153,6 +154,12 @@ Looks WordsSaid(std::string_view text) {
   return english ? Looks::English : Looks::Words;
 }
 
+// Sample is the start of a text that what it is written in is told by: a long text is judged by
+// its first 64 KiB, which say it as well as the whole.
+std::string_view Sample(std::string_view text) {
+  return text.substr(0, std::min<std::size_t>(text.size(), std::size_t{64} << 10));
+}
+
 // Characters counts the characters of text other than CR and LF, a UTF-8 sequence as one.
 std::uint64_t Characters(std::string_view text) {
   std::uint64_t n = 0;
@@ -184,10 +191,10 @@ Read Described(std::string_view text, const Outside& outside) {
     looks = Looks::Url;
   } else if (IsPath(trimmed)) {
     looks = Looks::Path;
-  } else if (IsQuotedPrintable(text)) {
+  } else if (IsQuotedPrintable(Sample(text))) {
     looks = Looks::QuotedPrintable;
   } else {
-    looks = WordsSaid(text);
+    looks = WordsSaid(Sample(text));
   }
   if (looks == Looks::Unknown) return OutsideRead(text, outside);
   Read read = Looking(looks, text, outside);

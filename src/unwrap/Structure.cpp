@@ -21,6 +21,9 @@ namespace {
 // are as often a word or a number.
 constexpr std::uint64_t kLeast = 8;
 
+// kLargestRead is the largest text whose structure is read.
+constexpr std::size_t kLargestRead = std::size_t{16} << 20;
+
 // kDeepest is the deepest a JSON value is read at.
 constexpr int kDeepest = 32;
 
@@ -104,9 +107,16 @@ std::string_view Unquoted(std::string_view value) {
 
 // Spaced tells whether white space other than line breaks stands inside a line of text.
 bool Spaced(std::string_view text) {
-  for (std::string_view line : SplitLines(text)) {
-    for (unsigned char c : Trim(line)) {
-      if (IsWhite(c)) return true;
+  bool inLine = false;   // a character other than white space stood since the line began
+  bool pending = false;  // and white space other than a line break followed it
+  for (unsigned char c : text) {
+    if (c == '\n' || c == '\r') {
+      inLine = pending = false;
+    } else if (IsWhite(c)) {
+      pending = inLine;
+    } else {
+      if (pending) return true;
+      inLine = true;
     }
   }
   return false;
@@ -806,8 +816,11 @@ std::optional<Unwrapped> Structured(std::string_view pasted) {
     text.remove_prefix(3);
     leftOut |= kByteOrderMark;
   }
+  // A text larger than any page or file people copy from is data: only the whole of it is read
+  // as one run, its lines' structure is not, which would take a while for nothing.
+  const bool large = text.size() > kLargestRead;
   std::string unmarked;
-  if (const unsigned marks = Unmark(text, unmarked); marks != 0) {
+  if (const unsigned marks = large ? 0 : Unmark(text, unmarked); marks != 0) {
     leftOut |= marks;
     text = unmarked;
   }
@@ -822,6 +835,7 @@ std::optional<Unwrapped> Structured(std::string_view pasted) {
     }
   }
   if (std::optional<Unwrapped> whole = Whole(text, leftOut)) return whole;
+  if (large) return std::nullopt;
   if (std::optional<Unwrapped> escaped = Escaped(Trim(text), leftOut)) return escaped;
   std::vector<Accepted> found;
   ReadEncodedWords(text, found);
