@@ -1,7 +1,8 @@
 // The corpus of pasted texts: made in the test by the tools people copy them from (MakeCorpus.py
 // runs ssh-keygen, gpg, openssl, curl, base64, iconv and Python's email, jwt, plistlib), each
 // decoded as the window's "decode" does, and judged against the bytes the tool that made it
-// decodes, or the note where no bytes are right. The counts, by kind, are printed.
+// decodes, or the note where no bytes are right, and, for text in another encoding, the text
+// shown. The counts, by kind, are printed.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ struct Decoded {
   bool ok = false;
   std::string bytes;
   std::string note;
+  std::string shown;  // the text the result memo shows
 };
 
 Decoded DecodeAsTheWindowDoes(const std::string& pasted) {
@@ -42,7 +44,8 @@ Decoded DecodeAsTheWindowDoes(const std::string& pasted) {
   const std::shared_ptr<const window::Command> made = window::UnwrapDecode(command, read);
   window::Finished finished =
       window::Finish(made, window::RunChecked(*made, nullptr, ops::Run, {}), {}, read);
-  return {finished.outcome.ok(), finished.result.bytes, finished.shown.note.toStdString()};
+  return {finished.outcome.ok(), finished.result.bytes, finished.shown.note.toStdString(),
+          finished.shown.head.substr(0, finished.shown.textSize)};
 }
 
 struct Count {
@@ -79,6 +82,11 @@ TEST(UnwrapCorpus, EveryTextDecodesAsItsToolDecodesIt) {
       const std::string note = ReadFile(base + ".note");
       EXPECT_EQ(decoded.note, note);
       right &= decoded.note == note;
+    }
+    if (std::filesystem::exists(base + ".shows")) {
+      const std::string text = ReadFile(base + ".shows");
+      EXPECT_EQ(decoded.shown, text);
+      right &= decoded.shown == text;
     }
     if (std::filesystem::exists(base + ".says")) {
       const std::string part = ReadFile(base + ".says");

@@ -2,7 +2,7 @@
 # what a careful user expects of each: NAME.in is the text pasted; NAME.out the bytes "decode"
 # must give, as the tool that made the text decodes it (ssh-keygen, gpg --dearmor, openssl,
 # Python's parsers); NAME.note the note it must say where no bytes are right; NAME.says a part
-# the note must hold. A case's kind is its name up to the first "-".
+# the note must hold; NAME.shows the text shown, in UTF-8, of text in another encoding. A case's kind is its name up to the first "-".
 
 import base64
 import email
@@ -36,7 +36,7 @@ def run(*args, stdin=None, env=None):
                           env=env).stdout
 
 
-def case(name, pasted, out=None, note=None, says=None):
+def case(name, pasted, out=None, note=None, says=None, shows=None):
     assert name not in made, name
     made.add(name)
     if isinstance(pasted, str):
@@ -49,6 +49,8 @@ def case(name, pasted, out=None, note=None, says=None):
         open(os.path.join(folder, name + ".note"), "w").write(note)
     if says is not None:
         open(os.path.join(folder, name + ".says"), "w").write(says)
+    if shows is not None:
+        open(os.path.join(folder, name + ".shows"), "wb").write(shows)
 
 
 def b64(data):
@@ -238,14 +240,15 @@ script = "Get-ChildItem -Path C:\\ -Recurse | Where-Object { $_.Length -gt 1MB }
 utf16 = run("iconv", "-f", "UTF-8", "-t", "UTF-16LE", stdin=script.encode())
 command = run("base64", "-w", "0", stdin=utf16).decode()
 case("iconv-powershell-encoded-command", "powershell.exe -NoProfile -EncodedCommand " + command,
-     utf16, says="UTF-16LE text")
-case("iconv-utf16le-alone", command, utf16, says="UTF-16LE text")
+     utf16, says="UTF-16LE text", shows=script.encode())
+case("iconv-utf16le-alone", command, utf16, says="UTF-16LE text", shows=script.encode())
 marked = run("iconv", "-f", "UTF-8", "-t", "UTF-16", stdin="Grüße aus Köln\n".encode())
 case("iconv-utf16-bom", run("base64", stdin=marked).decode(), marked,
-     says="UTF-16LE text, with its byte order mark")
+     says="UTF-16LE text, with its byte order mark",
+     shows=run("iconv", "-f", "UTF-16", "-t", "UTF-8", stdin=marked))
 latin = run("iconv", "-f", "UTF-8", "-t", "ISO-8859-1", stdin="Grüße aus Köln\n".encode())
 case("iconv-latin1-data-url", "data:text/plain;charset=ISO-8859-1;base64," + b64(latin), latin,
-     says="ISO-8859-1 text")
+     says="ISO-8859-1 text", shows=run("iconv", "-f", "ISO-8859-1", "-t", "UTF-8", stdin=latin))
 
 # --- Python's email: parts, encoded words, folded headers --------------------------------------
 png = run("base64", "-d", stdin=b"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==")
@@ -279,7 +282,8 @@ case("mail-utf8-body", raw, parts_of(raw)[0])
 m = EmailMessage()
 m.set_content("Grüße aus Köln " * 3, charset="iso-8859-1", cte="base64")
 raw = bytes(m)
-case("mail-latin1-body", raw, parts_of(raw)[0], says="ISO-8859-1 text")
+case("mail-latin1-body", raw, parts_of(raw)[0], says="ISO-8859-1 text",
+     shows=email.message_from_bytes(raw, policy=email.policy.default).get_content().encode())
 folded = ("Content-Type:\r\n image/png;\r\n name=\"dot.png\"\r\nContent-Transfer-Encoding:\r\n"
           " base64\r\n\r\n" + crlf(base64.encodebytes(png).decode()))
 assert email.message_from_string(folded).get_content_type() == "image/png"
@@ -301,7 +305,8 @@ latin1b64 = email.charset.Charset("iso-8859-1")
 latin1b64.header_encoding = email.charset.BASE64
 h = email.header.Header("Grüße aus Köln", latin1b64, header_name="Subject").encode()
 case("mail-encoded-word-latin1", "Subject: " + h + "\n",
-     b"".join(part for part, charset in email.header.decode_header(h)), says="ISO-8859-1 text")
+     b"".join(part for part, charset in email.header.decode_header(h)), says="ISO-8859-1 text",
+     shows=str(email.header.make_header(email.header.decode_header(h))).encode())
 name = email.header.Header("Jürgen Müller", utf8b64).encode()
 case("mail-encoded-word-from", "From: " + name + " <jm@example.org>\n",
      "Jürgen Müller <jm@example.org>")

@@ -82,7 +82,9 @@ struct Recoded {
 std::optional<Recoded> Recode(std::string_view bytes, const std::string& charset) {
   const QString named = QString::fromStdString(charset).toUpper();
   Recoded recoded;
-  if (!named.isEmpty() && named != QStringLiteral("UTF-8") && named != QStringLiteral("US-ASCII")) {
+  const bool unicode = named.isEmpty() || named == QStringLiteral("UTF-8") ||
+                       named == QStringLiteral("UTF8") || named == QStringLiteral("US-ASCII");
+  if (!unicode) {
     recoded.encoding = named;
   } else if (std::optional<unwrap::Utf16> utf16 = unwrap::Utf16Text(bytes)) {
     recoded.encoding = utf16->bigEndian ? QStringLiteral("UTF-16BE") : QStringLiteral("UTF-16LE");
