@@ -1,5 +1,6 @@
 #include "unwrap/Content.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -126,31 +127,67 @@ Content ContentOf(std::string_view bytes) {
   return IsKnown(bytes) ? Content::Known : Content::Binary;
 }
 
+namespace {
+
+// IsWordPiece tells whether a piece of a name is words as people write them: runs of capitals, of
+// digits, and of two small letters or more ("NetBSD", "X11R5", "H264", "permissive"), or one
+// letter alone. Base64 of random bytes has small letters alone between the others.
+bool IsWordPiece(std::string_view piece) {
+  if (piece.size() == 1) return true;
+  for (std::size_t i = 0; i < piece.size();) {
+    const auto c = static_cast<unsigned char>(piece[i]);
+    std::size_t end = i + 1;
+    if (c >= 'a' && c <= 'z') {
+      while (end < piece.size() && piece[end] >= 'a' && piece[end] <= 'z') ++end;
+      if (end - i < 2) return false;
+    }
+    i = end;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WordsApart(std::string_view run) {
   std::size_t pieces = 0;
   for (std::size_t at = 0; at <= run.size();) {
-    std::size_t end = run.find_first_of("-_", at);
+    std::size_t end = run.find_first_of("-_/+\r\n", at);
     if (end == std::string_view::npos) end = run.size();
     const std::string_view piece = run.substr(at, end - at);
     at = end + 1;
     if (piece.empty()) continue;
     ++pieces;
-    std::size_t i = 0;
-    auto upper = [&](std::size_t k) { return piece[k] >= 'A' && piece[k] <= 'Z'; };
-    auto lower = [&](std::size_t k) { return piece[k] >= 'a' && piece[k] <= 'z'; };
-    auto digit = [&](std::size_t k) { return piece[k] >= '0' && piece[k] <= '9'; };
-    // A word is a capital and small letters, capitals alone, small letters alone or digits.
-    if (digit(0)) {
-      while (i < piece.size() && digit(i)) ++i;
-    } else if (upper(0) && (piece.size() == 1 || upper(1))) {
-      while (i < piece.size() && upper(i)) ++i;
-    } else {
-      i = upper(0) ? 1 : 0;
-      while (i < piece.size() && lower(i)) ++i;
-    }
-    if (i != piece.size()) return false;
+    if (!IsWordPiece(piece)) return false;
   }
   return pieces >= 2;
+}
+
+bool PlainWords(std::string_view run) {
+  bool any = false;
+  std::size_t at = 0;
+  while (at < run.size()) {
+    const std::size_t end = std::min(run.find_first_of("\r\n", at), run.size());
+    const std::string_view word = run.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    any = true;
+    auto upper = [&](std::size_t k) { return word[k] >= 'A' && word[k] <= 'Z'; };
+    auto lower = [&](std::size_t k) { return word[k] >= 'a' && word[k] <= 'z'; };
+    std::size_t i = 0;
+    while (i < word.size() && upper(i)) ++i;
+    // Capitals alone.
+    if (i == word.size()) continue;
+    // Else words of a capital, perhaps, and two small letters or more: "Secret", "fileName".
+    i = 0;
+    while (i < word.size()) {
+      std::size_t small = i + (upper(i) ? 1 : 0);
+      const std::size_t begin = small;
+      while (small < word.size() && lower(small)) ++small;
+      if (small - begin < 2) return false;
+      i = small;
+    }
+  }
+  return any;
 }
 
 bool LooksRandom(std::string_view run) {

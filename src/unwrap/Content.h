@@ -28,9 +28,15 @@ std::string_view SshKeyType(std::string_view bytes);
 // random bytes: 16 characters or more, among them capitals, small letters and digits.
 bool LooksRandom(std::string_view run);
 
-// WordsApart tells whether a run is words apart by "-" or "_" ("Hello_World_2024", "my-file"), as
-// names are written: each piece a word of letters in one case (a capital first, perhaps) or
-// digits. The encoding of random bytes is almost never that.
+// PlainWords tells whether each line of a run is a word as people write words, not as Base64
+// writes them: capitals alone, or words of small letters each after a capital or none
+// ("Secret", "password", "fileName", "NAME"). Base64 of text mixes its cases otherwise.
+bool PlainWords(std::string_view run);
+
+// WordsApart tells whether a run is words apart by "-", "_", "/", "+" or lines, as names, types
+// and paths are written ("Hello_World_2024", "video/SMPTE292M", "BSD-2-clause-NetBSD"): each piece
+// runs of capitals, digits and two small letters or more. The encoding of random bytes is almost
+// never that.
 bool WordsApart(std::string_view run);
 
 }  // namespace zelvar::unwrap

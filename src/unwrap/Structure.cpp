@@ -122,6 +122,23 @@ bool Spaced(std::string_view text) {
   return false;
 }
 
+// LikelyText tells whether decoded text is text by more than chance: three quarters of its
+// bytes printable ASCII, or 24 bytes or more (UTF-16 text is told apart by its zero bytes); fewer
+// than 12 bytes, plain ASCII words.
+bool LikelyText(std::string_view bytes) {
+  std::size_t ascii = 0, plain = 0;
+  for (unsigned char c : bytes) {
+    ascii += c >= 0x20 && c < 0x7F;
+    plain += std::isalnum(c) != 0 || c == ' ';
+  }
+  // A short text is words: mostly letters, digits and spaces, and none of the rarer marks.
+  if (bytes.size() < 12) {
+    return ascii == bytes.size() && plain * 4 >= bytes.size() * 3 &&
+           bytes.find_first_of("{}[]<>~^`|\\") == std::string_view::npos;
+  }
+  return ascii * 4 >= bytes.size() * 3 || bytes.size() >= 24;
+}
+
 // Evaluate reads a candidate as Base64: a wrapping that stands as the value, or a run of Base64
 // that its place or what it decodes to vouches for.
 std::optional<Accepted> Evaluate(const Candidate& candidate) {
@@ -140,7 +157,9 @@ std::optional<Accepted> Evaluate(const Candidate& candidate) {
   if (!found) {
     const std::optional<Payload> payload = Examine(value);
     if (!payload || Canonical(value).size() < (candidate.sure ? 4 : kLeast)) return std::nullopt;
-    if (!candidate.sure && Spaced(value)) return std::nullopt;
+    if (!candidate.sure && (Spaced(value) || PlainWords(value))) return std::nullopt;
+    // Tools pad what they write; a short run whose padding is missing is as likely a word.
+    if (!candidate.sure && payload->unpadded && payload->symbols < 12) return std::nullopt;
     accepted.bytes = base64::Decode(Canonical(value)).bytes();
     accepted.read.kind = Wrapping::Value;
     accepted.read.urlSafe = payload->urlSafe;
@@ -148,7 +167,14 @@ std::optional<Accepted> Evaluate(const Candidate& candidate) {
     accepted.read.bytes = accepted.bytes.size();
   }
   accepted.content = ContentOf(accepted.bytes);
-  if (!found && !candidate.sure && accepted.content == Content::Binary &&
+  // A few random bytes are often UTF-8 by chance: a value its place does not vouch for is text
+  // when it is mostly ASCII, or long.
+  if (!found && !candidate.sure && accepted.content == Content::Text && !LikelyText(accepted.bytes))
+    accepted.content = Content::Binary;
+  // Bytes that are neither text nor a known format count where the run looks random, or ends in
+  // the padding a word never has (a build option's "-Dname=" is words, not padding).
+  const bool padded = value.ends_with('=') && !(accepted.read.urlSafe && WordsApart(value));
+  if (!found && !candidate.sure && accepted.content == Content::Binary && !padded &&
       (!LooksRandom(value) || WordsApart(value)))
     return std::nullopt;
   accepted.read.where = candidate.place;

@@ -459,7 +459,7 @@ std::optional<Unwrapped> Bare(std::string_view text) {
     return std::nullopt;
   // Words, paths and numbers are made of the alphabet too: a run counts as Base64 when it reads
   // as the encoding of random bytes or decodes to text or a known format.
-  const bool random = LooksRandom(text) && !(payload->urlSafe && WordsApart(text));
+  const bool random = LooksRandom(text) && !WordsApart(text);
   if (!random && ContentOf(base64::Decode(Canonical(text)).bytes()) == Content::Binary)
     return std::nullopt;
   return Unwrapped(

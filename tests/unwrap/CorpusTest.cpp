@@ -32,7 +32,8 @@ struct Decoded {
   bool ok = false;
   std::string bytes;
   std::string note;
-  std::string shown;  // the text the result memo shows
+  std::string shown;        // the text the result memo shows
+  bool asItStands = false;  // no Base64 was found: the text itself was decoded
 };
 
 Decoded DecodeAsTheWindowDoes(const std::string& pasted) {
@@ -45,7 +46,7 @@ Decoded DecodeAsTheWindowDoes(const std::string& pasted) {
   window::Finished finished =
       window::Finish(made, window::RunChecked(*made, nullptr, ops::Run, {}), {}, read);
   return {finished.outcome.ok(), finished.result.bytes, finished.shown.note.toStdString(),
-          finished.shown.head.substr(0, finished.shown.textSize)};
+          finished.shown.head.substr(0, finished.shown.textSize), made == command};
 }
 
 struct Count {
@@ -82,6 +83,10 @@ TEST(UnwrapCorpus, EveryTextDecodesAsItsToolDecodesIt) {
       const std::string note = ReadFile(base + ".note");
       EXPECT_EQ(decoded.note, note);
       right &= decoded.note == note;
+    }
+    if (std::filesystem::exists(base + ".none")) {
+      EXPECT_TRUE(decoded.asItStands) << decoded.note;
+      right &= decoded.asItStands;
     }
     if (std::filesystem::exists(base + ".shows")) {
       const std::string text = ReadFile(base + ".shows");

@@ -2,7 +2,8 @@
 # what a careful user expects of each: NAME.in is the text pasted; NAME.out the bytes "decode"
 # must give, as the tool that made the text decodes it (ssh-keygen, gpg --dearmor, openssl,
 # Python's parsers); NAME.note the note it must say where no bytes are right; NAME.says a part
-# the note must hold; NAME.shows the text shown, in UTF-8, of text in another encoding. A case's kind is its name up to the first "-".
+# the note must hold; NAME.shows the text shown, in UTF-8, of text in another encoding; NAME.none
+# that the text holds no Base64, and is decoded as it stands. A case's kind is its name up to the first "-".
 
 import base64
 import email
@@ -36,7 +37,7 @@ def run(*args, stdin=None, env=None):
                           env=env).stdout
 
 
-def case(name, pasted, out=None, note=None, says=None, shows=None):
+def case(name, pasted, out=None, note=None, says=None, shows=None, none=False):
     assert name not in made, name
     made.add(name)
     if isinstance(pasted, str):
@@ -51,6 +52,8 @@ def case(name, pasted, out=None, note=None, says=None, shows=None):
         open(os.path.join(folder, name + ".says"), "w").write(says)
     if shows is not None:
         open(os.path.join(folder, name + ".shows"), "wb").write(shows)
+    if none:
+        open(os.path.join(folder, name + ".none"), "w").close()
 
 
 def b64(data):
@@ -536,3 +539,17 @@ for i, u in enumerate(["https://example.org/downloads/zelvar-1.01.tar.gz",
     n, total = outside(u)
     case("noise-url-%d" % i, u, note="this looks like a URL, not Base64: %d of %d characters are "
          "outside the alphabet" % (n, total))
+
+# --- what tools print that holds no Base64 ---------------------------------------------------------
+case("none-openssl-x509-text", run("openssl", "x509", "-in", "cert.pem", "-noout", "-text"), none=True)
+case("none-gpg-list-keys", run("gpg", "--list-keys", env=genv), none=True)
+case("none-curl-version", run("curl", "--version"), none=True)
+case("none-openssl-ciphers", run("openssl", "ciphers"), none=True)
+case("none-zen-of-python", run(sys.executable, "-c", "import this"), none=True)
+case("none-gpl-head", "".join(open("/usr/share/common-licenses/GPL-3").readlines()[:80]), none=True)
+case("none-ls-long", run("ls", "-l", "--time-style=long-iso", "/usr/share/common-licenses"), none=True)
+case("none-python-traceback", subprocess.run([sys.executable, "-c", "import json; json.loads('{x')"],
+                                             capture_output=True).stderr, none=True)
+case("none-ssh-keygen-help", subprocess.run(["ssh-keygen", "--help"], capture_output=True).stderr,
+     none=True)
+case("none-base64-help", run("base64", "--help"), none=True)
