@@ -117,7 +117,8 @@ struct Read {
   bool urlSafe = false;
   bool unpadded = false;
   // bytes is how many bytes a wrapping's payload decodes to, where the note tells it (every
-  // wrapping but the bare alphabets and a JWT).
+  // wrapping but the bare alphabets and a JWT); for None with Looks, what the text gives read as
+  // Base64, when the decoder takes it as it stands.
   std::optional<std::uint64_t> bytes;
   // None: the characters outside the alphabet, as Outside counts them, the first of them as a note
   // quotes it ("'.'", "'\t'", "'\x01'") and its 1-based place in the text.
@@ -126,7 +127,8 @@ struct Read {
   std::string first;
   std::uint64_t place = 0;
 
-  // Says tells whether there is anything to tell: a wrapping, or characters outside the alphabet.
+  // Says tells whether there is anything to tell: a wrapping or a value found, what the text looks
+  // like instead, or characters outside the alphabet.
   bool Says() const {
     return kind != Wrapping::None || ascii + beyond != 0 || looks != Looks::Unknown;
   }
@@ -145,7 +147,8 @@ class Unwrapped {
   // part where that needs no change, else the part rewritten into the standard alphabet with
   // padding and without white space. For a JWT it is the Base64 of "header: " and the header's
   // JSON, a line feed, "payload: " and the payload's JSON, so that one decode gives the two
-  // named parts and "save" keeps exactly what was shown.
+  // named parts and "save" keeps exactly what was shown; for Values, likewise, the Base64 of each
+  // value's name, ": " and its text, a line each.
   std::string_view text() const { return rewritten_ ? std::string_view(*rewritten_) : slice_; }
   // read is what was read; it says nothing for a clean Base64 text with no wrapping.
   const Read& read() const { return read_; }
