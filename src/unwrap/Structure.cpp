@@ -155,6 +155,19 @@ std::optional<Accepted> Evaluate(const Candidate& candidate) {
     }
   }
   if (!found) {
+    // A digest named by its algorithm: ssh-keygen's "SHA256:...", a web page's "sha384-...".
+    if (const std::size_t mark = value.find_first_of(":-");
+        !Examine(value) && mark != std::string_view::npos && mark >= 2 && mark <= 10 &&
+        value.size() - mark > 16) {
+      bool named = std::isalpha(static_cast<unsigned char>(value[0])) != 0;
+      for (unsigned char c : value.substr(0, mark)) named &= std::isalnum(c) != 0;
+      if (named) {
+        Candidate digest{value.substr(mark + 1), candidate.place,
+                         std::string(value.substr(0, mark))};
+        if (!candidate.name.empty()) digest.name = candidate.name + " " + digest.name;
+        return Evaluate(digest);
+      }
+    }
     const std::optional<Payload> payload = Examine(value);
     if (!payload || Canonical(value).size() < (candidate.sure ? 4 : kLeast)) return std::nullopt;
     if (!candidate.sure && (Spaced(value) || PlainWords(value))) return std::nullopt;

@@ -106,6 +106,8 @@ case("ssh-known-hosts-two", "a.example " + rsa[0] + " " + rsa[1] + "\nb.example 
 case("ssh-pub-no-comment", keytype + " " + blob, raw)
 case("ssh-pub-quoted-reply", "On Monday you wrote:\n" + quoted(line), raw)
 case("ssh-pub-indented", "    " + line, raw)
+printed = run("ssh-keygen", "-lf", path + ".pub").decode()
+case("ssh-keygen-fingerprint", printed, hashlib.sha256(raw).digest())
 case("ssh-cert-authority", "@cert-authority *.example.org " + line, raw)
 case("ssh-ansible-yaml", "- name: add key\n  authorized_key:\n    user: ann\n    key: \"" +
      line.strip() + "\"\n", raw)
@@ -360,6 +362,11 @@ url = "data:image/png;base64," + b64(png)
 case("html-img", '<p>Logo: <img class="logo" alt="a dot" src="' + url + '" width="1"></p>', png)
 case("html-css-url", "<style>\n.dot { background: url(" + url + ") no-repeat; }\n</style>", png)
 case("css-url-quoted", '.dot {\n  background-image: url("' + url + '");\n}\n', png)
+script_js = b"console.log('corpus');\n"
+integrity = run("openssl", "dgst", "-sha384", "-binary", stdin=script_js)
+sri = "sha384-" + run("openssl", "base64", "-A", stdin=integrity).decode()
+case("html-integrity", '<script src="app.js" integrity="' + sri + '" crossorigin="anonymous">'
+     "</script>", integrity)
 case("css-url-single-quotes", ".dot{background:url('" + url + "')}", png)
 case("svg-xlink", '<svg xmlns="http://www.w3.org/2000/svg" '
      'xmlns:xlink="http://www.w3.org/1999/xlink">\n  <image xlink:href="' + url + '"/>\n</svg>\n',
