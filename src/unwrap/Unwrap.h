@@ -33,7 +33,7 @@ enum class Wrapping {
   Pem,       // -----BEGIN LABEL----- ... -----END LABEL-----, the first such block
   MailPart,  // headers with Content-Transfer-Encoding: base64, a blank line, the body
   Basic,     // [Proxy-]Authorization: Basic token, or Basic token
-  Jwt,       // header.payload.signature, URL-safe segments
+  Jwt,       // header.payload.signature, URL-safe segments; or the five segments of a JWE
   Trimmed,   // the text itself, Base64 once what stands around or inside its lines is left out
   Value,     // one value a structure holds (a field, a key's value, an element's text, a cell)
   Values,    // several values a structure holds, each decoded and named, as one text
@@ -89,8 +89,10 @@ struct Read {
   Wrapping kind = Wrapping::None;
   // type is a data: URL's or a mail part's media type, or a PEM block's label; empty: none.
   std::string type;
-  bool json = false;       // Quoted: a JSON string, its escapes read
-  bool encrypted = false;  // Pem: an encrypted key, with cipher, as its DEK-Info names it
+  bool json = false;  // Quoted: a JSON string, its escapes read
+  // Pem: an encrypted key, with cipher, as its DEK-Info names it; Jwt: a JWE, of which only the
+  // header is decoded.
+  bool encrypted = false;
   std::string cipher;
   std::uint64_t blocks = 1;            // Pem: the blocks in the text, of which the first is decoded
   Checksum checksum = Checksum::None;  // Pem: an OpenPGP armor's checksum line

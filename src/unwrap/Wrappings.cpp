@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "base64/Base64.h"
 #include "unwrap/Content.h"
@@ -344,30 +345,40 @@ std::optional<Unwrapped> Basic(std::string_view text) {
 
 std::optional<Unwrapped> Jwt(std::string_view text) {
   text = Trim(text);
-  const std::size_t first = text.find('.');
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::size_t second = text.find('.', first + 1);
-  if (second == std::string_view::npos || text.find('.', second + 1) != std::string_view::npos)
-    return std::nullopt;
-  const std::string_view segments[3] = {
-      text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+  // Three segments sign a token (JWS, RFC 7515); five encrypt one (JWE, RFC 7516), whose header
+  // alone is readable.
+  std::vector<std::string_view> segments;
+  for (std::size_t at = 0;;) {
+    const std::size_t dot = text.find('.', at);
+    segments.push_back(text.substr(at, dot == std::string_view::npos ? dot : dot - at));
+    if (dot == std::string_view::npos || segments.size() > 5) break;
+    at = dot + 1;
+  }
+  if (segments.size() != 3 && segments.size() != 5) return std::nullopt;
+  const bool encrypted = segments.size() == 5;
   for (std::string_view segment : segments) {
     for (unsigned char c : segment) {
       if (!IsLetterOrDigit(c) && c != '-' && c != '_') return std::nullopt;
     }
     if (!Examine(segment)) return std::nullopt;
   }
-  if (segments[0].empty() || segments[1].empty()) return std::nullopt;
+  if (segments[0].empty() || segments[encrypted ? 3 : 1].empty()) return std::nullopt;
   // A header is a JSON object: its first group tells before the whole is decoded.
   if (!base64::Decode(Canonical(segments[0].substr(0, 4))).bytes().starts_with('{'))
     return std::nullopt;
   const std::string header = base64::Decode(Canonical(segments[0])).bytes();
-  // A JOSE header is a JSON object that names its algorithm ("alg").
+  // A JOSE header is a JSON object that names its algorithm ("alg"), and a JWE's its content
+  // encryption ("enc").
   const nlohmann::json json = nlohmann::json::parse(header, nullptr, false);
   if (!json.is_object() || !json.contains("alg") || !json["alg"].is_string()) return std::nullopt;
+  Read read{Wrapping::Jwt};
+  if (encrypted) {
+    if (!json.contains("enc") || !json["enc"].is_string()) return std::nullopt;
+    read.encrypted = true;
+    return Unwrapped(base64::Encode("header: " + header), std::move(read));
+  }
   const std::string payload = base64::Decode(Canonical(segments[1])).bytes();
-  return Unwrapped(base64::Encode("header: " + header + "\npayload: " + payload),
-                   Read{Wrapping::Jwt});
+  return Unwrapped(base64::Encode("header: " + header + "\npayload: " + payload), std::move(read));
 }
 
 std::optional<Unwrapped> Pem(std::string_view text) {

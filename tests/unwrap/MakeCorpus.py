@@ -343,6 +343,14 @@ for name, token in (("hs256", hs), ("rs256", rs)):
                                              "expires_in": 3600}, indent=2), jwt_parts(token))
 def seg(b):
     return base64.urlsafe_b64encode(b).rstrip(b"=").decode()
+# A JWE (RFC 7516) of direct AES-GCM, made with Python's cryptography: only its header is text.
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+jwe_header = json.dumps({"alg": "dir", "enc": "A256GCM", "kid": "k1"}, separators=(",", ":"))
+iv = random_bytes(12)
+sealed = AESGCM(random_bytes(32)).encrypt(iv, b'{"sub":"ann"}', seg(jwe_header.encode()).encode())
+jwe = ".".join([seg(jwe_header.encode()), "", seg(iv), seg(sealed[:-16]), seg(sealed[-16:])])
+case("jwt-jwe", jwe, "header: " + jwe_header, says="JWE: header decoded")
+case("jwt-jwe-json", json.dumps({"id_token": jwe}), "header: " + jwe_header)
 case("noise-jwt-array-header", seg(b"[1,2]") + "." + seg(b'{"a":1}') + ".c2ln",
      note="2 characters outside the Base64 alphabet (first: '.' at 8) were read as '/'")
 case("noise-jwt-no-alg", seg(b'{"typ":"JWT"}') + "." + seg(b'{"a":1}') + ".c2ln",

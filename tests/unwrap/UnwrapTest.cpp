@@ -374,6 +374,9 @@ TEST(UnwrapRules, FormsAreReadAsTheirStandardsHaveThem) {
        "2 characters outside the Base64 alphabet (first: '.' at 5) were read as '/'"},
       {"eyJhbGciOiJub25lIn0.eyJhIjoxfQ.", Wrapping::Jwt,
        "JWT: header and payload decoded; the signature is not checked"},
+      // Five segments are a JWE only when the header names its encryption.
+      {"eyJhbGciOiJkaXIifQ..aXY.Y3Q.dGFn", Wrapping::None,
+       "4 characters outside the Base64 alphabet (first: '.' at 19) were read as '/'"},
       {"Content-Type:\r\n\ttext/plain;\r\n charset=utf-8\r\nContent-Transfer-Encoding:\r\n "
        "base64\r\n\r\naGVsbG8=\r\n",
        Wrapping::MailPart, "mail part, text/plain: 5 bytes decoded"},

@@ -446,8 +446,11 @@ QString PastedRead(const unwrap::Read& read) {
     case unwrap::Wrapping::UrlSafe:
       return Marked(read, AlphabetSaid(read));
     case unwrap::Wrapping::Jwt: {
-      const QString jwt = T(QT_TRANSLATE_NOOP(
-          "Window", "JWT: header and payload decoded; the signature is not checked"));
+      const QString jwt =
+          read.encrypted
+              ? T(QT_TRANSLATE_NOOP("Window", "JWE: header decoded; the content is encrypted"))
+              : T(QT_TRANSLATE_NOOP(
+                    "Window", "JWT: header and payload decoded; the signature is not checked"));
       const QString where = WhereSaid(read);
       return Marked(
           read, where.isEmpty() ? jwt : T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(where, jwt));
