@@ -1,7 +1,7 @@
-// Recognising a pasted text, any bytes: it ends; a text with no wrapping is handed on as the very
-// bytes given, saying nothing only when the decoder reads every character as it stands; what a
-// wrapping gives is Base64 the decoder accepts, and the byte count it tells is the count the
-// decode yields.
+// Recognising a pasted text, any bytes: it ends; a text with no wrapping nor Base64 found in its
+// structure is handed on as the very bytes given, saying nothing only when the decoder reads
+// every character as it stands; what a wrapping or a structure gives is Base64 the decoder
+// accepts, and the byte count it tells is the count the decode yields.
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(unwrapped.read().Says());
+  // Several values are named, each of them; one value chosen of several is one of them.
+  FUZZ_CHECK((unwrapped.kind() == unwrap::Wrapping::Values) ==
+             (unwrapped.read().names.size() >= 2));
   for (unsigned char c : text) {
     FUZZ_CHECK(c < 0x80 && (base64::kDecodeTable[c] < 64 || c == '\r' || c == '\n' || c == '='));
   }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang clang-tidy libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
-  nlohmann-json3-dev  # verify reads the JSON of release APIs and lock files with it
+  nlohmann-json3-dev  # verify and unwrap read JSON (release APIs, lock files, pasted values) with it
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-ipafont-gothic
   qt6-wayland weston
   qt6-image-formats-plugins libqt6svg6  # Qt reads WebP, TIFF, ... and SVG pictures through these
@@ -15,6 +15,7 @@ packages=(
   librhash-dev libxxhash-dev rhash xxhash b3sum  # the window's other digests, and their yardsticks
   hashdeep p7zip-full signify-openbsd nix-bin busybox  # the digest corpus's other tools
   xfsprogs btrfs-progs dosfstools exfatprogs fusefat exfat-fuse fuse  # file systems tests write on
+  openssh-client curl python3-jwt python3-yaml python3-cryptography  # the pasted-text corpus's tools
 )
 
 missing=()

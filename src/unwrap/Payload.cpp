@@ -57,6 +57,29 @@ std::string Canonical(std::string_view text) {
   return out;
 }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Unpercent reads the %XX escapes of a URL's text into out; false for a broken escape.
+bool Unpercent(std::string_view text, std::string& out) {
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0)
+      return false;
+    out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+    i += 2;
+  }
+  return true;
+}
+
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsWhite(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && IsWhite(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);

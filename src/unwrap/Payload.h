@@ -35,6 +35,12 @@ std::optional<Payload> Examine(std::string_view text);
 // white space.
 std::string Canonical(std::string_view text);
 
+// HexValue is the value of a hexadecimal digit, -1 for any other character.
+int HexValue(char c);
+
+// Unpercent reads the %XX escapes of a URL's text into out; false for a broken escape.
+bool Unpercent(std::string_view text, std::string& out);
+
 // Trim is text without white space at either end.
 std::string_view Trim(std::string_view text);
 

@@ -1,6 +1,8 @@
 #include "unwrap/Unwrap.h"
 
+#include "unwrap/Looks.h"
 #include "unwrap/Outside.h"
+#include "unwrap/Structure.h"
 #include "unwrap/Wrappings.h"
 
 namespace zelvar::unwrap {
@@ -13,13 +15,16 @@ Unwrapped Unwrap(std::string_view pasted) {
     if (outside.symbols % 4 >= 2) {
       if (std::optional<Unwrapped> bare = Bare(pasted)) return std::move(*bare);
     }
+    if (std::optional<Read> looks = CleanLooks(pasted, outside)) return Unwrapped(pasted, *looks);
     return Unwrapped(pasted, Read{});
   }
   // Quotes first, for what stands in them may be any other wrapping.
   for (auto recognise : {Quoted, DataUrl, Basic, Jwt, Pem, MailPart, Bare}) {
     if (std::optional<Unwrapped> found = recognise(pasted)) return std::move(*found);
   }
-  return Unwrapped(pasted, OutsideRead(pasted, outside));
+  // No wrapping of the whole: the Base64 its structure holds, else what it looks like instead.
+  if (std::optional<Unwrapped> found = Structured(pasted)) return std::move(*found);
+  return Unwrapped(pasted, Described(pasted, outside));
 }
 
 std::string GroupedCount(unsigned long long n) {

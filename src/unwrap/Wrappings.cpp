@@ -1,8 +1,12 @@
 #include "unwrap/Wrappings.h"
 
+#include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "base64/Base64.h"
+#include "unwrap/Content.h"
 #include "unwrap/Payload.h"
 
 namespace zelvar::unwrap {
@@ -75,29 +79,6 @@ bool Token(std::string_view text, bool lines) {
     letters |= IsLetterOrDigit(c);
   }
   return letters;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Unpercent reads the %XX escapes of a URL's text into out; false for a broken escape.
-bool Unpercent(std::string_view text, std::string& out) {
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0)
-      return false;
-    out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-    i += 2;
-  }
-  return true;
 }
 
 // Unescape reads the escapes of a JSON string's inside into out; false for a broken escape, a
@@ -183,7 +164,21 @@ bool IsPayloadLine(std::string_view line) {
 struct PemBlock {
   std::string_view body;
   std::string_view procType, dekInfo;
+  std::string_view checksum;  // the Base64 of an OpenPGP armor's CRC-24, when it has one
 };
+
+// Crc24 is the checksum of an OpenPGP armor's body (RFC 4880, 6.1).
+std::uint32_t Crc24(std::string_view bytes) {
+  std::uint32_t crc = 0xB704CE;
+  for (unsigned char c : bytes) {
+    crc ^= static_cast<std::uint32_t>(c) << 16;
+    for (int i = 0; i < 8; ++i) {
+      crc <<= 1;
+      if (crc & 0x1000000) crc ^= 0x1864CFB;
+    }
+  }
+  return crc & 0xFFFFFF;
+}
 
 // ReadPemBlock reads a block whose BEGIN line, of label, was just read: header lines and a blank
 // line if there are any, the body, the END line of the same label. Gives nothing, with the line
@@ -211,13 +206,22 @@ std::optional<PemBlock> ReadPemBlock(std::string_view text, Lines& lines, std::s
     if (!lines.Next(line, begin)) return std::nullopt;
   }
   const std::size_t bodyBegin = begin;
+  std::optional<std::size_t> checksumAt;
   for (;;) {
     if (std::optional<std::string_view> end = Armour(line, "END")) {
       if (*end != label) break;
-      block.body = text.substr(bodyBegin, begin - bodyBegin);
+      block.body = text.substr(bodyBegin, checksumAt.value_or(begin) - bodyBegin);
       return block;
     }
-    if (!IsPayloadLine(line)) break;
+    // An OpenPGP armor's last line before its end may be "=" and the Base64 of a CRC-24.
+    const std::string_view trimmed = Trim(line);
+    if (!checksumAt && trimmed.size() == 5 && trimmed[0] == '=' && Examine(trimmed.substr(1)) &&
+        trimmed.find('=', 1) == std::string_view::npos) {
+      checksumAt = begin;
+      block.checksum = trimmed.substr(1);
+    } else if (checksumAt || !IsPayloadLine(line)) {
+      break;
+    }
     if (!lines.Next(line, begin)) return std::nullopt;
   }
   lines.Unread();
@@ -226,31 +230,62 @@ std::optional<PemBlock> ReadPemBlock(std::string_view text, Lines& lines, std::s
 
 // MailHeaders is what a mail part's headers say of its body.
 struct MailHeaders {
-  std::string_view type, encoding;
+  std::string type, encoding, charset;
 };
 
+// Parameter is the value of parameter name (lower case) in a header's or a data: URL's list of
+// "; name=value" parameters, its quotes left out; empty when there is none.
+std::string Parameter(std::string_view list, std::string_view name) {
+  for (std::size_t at = list.find(';'); at != std::string_view::npos; at = list.find(';', at + 1)) {
+    const std::string_view rest = Trim(list.substr(at + 1));
+    if (!StartsWithNoCase(rest, name) || rest.size() <= name.size() || rest[name.size()] != '=')
+      continue;
+    std::string_view value = rest.substr(name.size() + 1);
+    value = Trim(value.substr(0, value.find(';')));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    return std::string(value);
+  }
+  return {};
+}
+
+// Header reads one unfolded header field, name and value, into headers.
+void Header(std::string_view name, std::string_view value, MailHeaders& headers) {
+  value = Trim(value);
+  if (EqualsNoCase(name, "content-type")) {
+    headers.type = Trim(value.substr(0, value.find(';')));
+    headers.charset = Parameter(value, "charset");
+  }
+  if (EqualsNoCase(name, "content-transfer-encoding")) headers.encoding = value;
+}
+
 // ReadMailHeaders reads header lines from first, already read, through the blank line after
-// them. Gives false, with the line that ends the attempt left to be read again, when a line is
+// them; a line that starts with white space continues the field before it, as mail folds long
+// fields. Gives false, with the line that ends the attempt left to be read again, when a line is
 // no header or the text ends first.
 bool ReadMailHeaders(Lines& lines, std::string_view line, MailHeaders& headers) {
   bool any = false;
   std::size_t begin = 0;
+  std::string_view name;
+  std::string value;
   for (; !line.empty(); any = true) {
     if (line[0] == ' ' || line[0] == '\t') {
       if (!any) break;
+      value.append(" ").append(Trim(line));
     } else {
       const std::size_t colon = line.find(':');
       if (colon == 0 || colon == std::string_view::npos) break;
-      const std::string_view name = line.substr(0, colon);
-      bool named = true;
-      for (unsigned char c : name) named &= c > ' ' && c < 0x7F;
-      if (!named) break;
-      const std::string_view value = Trim(line.substr(colon + 1));
-      if (EqualsNoCase(name, "content-type")) headers.type = Trim(value.substr(0, value.find(';')));
-      if (EqualsNoCase(name, "content-transfer-encoding")) headers.encoding = value;
+      const std::string_view named = line.substr(0, colon);
+      bool plain = true;
+      for (unsigned char c : named) plain &= c > ' ' && c < 0x7F;
+      if (!plain) break;
+      Header(name, value, headers);
+      name = named;
+      value = line.substr(colon + 1);
     }
     if (!lines.Next(line, begin)) return false;
   }
+  Header(name, value, headers);
   if (line.empty() && any) return true;
   lines.Unread();
   return false;
@@ -273,6 +308,7 @@ std::optional<Unwrapped> DataUrl(std::string_view text) {
   }
   Read read{Wrapping::DataUrl};
   read.type = head.substr(0, head.find(';'));
+  read.charset = Parameter(head, "charset");
   std::string_view body = text.substr(comma + 1);
   std::string unescaped;
   const bool escaped = body.find('%') != std::string_view::npos;
@@ -309,29 +345,40 @@ std::optional<Unwrapped> Basic(std::string_view text) {
 
 std::optional<Unwrapped> Jwt(std::string_view text) {
   text = Trim(text);
-  const std::size_t first = text.find('.');
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::size_t second = text.find('.', first + 1);
-  if (second == std::string_view::npos || text.find('.', second + 1) != std::string_view::npos)
-    return std::nullopt;
-  const std::string_view segments[3] = {
-      text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+  // Three segments sign a token (JWS, RFC 7515); five encrypt one (JWE, RFC 7516), whose header
+  // alone is readable.
+  std::vector<std::string_view> segments;
+  for (std::size_t at = 0;;) {
+    const std::size_t dot = text.find('.', at);
+    segments.push_back(text.substr(at, dot == std::string_view::npos ? dot : dot - at));
+    if (dot == std::string_view::npos || segments.size() > 5) break;
+    at = dot + 1;
+  }
+  if (segments.size() != 3 && segments.size() != 5) return std::nullopt;
+  const bool encrypted = segments.size() == 5;
   for (std::string_view segment : segments) {
     for (unsigned char c : segment) {
       if (!IsLetterOrDigit(c) && c != '-' && c != '_') return std::nullopt;
     }
     if (!Examine(segment)) return std::nullopt;
   }
-  if (segments[0].empty() || segments[1].empty()) return std::nullopt;
+  if (segments[0].empty() || segments[encrypted ? 3 : 1].empty()) return std::nullopt;
   // A header is a JSON object: its first group tells before the whole is decoded.
   if (!base64::Decode(Canonical(segments[0].substr(0, 4))).bytes().starts_with('{'))
     return std::nullopt;
   const std::string header = base64::Decode(Canonical(segments[0])).bytes();
-  const std::string_view json = Trim(header);
-  if (!json.starts_with('{') || !json.ends_with('}')) return std::nullopt;
+  // A JOSE header is a JSON object that names its algorithm ("alg"), and a JWE's its content
+  // encryption ("enc").
+  const nlohmann::json json = nlohmann::json::parse(header, nullptr, false);
+  if (!json.is_object() || !json.contains("alg") || !json["alg"].is_string()) return std::nullopt;
+  Read read{Wrapping::Jwt};
+  if (encrypted) {
+    if (!json.contains("enc") || !json["enc"].is_string()) return std::nullopt;
+    read.encrypted = true;
+    return Unwrapped(base64::Encode("header: " + header), std::move(read));
+  }
   const std::string payload = base64::Decode(Canonical(segments[1])).bytes();
-  return Unwrapped(base64::Encode("header: " + header + "\npayload: " + payload),
-                   Read{Wrapping::Jwt});
+  return Unwrapped(base64::Encode("header: " + header + "\npayload: " + payload), std::move(read));
 }
 
 std::optional<Unwrapped> Pem(std::string_view text) {
@@ -352,6 +399,15 @@ std::optional<Unwrapped> Pem(std::string_view text) {
   Read read{Wrapping::Pem};
   read.type = label;
   while (lines.Next(line, begin)) read.blocks += Armour(line, "BEGIN").has_value();
+  if (!block->checksum.empty()) {
+    const std::string crc = base64::Decode(block->checksum).bytes();
+    const std::uint32_t written =
+        static_cast<std::uint32_t>(static_cast<unsigned char>(crc[0])) << 16 |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(crc[1])) << 8 |
+        static_cast<unsigned char>(crc[2]);
+    const bool matches = Crc24(base64::Decode(Canonical(block->body)).bytes()) == written;
+    read.checksum = matches ? Checksum::Matches : Checksum::Differs;
+  }
   if (block->procType.find("ENCRYPTED") != std::string_view::npos) {
     read.encrypted = true;
     read.cipher = Trim(block->dekInfo.substr(0, block->dekInfo.find(',')));
@@ -363,6 +419,13 @@ std::optional<Unwrapped> MailPart(std::string_view text) {
   Lines lines(text);
   std::string_view line;
   std::size_t begin = 0;
+  struct Part {
+    std::string_view body;
+    Payload payload;
+    Read read;
+  };
+  std::optional<Part> first;
+  std::uint64_t parts = 0;
   // Headers begin the text or follow a boundary line.
   bool headersMayStart = true;
   while (lines.Next(line, begin)) {
@@ -388,11 +451,15 @@ std::optional<Unwrapped> MailPart(std::string_view text) {
     const std::string_view body = text.substr(bodyBegin, bodyEnd - bodyBegin);
     const std::optional<Payload> payload = Examine(body);
     if (!payload || payload->symbols == 0) continue;
-    Read read{Wrapping::MailPart};
-    read.type = headers.type;
-    return Found(body, *payload, std::move(read));
+    // The first part is decoded; the others are counted, for the note to say that there are more.
+    if (parts++ != 0) continue;
+    first = {body, *payload, Read{Wrapping::MailPart}};
+    first->read.type = headers.type;
+    first->read.charset = headers.charset;
   }
-  return std::nullopt;
+  if (!first) return std::nullopt;
+  first->read.parts = parts;
+  return Found(first->body, first->payload, std::move(first->read));
 }
 
 std::optional<Unwrapped> Bare(std::string_view text) {
@@ -400,6 +467,11 @@ std::optional<Unwrapped> Bare(std::string_view text) {
   const std::optional<Payload> payload = Examine(text);
   if (!payload || payload->symbols == 0 || !Token(text, false) ||
       !(payload->urlSafe || payload->unpadded))
+    return std::nullopt;
+  // Words, paths and numbers are made of the alphabet too: a run counts as Base64 when it reads
+  // as the encoding of random bytes or decodes to text or a known format.
+  const bool random = LooksRandom(text) && !WordsApart(text);
+  if (!random && ContentOf(base64::Decode(Canonical(text)).bytes()) == Content::Binary)
     return std::nullopt;
   return Unwrapped(
       Canonical(text),

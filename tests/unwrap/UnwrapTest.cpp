@@ -356,6 +356,51 @@ TEST(UnwrapOutside, EveryPlaceInALongText) {
   EXPECT_EQ(whole.text().data(), clean.data());
 }
 
+// Forms read as their standards have them: a JWT's header is a JSON object that names its
+// algorithm (RFC 7515), a mail header may be folded over lines (RFC 5322), and what only looks
+// like a wrapping or like URL-safe Base64 is not called one.
+TEST(UnwrapRules, FormsAreReadAsTheirStandardsHaveThem) {
+  const struct {
+    std::string pasted;
+    Wrapping kind;
+    const char* note;
+  } cases[] = {
+      // {"typ":"JWT"}, {} and [1] as headers.
+      {"eyJ0eXAiOiJKV1QifQ.eyJhIjoxfQ.c2ln", Wrapping::None,
+       "2 characters outside the Base64 alphabet (first: '.' at 19) were read as '/'"},
+      {"e30.e30.c2ln", Wrapping::None,
+       "2 characters outside the Base64 alphabet (first: '.' at 4) were read as '/'"},
+      {"WzFd.eyJhIjoxfQ.c2ln", Wrapping::None,
+       "2 characters outside the Base64 alphabet (first: '.' at 5) were read as '/'"},
+      {"eyJhbGciOiJub25lIn0.eyJhIjoxfQ.", Wrapping::Jwt,
+       "JWT: header and payload decoded; the signature is not checked"},
+      // Five segments are a JWE only when the header names its encryption.
+      {"eyJhbGciOiJkaXIifQ..aXY.Y3Q.dGFn", Wrapping::None,
+       "4 characters outside the Base64 alphabet (first: '.' at 19) were read as '/'"},
+      {"Content-Type:\r\n\ttext/plain;\r\n charset=utf-8\r\nContent-Transfer-Encoding:\r\n "
+       "base64\r\n\r\naGVsbG8=\r\n",
+       Wrapping::MailPart, "mail part, text/plain: 5 bytes decoded"},
+      {"my-file_name", Wrapping::None,
+       "2 characters outside the Base64 alphabet (first: '-' at 3) were read as '/'"},
+      {"Hello_World_2024", Wrapping::None,
+       "2 characters outside the Base64 alphabet (first: '_' at 6) were read as '/'"},
+      {"/usr/local/bin", Wrapping::None, "this looks like a file path, not Base64"},
+      {"550e8400-e29b-41d4-a716-446655440000", Wrapping::None,
+       "this is a UUID, not Base64: 4 of 36 characters are outside the alphabet"},
+      {"name: YQ==", Wrapping::None,
+       "4 characters outside the Base64 alphabet (first: ':' at 5) were read as '/'"},
+      {"Grüße=20aus=20Köln=\n", Wrapping::None,
+       "this looks like quoted-printable text, not Base64: 6 of 19 characters are outside the "
+       "alphabet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    const Unwrapped unwrapped = Unwrap(c.pasted);
+    EXPECT_EQ(unwrapped.kind(), c.kind);
+    EXPECT_EQ(Said(unwrapped), c.note);
+  }
+}
+
 TEST(UnwrapCount, ThousandsAreGrouped) {
   const struct {
     unsigned long long n;

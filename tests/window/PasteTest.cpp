@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "support/TempDir.h"
@@ -145,6 +146,84 @@ TEST_F(PastedWindow, WrappedTextsDecodeWhatTheyWrapAndCleanOnesAsBefore) {
     Save(saved);
     EXPECT_EQ(testing_support::ReadFile(saved), c.bytes);
   }
+}
+
+// Several values are shown as one text, a line each by name, and "save" keeps that text; text in
+// UTF-16 is shown as its text while "save" keeps its bytes; a text that holds no Base64 is decoded
+// as it stands, and what it looks like is said, in the note or in the box that refuses it.
+TEST_F(PastedWindow, ValuesTextsInOtherEncodingsAndTextsWithNoBase64) {
+  std::string kOneToThirtyTwo;
+  for (char c = 1; c <= 32; ++c) kOneToThirtyTwo.push_back(c);
+  const std::string utf16("G\0e\0t\0-\0P\0r\0o\0c\0e\0s\0s\0", 22);
+  struct Case {
+    const char* pasted;
+    const char* shown;  // the memo's text; not looked at when null
+    std::string kept;   // what "save" writes
+    QString note;
+  };
+  const Case cases[] = {
+      {"apiVersion: v1\nkind: Secret\ndata:\n  username: YWRtaW4=\n  password: czNjcjN0\n",
+       "username: admin\npassword: s3cr3t", "username: admin\npassword: s3cr3t",
+       QStringLiteral("2 values, each decoded on its line: username, password")},
+      {"powershell -EncodedCommand RwBlAHQALQBQAHIAbwBjAGUAcwBzAA==", "Get-Process", utf16,
+       QStringLiteral("value of -EncodedCommand: 22 bytes decoded; UTF-16LE text")},
+      {"> ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8g "
+       "ann@build-host.example.org\n",
+       "", std::string("\0\0\0\x0bssh-ed25519\0\0\0\x20", 19) + kOneToThirtyTwo,
+       QStringLiteral("quote marks left out; ssh-ed25519 public key: 51 bytes decoded; not text")},
+      {"Please send the file again!!", nullptr,
+       "\x3e\x57\x9a\xb1\xef\xec\x7a\x77\x7f\xb6\x17\xbf\x7e\x29\x5e\xfd\xa8\x1a\x8a\x7f\xff",
+       QStringLiteral("this looks like English text, not Base64: 6 of 28 characters are outside "
+                      "the alphabet")},
+      {"d41d8cd98f00b204e9800998ecf8427e", nullptr,
+       std::string("\x77\x8d\x5d\xf1\xc7\x7d\xf1\xfd\x34\x6f\x6d\x38\x7b\xdf\x34\xd3\xdf"
+                   "\x7c\x79\xc7\xfc\xe3\x6e\xde"),
+       QStringLiteral("this is a 32-digit hex number; read as Base64 it gives 24 bytes")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    Type(QString::fromUtf8(c.pasted));
+    Click("decode");
+    EXPECT_EQ(Note(), c.note.toStdString());
+    // The note shows whole, on the lines the note line has, with no ellipsis.
+    Settle();
+    EXPECT_EQ(Memo("resultText")->noteLine()->shown().replace(u'\n', u' ').toStdString(),
+              c.note.toStdString());
+    if (c.shown != nullptr) {
+      EXPECT_EQ(Memo("resultText")->toPlainText().toStdString(), c.shown);
+    }
+    EXPECT_EQ(ResultBytes(), c.kept);
+  }
+  EXPECT_TRUE(script->boxes.empty());
+
+  Type(QStringLiteral("please send the file again"));
+  Click("decode");
+  ASSERT_EQ(script->boxes.size(), 1u);
+  EXPECT_EQ(script->boxes[0].text,
+            "source text: not valid Base64 (its length without line breaks is not a multiple of "
+            "4); this looks like English text, not Base64: 4 of 26 characters are outside the "
+            "alphabet");
+}
+
+// A picture larger than the window keeps whole is said to be one, with its size, and not shown.
+TEST_F(PastedWindow, APictureTooLargeToShowIsSaidToBeOne) {
+  QImage made(1200, 1000, QImage::Format_RGB32);
+  std::mt19937 random(40);
+  for (int y = 0; y < made.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(made.scanLine(y));
+    for (int x = 0; x < made.width(); ++x) line[x] = random() | 0xFF000000u;
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(made.save(&buffer, "PNG"));
+  ASSERT_GT(png.size(), 1 << 20);
+  Memo("sourceText")->setBytes(png.toBase64().toStdString());
+  Click("decode");
+  EXPECT_EQ(Note(), QStringLiteral("PNG image, 1200 × 1000, too large to show here (%1 MB)")
+                        .arg(static_cast<double>(png.size()) / 1e6, 0, 'f', 1)
+                        .toStdString());
+  EXPECT_EQ(ResultBytes(), png.toStdString());
 }
 
 }  // namespace

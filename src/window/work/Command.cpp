@@ -1,5 +1,6 @@
 #include "window/work/Command.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -68,6 +69,39 @@ verify::Judgement JudgeFile(const std::shared_ptr<verify::FileCheck>& check,
   return check->Judge();
 }
 
+// Recoded is decoded bytes that are text in an encoding other than UTF-8, in UTF-8.
+struct Recoded {
+  std::string text;
+  QString encoding;
+  bool mark = false;
+};
+
+// Recode reads bytes as text in charset, the encoding the pasted text named, or, when it named
+// none or UTF-8, as UTF-16 when they are (unwrap::Utf16Text); nothing when they are neither or
+// do not read as that text.
+std::optional<Recoded> Recode(std::string_view bytes, const std::string& charset) {
+  const QString named = QString::fromStdString(charset).toUpper();
+  Recoded recoded;
+  const bool unicode = named.isEmpty() || named == QStringLiteral("UTF-8") ||
+                       named == QStringLiteral("UTF8") || named == QStringLiteral("US-ASCII");
+  if (!unicode) {
+    recoded.encoding = named;
+  } else if (std::optional<unwrap::Utf16> utf16 = unwrap::Utf16Text(bytes)) {
+    recoded.encoding = utf16->bigEndian ? QStringLiteral("UTF-16BE") : QStringLiteral("UTF-16LE");
+    recoded.mark = utf16->mark;
+  } else {
+    return std::nullopt;
+  }
+  QStringDecoder decoder(recoded.encoding.toLatin1().constData());
+  if (!decoder.isValid()) return std::nullopt;
+  const QString text =
+      decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (decoder.hasError() || text.contains(QChar(0))) return std::nullopt;
+  const QByteArray utf8 = text.toUtf8();
+  recoded.text.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  return recoded;
+}
+
 }  // namespace
 
 std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
@@ -113,17 +147,33 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
   const Command& command = *made;
   CommandEnd& end = checked.end;
   Finished finished{std::move(end.outcome), {}, {}};
-  if (!finished.outcome.ok()) return finished;
+  if (!finished.outcome.ok()) {
+    // A refused text is told of with what was read of it: what it looks like instead of Base64.
+    if (read.Says()) finished.shown.note = messages::PastedRead(read);
+    return finished;
+  }
   const std::uint64_t size = end.size;
   const QString verdict = messages::VerdictNote(checked.judgement);
   QString note = fallback;
   if (note.isEmpty()) note = verdict;
   std::optional<Picture> picture;
-  if (command.operation == ops::Operation::Decode && size <= kKeptWhole)
-    picture = ReadPicture(end.head);
+  const bool decoded = command.operation == ops::Operation::Decode;
+  if (decoded && size <= kKeptWhole) picture = ReadPicture(end.head);
+  std::optional<PictureSize> large;
+  if (decoded && size > kKeptWhole) large = ProbePicture(end.head);
+  // Text in another encoding is shown as text; its bytes stay the result.
+  std::optional<Recoded> recoded;
+  if (decoded && size <= kKeptWhole && !picture) recoded = Recode(end.head, read.charset);
   // Decoded bytes are a text only up to their first zero byte.
   if (note.isEmpty() && picture) note = picture->note;
-  if (note.isEmpty() && end.textSize < size) note = messages::DecodedNotText(size);
+  if (note.isEmpty() && large) {
+    note =
+        messages::PictureTooLarge(large->format, large->size.width(), large->size.height(), size);
+  }
+  if (note.isEmpty() && recoded) note = messages::InEncoding(recoded->encoding, recoded->mark);
+  // A text that looks like something else is said to be no Base64, which says the rest.
+  if (note.isEmpty() && !recoded && end.textSize < size && read.looks == unwrap::Looks::Unknown)
+    note = read.bytes ? messages::NotText() : messages::DecodedNotText(size);
   // What was read of a pasted text is said first.
   if (read.Says()) {
     const QString said = messages::PastedRead(read);
@@ -137,6 +187,10 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
         ops::Source::File(command.source.value, finished.outcome.read));
   }
   if (result.whole) result.bytes = end.head;
+  if (recoded) {
+    end.head = std::move(recoded->text);
+    end.textSize = end.head.size();
+  }
   finished.shown = {std::move(end.head), end.textSize, checked.judgement.verdict(),
                     !verdict.isEmpty(),  note,         picture ? picture->image : QImage()};
   return finished;

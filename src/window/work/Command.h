@@ -24,8 +24,8 @@ struct Command {
 };
 
 // UnwrapDecode is command, or, when it decodes a text that wraps its Base64 (a data: URL, a PEM
-// block, a mail part, quotes, URL-safe or unpadded Base64, a JWT: see unwrap::Unwrap), a decode of
-// the Base64 text the wrapping holds, which is then the recipe of its result. read is set to what
+// block, a mail part, quotes, URL-safe or unpadded Base64, a JWT) or holds it in its structure
+// (see unwrap::Unwrap), a decode of the Base64 text found, which is then the recipe of its result. read is set to what
 // was read of the text; it says nothing for a clean Base64 text, which is neither copied nor
 // changed, and for any other command.
 std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
@@ -107,8 +107,11 @@ struct Finished {
 
 // Finish is the end of command made (the command run: a pasted text's decode, unwrapped) from
 // checked. What is said of the result is fallback when the text stood in for a file name; else
-// the verdict, the picture's note, or that decoded bytes are not text; after read, what was read
-// of a pasted text. Decoded bytes kept whole that are a picture are shown as the picture.
+// the verdict, the picture's note (a picture too large to keep whole is said to be one), the text
+// encoding decoded bytes are shown in, or that they are not text; after read, what was read of a
+// pasted text, which a failed decode's end keeps as its note. Decoded bytes kept whole that are a
+// picture are shown as the picture; text in UTF-16, or in the charset read names, is shown as
+// that text, while the result keeps its bytes.
 Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
                 const QString& fallback, const unwrap::Read& read);
 

@@ -148,8 +148,11 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
           case ops::Outcome::Status::Cancelled:
             // The earlier result stays, and so does what was said of it, but for the cancel.
             return view_.addNote(messages::Cancelled());
-          case ops::Outcome::Status::Failed:
-            return showError(ToQString(finished->outcome.Message()));
+          case ops::Outcome::Status::Failed: {
+            const QString failure = ToQString(finished->outcome.Message());
+            const QString& looks = finished->shown.note;
+            return showError(looks.isEmpty() ? failure : messages::RefusedText(failure, looks));
+          }
           case ops::Outcome::Status::Done:
             break;
         }

@@ -1,7 +1,10 @@
 #include "window/work/Messages.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelvar::window::messages {
 
@@ -103,6 +106,23 @@ QString Count(std::uint64_t n) {
   return QString::fromStdString(unwrap::GroupedCount(n));
 }
 
+// BytesCount is a count of bytes as the notes give it: "1 byte", "1,217 bytes".
+QString BytesCount(std::uint64_t n) {
+  return n == 1 ? T(QT_TRANSLATE_NOOP("Window", "1 byte"))
+                : T(QT_TRANSLATE_NOOP("Window", "%1 bytes")).arg(Count(n));
+}
+
+// LeftOutSaid names what was left out around a text's Base64.
+QString LeftOutSaid(unsigned leftOut) {
+  QStringList said;
+  if (leftOut & unwrap::kByteOrderMark) said << T(QT_TRANSLATE_NOOP("Window", "byte order mark"));
+  if (leftOut & unwrap::kQuoteMarks) said << T(QT_TRANSLATE_NOOP("Window", "quote marks"));
+  if (leftOut & unwrap::kCurlMarks) said << T(QT_TRANSLATE_NOOP("Window", "curl's marks"));
+  if (leftOut & unwrap::kSpaces) said << T(QT_TRANSLATE_NOOP("Window", "spaces"));
+  if (leftOut & unwrap::kUrlEscapes) said << T(QT_TRANSLATE_NOOP("Window", "%XX escaping"));
+  return said.join(T(QT_TRANSLATE_NOOP("Window", " and ")));
+}
+
 // AlphabetSaid names what the alphabet and padding read differ in from the standard form; empty
 // for none.
 QString AlphabetSaid(const unwrap::Read& read) {
@@ -148,14 +168,31 @@ QString WrappingSaid(const unwrap::Read& read) {
     case unwrap::Wrapping::DataUrl:
       return typed(T(QT_TRANSLATE_NOOP("Window", "data: URL")));
     case unwrap::Wrapping::MailPart:
+      if (read.parts > 1) {
+        return T(QT_TRANSLATE_NOOP("Window", "%1 (the first of %2 in Base64)"))
+            .arg(typed(T(QT_TRANSLATE_NOOP("Window", "mail part"))), Count(read.parts));
+      }
       return typed(T(QT_TRANSLATE_NOOP("Window", "mail part")));
+    case unwrap::Wrapping::Trimmed:
+      return T(QT_TRANSLATE_NOOP("Window", "Base64, %1 left out")).arg(LeftOutSaid(read.leftOut));
+    case unwrap::Wrapping::Value:
+      return {};
+    case unwrap::Wrapping::Words:
+      if (read.name.empty()) return T(QT_TRANSLATE_NOOP("Window", "MIME encoded words"));
+      return T(QT_TRANSLATE_NOOP("Window", "MIME encoded words in %1")).arg(Said(read.name));
     case unwrap::Wrapping::Basic:
       return T(QT_TRANSLATE_NOOP("Window", "HTTP Basic credentials"));
     case unwrap::Wrapping::Quoted:
       return read.json ? T(QT_TRANSLATE_NOOP("Window", "JSON string"))
                        : T(QT_TRANSLATE_NOOP("Window", "text in quotes"));
     case unwrap::Wrapping::Pem: {
-      QString what = T(QT_TRANSLATE_NOOP("Window", "PEM block %1")).arg(type);
+      QString what = read.type.starts_with("PGP ")
+                         ? T(QT_TRANSLATE_NOOP("Window", "%1 armor")).arg(type)
+                         : T(QT_TRANSLATE_NOOP("Window", "PEM block %1")).arg(type);
+      if (read.checksum == unwrap::Checksum::Matches)
+        what = T(QT_TRANSLATE_NOOP("Window", "%1, checksum matches")).arg(what);
+      if (read.checksum == unwrap::Checksum::Differs)
+        what = T(QT_TRANSLATE_NOOP("Window", "%1, checksum DIFFERS")).arg(what);
       if (read.encrypted && read.cipher.empty()) {
         what = T(QT_TRANSLATE_NOOP("Window", "%1, encrypted")).arg(what);
       } else if (read.encrypted) {
@@ -168,9 +205,104 @@ QString WrappingSaid(const unwrap::Read& read) {
     case unwrap::Wrapping::Unpadded:
     case unwrap::Wrapping::UrlSafe:
     case unwrap::Wrapping::Jwt:
+    case unwrap::Wrapping::Values:
       break;
   }
   return {};
+}
+
+// WhereSaid names the place in a structure a value stood in; empty for none.
+QString WhereSaid(const unwrap::Read& read) {
+  const QString name = Said(read.name);
+  const QString comment = Said(read.comment);
+  switch (read.where) {
+    case unwrap::Place::None:
+      return {};
+    case unwrap::Place::Field:
+      return T(QT_TRANSLATE_NOOP("Window", "field %1")).arg(name);
+    case unwrap::Place::Option:
+    case unwrap::Place::Key:
+      return T(QT_TRANSLATE_NOOP("Window", "value of %1")).arg(name);
+    case unwrap::Place::SshKey:
+      return T(QT_TRANSLATE_NOOP("Window", "%1 public key")).arg(name);
+    case unwrap::Place::Element:
+      if (comment.isEmpty()) return T(QT_TRANSLATE_NOOP("Window", "<%1> text")).arg(name);
+      return T(QT_TRANSLATE_NOOP("Window", "<%1> of key %2")).arg(comment, name);
+    case unwrap::Place::Attribute:
+      return T(QT_TRANSLATE_NOOP("Window", "attribute %1")).arg(name);
+    case unwrap::Place::Cell:
+      return T(QT_TRANSLATE_NOOP("Window", "cell %1, %2")).arg(name, comment);
+    case unwrap::Place::Lines:
+      return read.name.find("\u2013") == std::string::npos
+                 ? T(QT_TRANSLATE_NOOP("Window", "Base64 of line %1")).arg(name)
+                 : T(QT_TRANSLATE_NOOP("Window", "Base64 of lines %1")).arg(name);
+  }
+  return {};
+}
+
+// NamesSaid lists the names of several values, the first few of them when they are many.
+QString NamesSaid(const std::vector<std::string>& names) {
+  constexpr std::size_t kListed = 4;
+  QStringList listed;
+  for (std::size_t i = 0; i < names.size() && i < kListed; ++i) listed << Said(names[i]);
+  const QString list = listed.join(QStringLiteral(", "));
+  if (names.size() <= kListed) return list;
+  return T(QT_TRANSLATE_NOOP("Window", "%1 and %2 more")).arg(list, Count(names.size() - kListed));
+}
+
+// LooksSaid says what a text that holds no Base64 looks like, and what its decode as it stands
+// made of it.
+QString LooksSaid(const unwrap::Read& read) {
+  QString what;
+  switch (read.looks) {
+    case unwrap::Looks::Hex: {
+      const QString digits = Count(read.digits);
+      if (read.bytes && read.ascii + read.beyond == 0) {
+        return T(QT_TRANSLATE_NOOP("Window",
+                                   "this is a %1-digit hex number; read as Base64 it gives %2"))
+            .arg(digits, BytesCount(*read.bytes));
+      }
+      what =
+          T(QT_TRANSLATE_NOOP("Window", "this is a %1-digit hex number, not Base64")).arg(digits);
+      break;
+    }
+    case unwrap::Looks::Uuid:
+      what = T(QT_TRANSLATE_NOOP("Window", "this is a UUID, not Base64"));
+      break;
+    case unwrap::Looks::English:
+      what = T(QT_TRANSLATE_NOOP("Window", "this looks like English text, not Base64"));
+      break;
+    case unwrap::Looks::Words:
+      what = T(QT_TRANSLATE_NOOP("Window", "this looks like words of text, not Base64"));
+      break;
+    case unwrap::Looks::Path:
+      what = T(QT_TRANSLATE_NOOP("Window", "this looks like a file path, not Base64"));
+      break;
+    case unwrap::Looks::Url:
+      what = T(QT_TRANSLATE_NOOP("Window", "this looks like a URL, not Base64"));
+      break;
+    case unwrap::Looks::QuotedPrintable:
+      what = T(QT_TRANSLATE_NOOP("Window", "this looks like quoted-printable text, not Base64"));
+      break;
+    case unwrap::Looks::Unknown:
+      return {};
+  }
+  const std::uint64_t outside = read.ascii + read.beyond;
+  if (outside != 0) {
+    return T(QT_TRANSLATE_NOOP("Window", "%1: %2 of %3 characters are outside the alphabet"))
+        .arg(what, Count(outside), Count(read.characters));
+  }
+  if (read.bytes) {
+    return T(QT_TRANSLATE_NOOP("Window", "%1; read as Base64 it gives %2"))
+        .arg(what, BytesCount(*read.bytes));
+  }
+  return what;
+}
+
+// Marked is said after what was left out around the text's Base64, when anything was.
+QString Marked(const unwrap::Read& read, const QString& said) {
+  if (read.leftOut == 0) return said;
+  return T(QT_TRANSLATE_NOOP("Window", "%1 left out; %2")).arg(LeftOutSaid(read.leftOut), said);
 }
 
 }  // namespace
@@ -290,7 +422,10 @@ QString DecodedNotText(std::uint64_t size) {
   return T(QT_TRANSLATE_NOOP("Window",
                              "%1 bytes decoded: not text, shown up to the first zero byte; save "
                              "keeps every byte"))
-      .arg(size);
+      .arg(Count(size));
+}
+QString NotText() {
+  return T(QT_TRANSLATE_NOOP("Window", "not text"));
 }
 QString PictureDecoded(const QString& format, int width, int height, const QString& size) {
   return T(QT_TRANSLATE_NOOP("Window", "%1 image, %2 × %3, %4; save keeps every byte"))
@@ -348,27 +483,72 @@ QString VerdictNote(const verify::Judgement& judgement) {
 QString PastedRead(const unwrap::Read& read) {
   switch (read.kind) {
     case unwrap::Wrapping::None:
+      if (read.looks != unwrap::Looks::Unknown) return LooksSaid(read);
       return read.Says() ? OutsideSaid(read) : QString();
+    case unwrap::Wrapping::Values:
+      return T(QT_TRANSLATE_NOOP("Window", "%1 values, each decoded on its line: %2"))
+          .arg(Count(read.names.size()), NamesSaid(read.names));
     case unwrap::Wrapping::Unpadded:
     case unwrap::Wrapping::UrlSafe:
-      return AlphabetSaid(read);
-    case unwrap::Wrapping::Jwt:
-      return T(QT_TRANSLATE_NOOP("Window",
-                                 "JWT: header and payload decoded; the signature is not checked"));
+      return Marked(read, AlphabetSaid(read));
+    case unwrap::Wrapping::Jwt: {
+      const QString jwt =
+          read.encrypted
+              ? T(QT_TRANSLATE_NOOP("Window", "JWE: header decoded; the content is encrypted"))
+              : T(QT_TRANSLATE_NOOP(
+                    "Window", "JWT: header and payload decoded; the signature is not checked"));
+      const QString where = WhereSaid(read);
+      return Marked(
+          read, where.isEmpty() ? jwt : T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(where, jwt));
+    }
     case unwrap::Wrapping::Quoted:
     case unwrap::Wrapping::DataUrl:
     case unwrap::Wrapping::Pem:
     case unwrap::Wrapping::MailPart:
     case unwrap::Wrapping::Basic:
+    case unwrap::Wrapping::Trimmed:
+    case unwrap::Wrapping::Value:
+    case unwrap::Wrapping::Words:
       break;
   }
   QString what = WrappingSaid(read);
+  // Encoded words name their field themselves, and credentials their header.
+  const bool named = read.kind == unwrap::Wrapping::Words || read.kind == unwrap::Wrapping::Basic;
+  if (const QString where = named ? QString() : WhereSaid(read); !where.isEmpty())
+    what = what.isEmpty() ? where : T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(where, what);
   if (const QString alphabet = AlphabetSaid(read); !alphabet.isEmpty())
     what = T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(what, alphabet);
   const std::uint64_t bytes = read.bytes.value_or(0);
-  return bytes == 1
-             ? T(QT_TRANSLATE_NOOP("Window", "%1: %2 byte decoded")).arg(what, Count(bytes))
-             : T(QT_TRANSLATE_NOOP("Window", "%1: %2 bytes decoded")).arg(what, Count(bytes));
+  QString said =
+      bytes == 1 ? T(QT_TRANSLATE_NOOP("Window", "%1: %2 byte decoded")).arg(what, Count(bytes))
+                 : T(QT_TRANSLATE_NOOP("Window", "%1: %2 bytes decoded")).arg(what, Count(bytes));
+  if (read.others == 1)
+    said = T(QT_TRANSLATE_NOOP("Window", "%1; 1 other value not shown")).arg(said);
+  if (read.others > 1) {
+    said = T(QT_TRANSLATE_NOOP("Window", "%1; %2 other values not shown"))
+               .arg(said, Count(read.others));
+  }
+  return read.kind == unwrap::Wrapping::Trimmed ? said : Marked(read, said);
+}
+
+QString CountOfBytes(std::uint64_t n) {
+  return BytesCount(n);
+}
+
+QString InEncoding(const QString& encoding, bool mark) {
+  if (mark)
+    return T(QT_TRANSLATE_NOOP("Window", "%1 text, with its byte order mark")).arg(encoding);
+  return T(QT_TRANSLATE_NOOP("Window", "%1 text")).arg(encoding);
+}
+
+QString PictureTooLarge(const QString& format, int width, int height, std::uint64_t size) {
+  return T(QT_TRANSLATE_NOOP("Window", "%1 image, %2 × %3, too large to show here (%4 MB)"))
+      .arg(format, QString::number(width), QString::number(height))
+      .arg(static_cast<double>(size) / 1e6, 0, 'f', 1);
+}
+
+QString RefusedText(const QString& failure, const QString& looks) {
+  return T(QT_TRANSLATE_NOOP("Window", "%1; %2")).arg(failure, looks);
 }
 
 QString Progress() {

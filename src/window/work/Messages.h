@@ -57,6 +57,8 @@ QString SavedTo(const QString& name);
 QString AlreadySavedTo(const QString& name);
 QString TextForFile(const QString& name);
 QString DecodedNotText(std::uint64_t size);
+// NotText says the same after a note that told how many bytes were decoded.
+QString NotText();
 // PictureDecoded says that the decoded bytes are a picture of format, width by height pixels,
 // size in all, which is shown in place of their text.
 QString PictureDecoded(const QString& format, int width, int height, const QString& size);
@@ -79,6 +81,15 @@ QString VerdictNote(const verify::Judgement& judgement);
 // '.' at 21) were read as '/'"; empty when read says nothing. Media types, labels and ciphers stand
 // as the text writes them.
 QString PastedRead(const unwrap::Read& read);
+// CountOfBytes is a count of bytes as every note gives it: "1 byte", "1,217 bytes".
+QString CountOfBytes(std::uint64_t n);
+// InEncoding says that decoded bytes were shown as text in encoding (its byte order mark among
+// them when mark), as "UTF-16LE text"; "save" keeps the bytes themselves.
+QString InEncoding(const QString& encoding, bool mark);
+// PictureTooLarge says that decoded bytes are a picture too large to show, of size bytes.
+QString PictureTooLarge(const QString& format, int width, int height, std::uint64_t size);
+// RefusedText is the box that tells of a pasted text the decoder refused, with what it looks like.
+QString RefusedText(const QString& failure, const QString& looks);
 
 // The progress line.
 QString Progress();

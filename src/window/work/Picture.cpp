@@ -5,7 +5,6 @@
 #include <QImageReader>
 
 #include "window/work/Messages.h"
-#include "window/work/Text.h"
 
 namespace zelvar::window {
 
@@ -21,28 +20,51 @@ bool IsShownFormat(const QByteArray& format) {
   return false;
 }
 
+// BytesReader reads a picture from bytes in place, which outlive it, of a shown format only.
+class BytesReader {
+ public:
+  explicit BytesReader(std::string_view bytes)
+      : data_(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))) {
+    buffer_.setData(data_);
+    if (buffer_.open(QIODevice::ReadOnly)) reader_.setDevice(&buffer_);
+    // Only what the bytes hold counts, never a format guessed from elsewhere.
+    reader_.setDecideFormatFromContent(true);
+  }
+  // reader is the reader when the bytes are a picture of a shown format, else null.
+  QImageReader* reader() {
+    if (reader_.device() == nullptr || !reader_.canRead() || !IsShownFormat(reader_.format()))
+      return nullptr;
+    return &reader_;
+  }
+
+ private:
+  QByteArray data_;
+  QBuffer buffer_;
+  QImageReader reader_;
+};
+
 }  // namespace
 
+std::optional<PictureSize> ProbePicture(std::string_view head) {
+  BytesReader bytes(head);
+  QImageReader* reader = bytes.reader();
+  if (reader == nullptr || !reader->size().isValid()) return std::nullopt;
+  return PictureSize{QString::fromLatin1(reader->format()).toUpper(), reader->size()};
+}
+
 std::optional<Picture> ReadPicture(std::string_view bytes) {
-  // The bytes are read in place: they outlive the reader.
-  const QByteArray data =
-      QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer;
-  buffer.setData(data);
-  if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-  QImageReader reader(&buffer);
-  // Only what the bytes hold counts, never a format guessed from elsewhere.
-  reader.setDecideFormatFromContent(true);
-  if (!reader.canRead() || !IsShownFormat(reader.format())) return std::nullopt;
-  const QString format = QString::fromLatin1(reader.format()).toUpper();
-  const QSize size = reader.size();
+  BytesReader read(bytes);
+  QImageReader* reader = read.reader();
+  if (reader == nullptr) return std::nullopt;
+  const QString format = QString::fromLatin1(reader->format()).toUpper();
+  const QSize size = reader->size();
   if (size.isValid() && (size.width() > kPictureSide || size.height() > kPictureSide))
-    reader.setScaledSize(size.scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio));
-  QImage image = reader.read();
+    reader->setScaledSize(size.scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio));
+  QImage image = reader->read();
   if (image.isNull()) return std::nullopt;
   const QSize full = size.isValid() ? size : image.size();
   return Picture{std::move(image), messages::PictureDecoded(format, full.width(), full.height(),
-                                                            ReadableSize(bytes.size()))};
+                                                            messages::CountOfBytes(bytes.size()))};
 }
 
 }  // namespace zelvar::window
