@@ -14,8 +14,13 @@ using namespace zelvar::verify;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // Lines end with LF, CR LF, a CR alone or a zero byte (md5sum -z); a UTF-16 text's lines are
+  // fewer than its bytes count this way.
   std::size_t lines = 1;
-  for (char c : text) lines += c == '\n';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    lines += c == '\n' || c == '\0' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+  }
   for (const PublishedDigest& digest : FindDigests(text)) {
     FUZZ_CHECK(!digest.readings.empty());
     FUZZ_CHECK(1 <= digest.line && digest.line <= digest.lastLine && digest.lastLine <= lines);
