@@ -3,12 +3,18 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
 
@@ -111,6 +117,56 @@ TEST_F(QtWindow, WindowIsFixedCentredAndLooksAsLaidOut) {
       break;
     }
   }
+}
+
+// Drawn is glyph of font drawn black on white, where a glyph of the window's size fits.
+QImage Drawn(const QRawFont& font, quint32 glyph) {
+  QImage image(24, 24, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(font.pathForGlyph(glyph).translated(4, 18), Qt::black);
+  return image;
+}
+
+// DrawnCharacter is character drawn as font draws it.
+QImage DrawnCharacter(const QFont& font, QChar character) {
+  const QRawFont raw = QRawFont::fromFont(font);
+  return Drawn(raw, raw.glyphIndexesForString(QString(character)).value(0));
+}
+
+// The window's Japanese font draws the backslash's code as a yen sign; in the memos a backslash is
+// drawn as the backslash of a Latin font, and the rest of the text in the window's font.
+TEST_F(QtWindow, ABackslashLooksLikeABackslashInBothMemos) {
+  const QFont font = window->font();
+  if (QFontInfo(font).family() != QStringLiteral("IPAPGothic"))
+    GTEST_SKIP() << "the set-up's Japanese font is not the window's here";
+  QFont latin = font;
+  latin.setFamilies({QStringLiteral("DejaVu Sans")});
+  ASSERT_EQ(QFontInfo(latin).family(), QStringLiteral("DejaVu Sans"));
+  const QImage backslash = DrawnCharacter(latin, u'\\');
+  ASSERT_NE(DrawnCharacter(font, u'\\'), backslash) << "the window's font draws a backslash";
+
+  Type(QStringLiteral("C:\\Users\\\\a"));
+  Memo("resultText")->setBytes("{\"path\": \"a\\\\b\"}");
+  for (const char* name : {"sourceText", "resultText"}) {
+    SCOPED_TRACE(name);
+    QTextBlock block = Memo(name)->document()->firstBlock();
+    const QString text = block.text();
+    ASSERT_TRUE(block.layout() != nullptr);
+    for (qsizetype at = 0; at < text.size(); ++at) {
+      SCOPED_TRACE(text.left(at + 1).toStdString());
+      const QList<QGlyphRun> runs = block.layout()->glyphRuns(static_cast<int>(at), 1);
+      ASSERT_EQ(runs.size(), 1);
+      ASSERT_EQ(runs[0].glyphIndexes().size(), 1);
+      const QImage drawn = Drawn(runs[0].rawFont(), runs[0].glyphIndexes()[0]);
+      // Every other character keeps the window's look.
+      EXPECT_EQ(drawn, text[at] == u'\\' ? backslash : DrawnCharacter(font, text[at]));
+    }
+  }
+  // The text itself is as it was.
+  EXPECT_EQ(SourceBytes(), "C:\\Users\\\\a");
+  EXPECT_EQ(ShownBytes(), "{\"path\": \"a\\\\b\"}");
 }
 
 // FocusRound presses Tab from start until the focus comes back to it, naming each widget met.

@@ -202,6 +202,7 @@ void Commands::saved(const std::string& name, const ops::Outcome& outcome) {
 }
 
 QMimeData* Commands::copyWhole(bool asked) {
+  if (result_.source == nullptr && !result_.whole) return nullptr;
   if (result_.size > kClipboardLimit) {
     // Only a copy the user asked for is told of; a selection alone offers nothing.
     if (asked) {
@@ -211,6 +212,9 @@ QMimeData* Commands::copyWhole(bool asked) {
     }
     return nullptr;
   }
+  // Bytes that only programs that take bytes get are said to be copied, since a paste of text
+  // gets nothing.
+  if (asked && !result_.text) view_.addNote(messages::CopiedAsBytes(ReadableSize(result_.size)));
   return new ResultCopy(result_);
 }
 

@@ -273,6 +273,11 @@ QString NoteThen(const QString& note, const QString& then) {
 QString CutShown(const QString& shown, const QString& size) {
   return T(QT_TRANSLATE_NOOP("Window", "first %1 of %2 shown; all of it is kept")).arg(shown, size);
 }
+QString CopiedAsBytes(const QString& size) {
+  return T(QT_TRANSLATE_NOOP("Window",
+                             "%1 copied as application/octet-stream: no text stands for them"))
+      .arg(size);
+}
 QString AfterVerdict(const QString& verdict, const QString& note) {
   return T(QT_TRANSLATE_NOOP("Window", "%1 \u00b7 %2")).arg(verdict, note);
 }
