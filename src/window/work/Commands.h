@@ -84,6 +84,7 @@ class Commands : public QObject {
   std::unique_ptr<Prompts> prompts_;
   OperationRunner run_;
   KeptResult result_;
+  QString savedIn_;  // the folder the last result was saved in
   JobRunner* runner_ = nullptr;
 };
 

@@ -237,6 +237,12 @@ QString TooLargeForClipboard(const QString& size, const QString& limit) {
                              "most: \"save\" writes it to a file."))
       .arg(size, limit);
 }
+QString ReplaceAsked(const QString& written, const QString& typed) {
+  return T(QT_TRANSLATE_NOOP("Window",
+                             "\"%1\" already exists (\"%2\" was typed, and the "
+                             "extension added). Replace it?"))
+      .arg(written, typed);
+}
 QString NothingSaved(const QString& failure) {
   return T(QT_TRANSLATE_NOOP("Window", "%1: nothing was saved, and the result is kept"))
       .arg(failure);

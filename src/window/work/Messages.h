@@ -48,6 +48,9 @@ QString OnlyOneFile();
 QString NoFileDropped();
 QString UnknownError();
 QString TooLargeForClipboard(const QString& size, const QString& limit);
+// ReplaceAsked asks whether the existing file written, which the save dialog named after the name
+// typed, may be replaced.
+QString ReplaceAsked(const QString& written, const QString& typed);
 // NothingSaved follows the failure of a save whose result has changed since it was made.
 QString NothingSaved(const QString& failure);
 
