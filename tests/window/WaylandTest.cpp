@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "Probing.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
 
@@ -30,28 +31,9 @@ namespace {
 
 using testing_support::RunResult;
 using testing_support::TempDir;
-
-// Which finds program in the folders PATH lists; empty when it is in none.
-std::string Which(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path == nullptr ? "/usr/bin:/bin" : path);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = folder + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-bool Answers(const std::string& socketPath) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (socketPath.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return answers;
-}
+using window_testing::Answers;
+using window_testing::Line;
+using window_testing::Which;
 
 // kBackground is the compositor's plain background (weston.ini below), against which the window
 // is found in a screenshot.
@@ -154,15 +136,6 @@ const Probed& Probe() {
     if (name.rfind("wayland-screenshot", 0) == 0) probed->shot = probed->compositor.dir.Path(name);
   }
   return *probed;
-}
-
-// Line is the line of the probe's output that starts with key, without it.
-std::string Line(const std::string& out, const std::string& key) {
-  std::stringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  }
-  return "(no line " + key + ")";
 }
 
 class WaylandWindow : public ::testing::Test {
