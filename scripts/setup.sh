@@ -8,7 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
   nlohmann-json3-dev  # verify and unwrap read JSON (release APIs, lock files, pasted values) with it
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-ipafont-gothic
+  qt6-base-private-dev  # the window grows with the desktop's font as with a screen's scale
   qt6-wayland weston
+  xvfb xclip dbus-daemon at-spi2-core orca qt6ct  # the window on a real X display, heard by Orca
   qt6-image-formats-plugins libqt6svg6  # Qt reads WebP, TIFF, ... and SVG pictures through these
   desktop-file-utils appstream dpkg-dev groff-base strace valgrind coreutils time python3 git
   acl e2fsprogs gpg

@@ -13,8 +13,9 @@
 
 #include "support/Run.h"
 #include "support/TempDir.h"
-#include "window/widgets/MemoEdit.h"
 #include "window/WindowFixture.h"
+#include "window/widgets/MemoEdit.h"
+#include "window/widgets/NoteLine.h"
 
 namespace {
 
@@ -27,11 +28,15 @@ class CopyingWindow : public ScriptedWindow {
   // clipboard's text as bytes.
   std::string CopyAll() {
     QGuiApplication::clipboard()->clear();
+    SelectAllAndCopy();
+    return QGuiApplication::clipboard()->text().toStdString();
+  }
+  // SelectAllAndCopy selects all of the result memo and copies it with the keyboard.
+  void SelectAllAndCopy() {
     auto* memo = Memo("resultText");
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
-    return QGuiApplication::clipboard()->text().toStdString();
   }
   // Batch is what the batch mode makes of the file in with option.
   std::string Batch(const char* option, const std::string& in) {
@@ -77,10 +82,7 @@ TEST_F(CopyingWindow, CopyingALargeResultCostsAboutItsBytesOnce) {
   QGuiApplication::clipboard()->clear();
   if (!window_testing::ResetPeak()) GTEST_SKIP() << "the peak memory cannot be reset here";
   const long before = window_testing::PeakKiB();
-  auto* memo = Memo("resultText");
-  memo->setFocus();
-  QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+  SelectAllAndCopy();
   const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(copied, nullptr);
   const QByteArray pasted = copied->data(QStringLiteral("text/plain"));
@@ -95,6 +97,56 @@ TEST_F(CopyingWindow, CopyingALargeResultCostsAboutItsBytesOnce) {
   EXPECT_TRUE(script->boxes.empty());
 }
 
+// A copy gives programs that take bytes the result's own bytes, and those that take text the same
+// bytes where a text stands for them; where none does, the note says so. What the clipboard had
+// before never stays.
+TEST_F(CopyingWindow, ACopyGivesTheResultsOwnBytesAndSaysWhenNoTextStandsForThem) {
+  const std::string random = testing_support::RandomBytes(std::size_t{2} << 20, 3);
+  ASSERT_NE(random.find('\0'), std::string::npos);
+  const std::string randomB64 =
+      dir.Write("random.b64", QByteArray::fromStdString(random).toBase64().toStdString());
+  struct Case {
+    const char* what;
+    const char* command;
+    const char* text;  // the source text; null: the file randomB64
+    std::string bytes;
+    bool asText;
+  };
+  const Case cases[] = {
+      {"a zero byte first, which shows no text", "decode", "AGEA", std::string("\0a\0", 3), false},
+      {"bytes that are not UTF-8", "decode", "/w==", "\xff", false},
+      {"UTF-8", "decode", "w6k=", "\xc3\xa9", true},
+      {"a text result", "encode", "abc", "YWJj", true},
+      {"a result longer than is shown, made again", "decode", nullptr, random, false},
+  };
+  const QString kBytes = QStringLiteral("application/octet-stream");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFile(c.text == nullptr, c.text == nullptr ? randomB64 : "");
+    Type(QString::fromUtf8(c.text == nullptr ? "" : c.text));
+    Click(c.command);
+    QGuiApplication::clipboard()->setText(QStringLiteral("what was there before"));
+    SelectAllAndCopy();
+    auto* memo = Memo("resultText");
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->data(kBytes).toStdString() == c.bytes);
+    const QString note = memo->noteLine()->note();
+    if (c.asText) {
+      EXPECT_EQ(copied->formats(), (QStringList{"text/plain", "text/plain;charset=utf-8",
+                                                "application/octet-stream"}));
+      EXPECT_EQ(copied->text().toStdString(), c.bytes);
+      EXPECT_FALSE(note.contains(kBytes)) << note.toStdString();
+    } else {
+      EXPECT_EQ(copied->formats(), QStringList{kBytes});
+      EXPECT_TRUE(note.endsWith(
+          QStringLiteral(" copied as application/octet-stream: no text stands for them")))
+          << note.toStdString();
+    }
+  }
+  EXPECT_TRUE(script->boxes.empty());
+}
+
 TEST_F(CopyingWindow, AResultTooLargeForTheClipboardIsNotCopiedAndSaySo) {
   const std::string in = dir.Path("large");
   std::ofstream(in).close();
@@ -102,7 +154,10 @@ TEST_F(CopyingWindow, AResultTooLargeForTheClipboardIsNotCopiedAndSaySo) {
   SetFile(true, in);
   Press("encode");
   ASSERT_TRUE(AwaitIdle());
-  EXPECT_EQ(CopyAll(), "");
+  // The clipboard keeps what it had.
+  QGuiApplication::clipboard()->setText(QStringLiteral("what was there before"));
+  SelectAllAndCopy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("what was there before"));
   ASSERT_EQ(script->boxes.size(), 1u);
   EXPECT_EQ(script->boxes[0].text,
             "The result (68.4 MiB) is too large for the clipboard, which takes 64.0 MiB at most: "

@@ -6,9 +6,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <vector>
 
-#include "support/KnownAnswers.h"
 #include "WindowFixture.h"
+#include "support/KnownAnswers.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
 
@@ -23,7 +26,7 @@ using window_testing::QtWindow;
 namespace {
 
 struct Seen {
-  QString title, filter;
+  QString title, filter, folder;
   bool modal = false;
   QWidget* parent = nullptr;
 };
@@ -37,6 +40,7 @@ std::unique_ptr<Modal<QFileDialog>> Answer(const QString& folder, const char* na
     seen->filter = types ? types->currentText() : QString();
     seen->modal = dialog->isModal();
     seen->parent = dialog->parentWidget();
+    seen->folder = dialog->directory().absolutePath();
     if (name == nullptr) return dialog->reject();
     ChooseFile(dialog, folder, QString::fromUtf8(name));
   });
@@ -109,6 +113,78 @@ TEST_F(QtWindow, SaveWritesTheResultBytesToTheChosenFile) {
   EXPECT_TRUE(strayModals.empty());
 }
 
+// Boxes answers each message box that comes with the next of its buttons, and keeps their texts.
+class Boxes {
+ public:
+  explicit Boxes(std::vector<QMessageBox::StandardButton> answers) : answers_(std::move(answers)) {
+    ++window_testing::ModalsAwaited;
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || texts.size() >= answers_.size() || box == answered_) return;
+      answered_ = box;
+      texts.push_back(box->text());
+      box->button(answers_[texts.size() - 1])->click();
+    });
+    timer_.start();
+  }
+  ~Boxes() { --window_testing::ModalsAwaited; }
+  Boxes(const Boxes&) = delete;
+  Boxes& operator=(const Boxes&) = delete;
+  std::vector<QString> texts;
+
+ private:
+  std::vector<QMessageBox::StandardButton> answers_;
+  QPointer<QMessageBox> answered_;
+  QTimer timer_;
+};
+
+// The dialog never asks before replacing the file the user named, but where it added the extension
+// to the name typed and that file exists, it asks first; "no" leaves the dialog open to name
+// another. The next save opens where the last one went.
+TEST_F(QtWindow, SaveAsksBeforeReplacingAFileTheUserDidNotName) {
+  TempDir dir;
+  TempDir elsewhere;
+  const QString folder = QString::fromStdString(dir.path());
+  dir.Write("report.txt", "kept");
+  Type(QStringLiteral("AGEA"));  // decodes to 00 61 00
+  Click("decode");
+  Boxes boxes({QMessageBox::No, QMessageBox::Yes});
+  int asked = 0;
+  Modal<QFileDialog> answer([&](QFileDialog* dialog) {
+    ChooseFile(dialog, folder, QStringLiteral("report"));
+    asked = static_cast<int>(boxes.texts.size());
+    // Still open after "no": the same name again, and "yes".
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(testing_support::ReadFile(dir.Path("report.txt")), "kept");
+    ChooseFile(dialog, folder, QStringLiteral("report"));
+  });
+  Click("save");
+  ASSERT_TRUE(answer.Answered());
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(boxes.texts.size(), 2u);
+  EXPECT_EQ(boxes.texts[0],
+            "\"report.txt\" already exists (\"report\" was typed, and the extension added). "
+            "Replace it?");
+  EXPECT_EQ(testing_support::ReadFile(dir.Path("report.txt")), std::string("\0a\0", 3));
+
+  // The next save opens where this one went, even after another dialog looked elsewhere, and
+  // asks nothing of a name typed as it is written.
+  Seen browsed;
+  auto browse = Answer(QString::fromStdString(elsewhere.path()), nullptr, &browsed);
+  Click("browse");
+  Type(QStringLiteral("abc"));
+  Click("encode");
+  Seen seen;
+  auto again = Answer(folder, "report.txt", &seen);
+  Click("save");
+  ASSERT_TRUE(again->Answered());
+  EXPECT_EQ(seen.folder, folder);
+  EXPECT_EQ(testing_support::ReadFile(dir.Path("report.txt")), "YWJj");
+  EXPECT_EQ(boxes.texts.size(), 2u);
+  EXPECT_TRUE(strayModals.empty());
+}
+
 TEST_F(QtWindow, CancelledSaveKeepsTheResultForTheNextSave) {
   TempDir dir;
   Type(QStringLiteral("abc"));
@@ -131,8 +207,7 @@ TEST_F(QtWindow, FailedCommandShowsAnErrorBoxOverTheWindow) {
   Click("decode");
   ASSERT_TRUE(answer.Answered());
   EXPECT_EQ(seen.caption, "error");
-  EXPECT_EQ(seen.text.toStdString(),
-            dir.Path("odd") + ": " + testing_support::kDecodeRefusal);
+  EXPECT_EQ(seen.text.toStdString(), dir.Path("odd") + ": " + testing_support::kDecodeRefusal);
   EXPECT_EQ(seen.parent, window.get());
   EXPECT_TRUE(seen.pointerNormal) << "the box was shown under the busy pointer";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer stayed";

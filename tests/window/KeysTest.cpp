@@ -2,6 +2,7 @@
 // and the names and labels of the controls.
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,9 +13,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "support/KnownAnswers.h"
 #include "HeldWork.h"
 #include "WindowFixture.h"
+#include "support/KnownAnswers.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
 
@@ -108,19 +109,37 @@ TEST_F(ScriptedWindow, EnterElsewherePressesNoButton) {
 }
 
 // The shortcut keys click their button after a moment, as the mouse would, from wherever the
-// focus is.
-TEST_F(ScriptedWindow, CtrlOBrowsesAndCtrlSSavesFromAnyControl) {
+// focus is; none of them edits the memo or the box that has the focus.
+TEST_F(ScriptedWindow, ShortcutKeysClickTheirButtonFromAnyControl) {
   TempDir dir;
   auto* fileName = Find<QLineEdit>("fileName");
+  struct Command {
+    Qt::Key key;
+    const char* source;
+    std::string result;
+  };
+  const Command commands[] = {{Qt::Key_E, "abc", "YWJj"},
+                              {Qt::Key_D, "YWJj", "abc"},
+                              {Qt::Key_M, "abc", testing_support::kMd5OfAbc}};
   for (const char* focus : {"sourceText", "resultText", "fileName", "calc"}) {
     SCOPED_TRACE(focus);
     SetFile(true, "");
+    for (const Command& c : commands) {
+      SCOPED_TRACE(c.result);
+      Memo("resultText")->setBytes("earlier");
+      Type(c.source);
+      Find<QWidget>(focus)->setFocus(Qt::TabFocusReason);
+      Key(window.get(), c.key, Qt::ControlModifier);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ShownBytes() == c.result; }));
+      EXPECT_TRUE(AwaitIdle());
+      EXPECT_EQ(SourceBytes(), c.source);
+      EXPECT_EQ(fileName->text(), "");
+    }
     Type("abc");
     Click("encode");
-    Find<QWidget>(focus)->setFocus(Qt::TabFocusReason);
-
     const std::string chosen = dir.Path(std::string("chosen-") + focus);
     script->answers.push_back(QString::fromStdString(chosen));
+    Find<QWidget>(focus)->setFocus(Qt::TabFocusReason);
     Key(window.get(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fileName->text().toStdString() == chosen; }));
 
@@ -133,6 +152,35 @@ TEST_F(ScriptedWindow, CtrlOBrowsesAndCtrlSSavesFromAnyControl) {
   }
   EXPECT_TRUE(script->answers.empty());
   EXPECT_TRUE(script->boxes.empty());
+}
+
+// No shortcut is a key that a memo or the file name box takes for itself: Qt offers a key to
+// the focused control first (a shortcut override), and a control that takes it there keeps it
+// from the shortcut.
+TEST_F(ScriptedWindow, NoShortcutIsAKeyTheEditsTake) {
+  Type("some text");
+  Memo("resultText")->setBytes("more text");
+  SetFile(true, "a name");
+  for (const char* name : kButtons) {
+    const QKeySequence shortcut = Find<QPushButton>(name)->shortcut();
+    SCOPED_TRACE(name);
+    ASSERT_EQ(shortcut.count(), 1);
+    for (const char* edit : {"sourceText", "resultText", "fileName"}) {
+      SCOPED_TRACE(edit);
+      QWidget* widget = Find<QWidget>(edit);
+      widget->setFocus(Qt::TabFocusReason);
+      const QKeyCombination key = shortcut[0];
+      QKeyEvent offered(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+      offered.ignore();
+      QApplication::sendEvent(widget, &offered);
+      EXPECT_FALSE(offered.isAccepted());
+    }
+  }
+  // A key that the memos do take, to show that the test sees it.
+  QKeyEvent selectAll(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier);
+  selectAll.ignore();
+  QApplication::sendEvent(Memo("sourceText"), &selectAll);
+  EXPECT_TRUE(selectAll.isAccepted());
 }
 
 // HeldWindow holds the work on a source file until the test lets it go or it is cancelled; work
@@ -200,10 +248,10 @@ TEST_F(ScriptedWindow, ControlsHaveNamesDescriptionsAndLabels) {
       {"browse", "browse", "choose the source file (Ctrl+O)", nullptr},
       {"save", "save", "save the transformed text to a file (Ctrl+S)", nullptr},
       {"base64Group", "BASE64", "", nullptr},
-      {"encode", "encode", "encode the source in Base64", "base64Group"},
-      {"decode", "decode", "decode the source from Base64", "base64Group"},
+      {"encode", "encode", "encode the source in Base64 (Ctrl+E)", "base64Group"},
+      {"decode", "decode", "decode the source from Base64 (Ctrl+D)", "base64Group"},
       {"md5Group", "MD5", "", nullptr},
-      {"calc", "calc", "calculate the MD5 digest of the source", "md5Group"},
+      {"calc", "calc", "calculate the MD5 digest of the source (Ctrl+M)", "md5Group"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.widget);
@@ -213,6 +261,10 @@ TEST_F(ScriptedWindow, ControlsHaveNamesDescriptionsAndLabels) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->text(QAccessible::Name), QString::fromUtf8(c.name));
     EXPECT_EQ(read->text(QAccessible::Description), QString::fromUtf8(c.description));
+    // A button's tool tip says the same, with its key, to those who point at it.
+    if (qobject_cast<QPushButton*>(widget) != nullptr) {
+      EXPECT_EQ(widget->toolTip(), QString::fromUtf8(c.description));
+    }
     QList<QAccessibleInterface*> labels;
     for (const auto& [other, relation] : read->relations(QAccessible::Label))
       labels.push_back(other);

@@ -3,16 +3,24 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "WindowFixture.h"
+#include "window/start/Application.h"
 
 using window_testing::QtWindow;
 
@@ -111,6 +119,101 @@ TEST_F(QtWindow, WindowIsFixedCentredAndLooksAsLaidOut) {
       break;
     }
   }
+}
+
+// Drawn is glyph of font drawn black on white, where a glyph of the window's size fits.
+QImage Drawn(const QRawFont& font, quint32 glyph) {
+  QImage image(24, 24, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(font.pathForGlyph(glyph).translated(4, 18), Qt::black);
+  return image;
+}
+
+// DrawnCharacter is character drawn as font draws it.
+QImage DrawnCharacter(const QFont& font, QChar character) {
+  const QRawFont raw = QRawFont::fromFont(font);
+  return Drawn(raw, raw.glyphIndexesForString(QString(character)).value(0));
+}
+
+// The window's Japanese font draws the backslash's code as a yen sign; in the memos a backslash is
+// drawn as the backslash of a Latin font, and the rest of the text in the window's font.
+TEST_F(QtWindow, ABackslashLooksLikeABackslashInBothMemos) {
+  const QFont font = window->font();
+  if (QFontInfo(font).family() != QStringLiteral("IPAPGothic"))
+    GTEST_SKIP() << "the set-up's Japanese font is not the window's here";
+  QFont latin = font;
+  latin.setFamilies({QStringLiteral("DejaVu Sans")});
+  ASSERT_EQ(QFontInfo(latin).family(), QStringLiteral("DejaVu Sans"));
+  const QImage backslash = DrawnCharacter(latin, u'\\');
+  ASSERT_NE(DrawnCharacter(font, u'\\'), backslash) << "the window's font draws a backslash";
+
+  Type(QStringLiteral("C:\\Users\\\\a"));
+  Memo("resultText")->setBytes("{\"path\": \"a\\\\b\"}");
+  for (const char* name : {"sourceText", "resultText"}) {
+    SCOPED_TRACE(name);
+    QTextBlock block = Memo(name)->document()->firstBlock();
+    const QString text = block.text();
+    ASSERT_TRUE(block.layout() != nullptr);
+    for (qsizetype at = 0; at < text.size(); ++at) {
+      SCOPED_TRACE(text.left(at + 1).toStdString());
+      const QList<QGlyphRun> runs = block.layout()->glyphRuns(static_cast<int>(at), 1);
+      ASSERT_EQ(runs.size(), 1);
+      ASSERT_EQ(runs[0].glyphIndexes().size(), 1);
+      const QImage drawn = Drawn(runs[0].rawFont(), runs[0].glyphIndexes()[0]);
+      // Every other character keeps the window's look.
+      EXPECT_EQ(drawn, text[at] == u'\\' ? backslash : DrawnCharacter(font, text[at]));
+    }
+  }
+  // The text itself is as it was.
+  EXPECT_EQ(SourceBytes(), "C:\\Users\\\\a");
+  EXPECT_EQ(ShownBytes(), "{\"path\": \"a\\\\b\"}");
+}
+
+// At the desktop font Qt starts with, the window is drawn in its own pixels, as laid out.
+TEST_F(QtWindow, TheDesktopsUsualFontLeavesTheWindowAsLaidOut) {
+  const QFont desktop = QApplication::font();
+  EXPECT_EQ(QFontInfo(desktop).pixelSize(), 12) << desktop.toString().toStdString();
+  EXPECT_EQ(window->devicePixelRatio(), 1.0);
+  EXPECT_EQ(window->grab().toImage().size(), QSize(296, 327));
+}
+
+// A larger desktop font grows the whole window as a screen's scale would: the same layout, drawn
+// in larger pixels, text and all, and never smaller than laid out.
+TEST_F(QtWindow, ALargerDesktopFontGrowsTheWindowKeepingItsProportions) {
+  const QFont desktop = QApplication::font();
+  window.reset();
+  struct Case {
+    int pixels;  // the desktop font's
+    double scale;
+    QSize drawn;  // the window, in the screen's pixels
+  };
+  for (const Case& c : {Case{16, 16.0 / 12, QSize(395, 436)}, Case{24, 2, QSize(592, 654)},
+                        Case{10, 1, QSize(296, 327)}}) {
+    SCOPED_TRACE(c.pixels);
+    QFont larger = desktop;
+    larger.setPixelSize(c.pixels);
+    EXPECT_DOUBLE_EQ(zelvar::window::GrowWithDesktopFont(larger), c.scale);
+    ShowWindow(nullptr);
+    EXPECT_NEAR(window->devicePixelRatioF(), c.scale, 1e-4);
+    // The layout is the one laid out, at the window's own 12-pixel text ...
+    EXPECT_EQ(window->size(), QSize(296, 327));
+    EXPECT_EQ(Find<QWidget>("calc")->geometry(), QRect(8, 16, 49, 20));
+    EXPECT_EQ(Find<QWidget>("resultText")->geometry(), QRect(8, 168, 281, 97));
+    EXPECT_EQ(QFontInfo(window->font()).pixelSize(), 12);
+    // ... drawn that much larger; the dialogs' text is the desktop's, at its own size.
+    const QImage drawn = window->grab().toImage();
+    EXPECT_LE(std::abs(drawn.width() - c.drawn.width()), 1) << drawn.width();
+    EXPECT_LE(std::abs(drawn.height() - c.drawn.height()), 1) << drawn.height();
+    EXPECT_NEAR(QFontInfo(QApplication::font()).pixelSize() * c.scale, c.pixels, 1);
+    if (c.pixels == 16) Shoot("window-16px.png");
+    window.reset();
+  }
+  EXPECT_DOUBLE_EQ(zelvar::window::GrowWithDesktopFont(desktop), 1);
+  EXPECT_EQ(QApplication::font(), desktop);
+  ShowWindow(nullptr);
+  EXPECT_EQ(window->devicePixelRatio(), 1.0);
 }
 
 // FocusRound presses Tab from start until the focus comes back to it, naming each widget met.

@@ -6,9 +6,12 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 #include "window/WindowFixture.h"
@@ -109,6 +112,65 @@ TEST_F(PastedWindow, PicturesAreThoseWhoseBytesSayWhatTheyAre) {
     }
     EXPECT_EQ(ResultBytes(), bytes.toStdString());
   }
+}
+
+// Heard collects the messages Qt writes, for as long as it lives, in place of the terminal.
+class Heard {
+ public:
+  Heard() { previous_ = qInstallMessageHandler(Take); }
+  ~Heard() { qInstallMessageHandler(previous_); }
+  Heard(const Heard&) = delete;
+  Heard& operator=(const Heard&) = delete;
+  static std::vector<std::string> Take() {
+    std::lock_guard guard(lock_);
+    return std::exchange(messages_, {});
+  }
+
+ private:
+  static void Take(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    std::lock_guard guard(lock_);
+    messages_.push_back(std::string(context.category ? context.category : "") + ": " +
+                        text.toStdString());
+  }
+  QtMessageHandler previous_;
+  static inline std::mutex lock_;
+  static inline std::vector<std::string> messages_;
+};
+
+// Bytes that start as a gzip stream and go on as none make Qt's SVG reader, which takes a
+// compressed SVG by its first bytes, complain; trying them as a picture says nothing on the
+// terminal, and what is said elsewhere still gets there.
+TEST_F(PastedWindow, TryingBytesAsAPictureSaysNothingOnTheTerminal) {
+  const QByteArray broken =
+      QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + QByteArray(40, '\xa5');
+  const Heard heard;
+  {
+    QBuffer buffer;
+    buffer.setData(broken);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) GTEST_SKIP() << "no reader here takes a compressed SVG";
+    EXPECT_TRUE(reader.read().isNull());
+  }
+  const std::vector<std::string> complaints = Heard::Take();
+  ASSERT_FALSE(complaints.empty()) << "Qt's reader said nothing of the broken bytes";
+  EXPECT_EQ(complaints[0].rfind("qt.svg: ", 0), 0u) << complaints[0];
+
+  for (const bool onTheWorker : {false, true}) {
+    SCOPED_TRACE(onTheWorker ? "a file's decode" : "a text's decode");
+    if (onTheWorker) {
+      SetFile(true, dir.Write("broken.b64", broken.toBase64().toStdString()));
+    } else {
+      SetFile(false, "");
+      Type(QString::fromLatin1(broken.toBase64()));
+    }
+    Click("decode");
+    EXPECT_EQ(ResultBytes(), broken.toStdString());
+    EXPECT_EQ(Heard::Take(), std::vector<std::string>{});
+  }
+  qWarning("after the decode");
+  EXPECT_EQ(Heard::Take(), std::vector<std::string>{"default: after the decode"});
 }
 
 TEST_F(PastedWindow, WrappedTextsDecodeWhatTheyWrapAndCleanOnesAsBefore) {

@@ -21,7 +21,7 @@ class ScriptedPrompts : public zelvar::window::Prompts {
   };
 
   std::deque<std::optional<QString>> answers;  // a file name, or nullopt for cancel
-  std::vector<std::string> dialogs;            // "open:TITLE|FILTER|SUFFIX" per dialog shown
+  std::vector<std::string> dialogs;  // "open:TITLE|FILTER|SUFFIX[|FOLDER]" per dialog shown
   std::vector<Box> boxes;
   std::vector<std::string> events;  // "front" and "box" in the order they came
   std::function<void()> openFails;  // when set, runs (and throws) instead of the open dialog
@@ -41,9 +41,10 @@ class ScriptedPrompts : public zelvar::window::Prompts {
 
  private:
   std::optional<QString> Answer(const char* kind, const zelvar::window::FileQuestion& question) {
-    dialogs.push_back(
-        kind +
-        (question.title + u'|' + question.filter + u'|' + question.defaultSuffix).toStdString());
+    dialogs.push_back(kind +
+                      (question.title + u'|' + question.filter + u'|' + question.defaultSuffix +
+                       (question.folder.isEmpty() ? QString() : u'|' + question.folder))
+                          .toStdString());
     if (answers.empty()) throw std::logic_error("a dialog nobody expected");
     std::optional<QString> answer = answers.front();
     answers.pop_front();

@@ -90,10 +90,13 @@ TEST_F(TranslatedWindow, EveryTextTheWindowSaysIsTranslated) {
   Save(dir.Path("out"));
   EXPECT_EQ(script->dialogs,
             (std::vector<std::string>{"save:[transformed text]|[All files(*.*) (*)]|txt"}));
-  EXPECT_EQ(Note().toStdString(), "[saved to " + dir.Path("out") + "]");
+  // What is added to the note follows what was said of the result.
+  const std::string said =
+      "[['" + dir.Path("missing") + "' is not a file here: the source text was used] \u00b7 ";
+  EXPECT_EQ(Note().toStdString(), said + "[saved to " + dir.Path("out") + "]]");
   Click("save");
-  EXPECT_EQ(Note().toStdString(),
-            "[already saved to " + dir.Path("out") + "; run the command again to save it again]");
+  EXPECT_EQ(Note().toStdString(), said + "[already saved to " + dir.Path("out") +
+                                      "; run the command again to save it again]]");
   window->takeDroppedFiles({QStringLiteral("/one"), QStringLiteral("/two")});
   ASSERT_EQ(script->boxes.size(), 1U);
   EXPECT_EQ(script->boxes[0].text, "[only one file can be accepted.]");
@@ -108,7 +111,7 @@ TEST_F(TranslatedWindow, EveryTextTheWindowSaysIsTranslated) {
       << Note().toStdString();
   window->cancel();
   ASSERT_TRUE(AwaitIdle());
-  EXPECT_EQ(Note().toStdString(), "[cancelled]");
+  EXPECT_EQ(Note().toStdString(), said + "[cancelled]]");
 
   // The verdict on a file, each part of its sentence; the algorithm and the name as they are.
   held.letGo = true;

@@ -215,12 +215,12 @@ TEST_F(VerdictWindow, TheWholeVerdictShowsAndIsHeard) {
     EXPECT_LE(needed.height(), area.height()) << label->text().toStdString();
     EXPECT_LE(needed.width(), area.width());
     if (&c == &cases[0]) Shoot("verdict-two-lines.png");
-    // To a screen reader the note is an alert named by the verdict, shown anew when it comes
+    // To a screen reader the note is a notification named by the verdict, shown anew when it comes
     // (Qt's offscreen platform has no bridge that would pass that event on to a test).
     QAccessibleInterface* line =
         QAccessible::queryAccessibleInterface(Memo("resultText")->noteLine());
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(line->role(), QAccessible::Notification);
     EXPECT_EQ(line->text(QAccessible::Name).toStdString(), c.said);
   }
   // After a save, the verdict still leads the note.

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QImage>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "Probing.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
 
@@ -30,28 +32,9 @@ namespace {
 
 using testing_support::RunResult;
 using testing_support::TempDir;
-
-// Which finds program in the folders PATH lists; empty when it is in none.
-std::string Which(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path == nullptr ? "/usr/bin:/bin" : path);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = folder + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-bool Answers(const std::string& socketPath) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (socketPath.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return answers;
-}
+using window_testing::Answers;
+using window_testing::Line;
+using window_testing::Which;
 
 // kBackground is the compositor's plain background (weston.ini below), against which the window
 // is found in a screenshot.
@@ -123,11 +106,12 @@ class Compositor {
   std::optional<testing_support::Running> weston_;
 };
 
-// Probed is what the probe saw of the window, shown once for all the tests, with a screenshot.
+// Probed is what the probe saw of the window, shown once for all the tests, with a screenshot;
+// and once more at a 16-pixel desktop font (through qt6ct), when qt6ct is installed.
 struct Probed {
   Compositor compositor;
-  RunResult run;
-  std::string shot;  // the screenshot's file name, empty when none was made
+  RunResult run, larger;
+  std::string shot, largerShot;  // the screenshots' file names, empty when none was made
 };
 
 // The probe runs once, when a test first asks, and the compositor stops when the tests are over.
@@ -143,26 +127,63 @@ const Probed& Probe() {
   if (probed) return *probed;
   probed = std::make_unique<Probed>();
   if (!probed->compositor.skipped.empty()) return *probed;
-  const std::string shooter = Which("weston-screenshooter");
-  testing_support::RunOptions options;
-  options.cwd = probed->compositor.dir.path();
-  options.timeoutSeconds = 90;
-  std::vector<std::string> args;
-  if (!shooter.empty()) args = {"--shot", shooter};
-  probed->run = testing_support::RunProgram(ZELVAR_WAYLAND_PROBE, args, options);
-  for (const std::string& name : testing_support::Listing(probed->compositor.dir.path())) {
-    if (name.rfind("wayland-screenshot", 0) == 0) probed->shot = probed->compositor.dir.Path(name);
+  const TempDir& dir = probed->compositor.dir;
+  // RunProbe runs the probe and gives its screenshot, named name.
+  auto runProbe = [&](RunResult& run, const std::string& name) {
+    const std::string shooter = Which("weston-screenshooter");
+    testing_support::RunOptions options;
+    options.cwd = dir.path();
+    options.timeoutSeconds = 90;
+    std::vector<std::string> args;
+    if (!shooter.empty()) args = {"--shot", shooter};
+    run = testing_support::RunProgram(ZELVAR_WAYLAND_PROBE, args, options);
+    for (const std::string& made : testing_support::Listing(dir.path())) {
+      if (made.rfind("wayland-screenshot", 0) == 0 &&
+          std::rename(dir.Path(made).c_str(), dir.Path(name).c_str()) == 0)
+        return dir.Path(name);
+    }
+    return std::string();
+  };
+  probed->shot = runProbe(probed->run, "usual.png");
+  if (!Which("qt6ct").empty()) {
+    // The desktop's font as qt6ct sets it: 12 points at 96 dots per inch, 16 pixels.
+    ::mkdir(dir.Path("theme").c_str(), 0700);
+    ::mkdir(dir.Path("theme/qt6ct").c_str(), 0700);
+    dir.Write("theme/qt6ct/qt6ct.conf",
+              "[Fonts]\ngeneral=\"DejaVu Sans,12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = config != nullptr ? config : "";
+    ::setenv("XDG_CONFIG_HOME", dir.Path("theme").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORMTHEME", "qt6ct", 1);
+    probed->largerShot = runProbe(probed->larger, "larger.png");
+    ::unsetenv("QT_QPA_PLATFORMTHEME");
+    if (config != nullptr) {
+      ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
   }
   return *probed;
 }
 
-// Line is the line of the probe's output that starts with key, without it.
-std::string Line(const std::string& out, const std::string& key) {
-  std::stringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+// WindowIn is where the window is in the screenshot shot: whatever differs from the plain
+// background; saved, with a margin, as name in the build tree and, when ZELVAR_SCREENSHOT_DIR is
+// set (the docs folder, to renew the README's), there too.
+QRect WindowIn(const std::string& shot, const QString& name) {
+  QImage screen(QString::fromStdString(shot));
+  EXPECT_FALSE(screen.isNull()) << shot;
+  QRect window;
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) {
+      if (screen.pixel(x, y) != kBackground) window |= QRect(x, y, 1, 1);
+    }
   }
-  return "(no line " + key + ")";
+  const QImage cut = screen.copy(window.adjusted(-8, -8, 8, 8));
+  EXPECT_TRUE(cut.save(QStringLiteral(ZELVAR_WAYLAND_SCREENSHOT_DIR "/") + name));
+  if (const char* folder = std::getenv("ZELVAR_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(cut.save(QString::fromLocal8Bit(folder) + u'/' + name));
+  }
+  return window;
 }
 
 class WaylandWindow : public ::testing::Test {
@@ -202,25 +223,29 @@ TEST_F(WaylandWindow, HasNoMaximiseButtonAndLivesThroughMaximiseAndFullScreen) {
 TEST_F(WaylandWindow, ScreenshotShowsTheWindowWithItsTitleBar) {
   const Probed& probed = Probe();
   if (probed.shot.empty()) GTEST_SKIP() << "no screenshot: " << Line(probed.run.out, "shot: ");
-  QImage screen(QString::fromStdString(probed.shot));
-  ASSERT_FALSE(screen.isNull());
-  // The window is whatever differs from the plain background.
-  QRect window;
-  for (int y = 0; y < screen.height(); ++y) {
-    for (int x = 0; x < screen.width(); ++x) {
-      if (screen.pixel(x, y) != kBackground) window |= QRect(x, y, 1, 1);
-    }
-  }
+  const QRect window = WindowIn(probed.shot, QStringLiteral("wayland.png"));
   // The window with Qt's own title bar and border around it: the title bar is higher than a line.
   EXPECT_GE(window.width(), 296);
   EXPECT_GE(window.height(), 327 + 20);
   EXPECT_LE(window.width(), 296 + 20);
-  const QImage shot = screen.copy(window.adjusted(-8, -8, 8, 8));
-  EXPECT_TRUE(shot.save(QStringLiteral(ZELVAR_WAYLAND_SCREENSHOT)));
-  // Set ZELVAR_SCREENSHOT_DIR to the docs folder to renew the one the README shows.
-  if (const char* folder = std::getenv("ZELVAR_SCREENSHOT_DIR")) {
-    EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/wayland.png")));
-  }
+}
+
+// At a 16-pixel desktop font the window is drawn a third larger, title bar and all, with its
+// layout as laid out, and lives through being maximised and made full screen as before.
+TEST_F(WaylandWindow, GrowsWithTheDesktopsFont) {
+  const Probed& probed = Probe();
+  if (Which("qt6ct").empty()) GTEST_SKIP() << "qt6ct is not installed";
+  ASSERT_EQ(probed.larger.status, 0) << probed.larger.out << probed.larger.err;
+  EXPECT_EQ(Line(probed.larger.out, "shown: "),
+            "normal 296x327 calc at 168,296 size 49x20 result 'YWJj' ready 1");
+  EXPECT_EQ(Line(probed.larger.out, "normal asked again: "),
+            "normal 296x327 calc at 168,296 size 49x20 result 'YWJj' ready 1");
+  EXPECT_EQ(Line(probed.larger.out, "done"), "");
+  if (probed.largerShot.empty()) GTEST_SKIP() << "no screenshot";
+  const QRect window = WindowIn(probed.largerShot, QStringLiteral("wayland-16px.png"));
+  EXPECT_GE(window.width(), 395);
+  EXPECT_GE(window.height(), 436 + 20);
+  EXPECT_LE(window.width(), 395 + 30);
 }
 
 }  // namespace

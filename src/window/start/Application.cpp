@@ -1,9 +1,13 @@
 #include "window/start/Application.h"
 
+#include <QtGui/private/qhighdpiscaling_p.h>
 #include <unistd.h>
 
+#include <QScreen>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -93,7 +97,68 @@ std::unique_ptr<QApplication> StartApplication(const char* program, std::string*
   application->setApplicationName(QStringLiteral("zelvar"));
   application->setDesktopFileName(QStringLiteral("zelvar"));
   application->setWindowIcon(AppIcon());
+  // The window grows with the desktop's font, as a user who enlarged it for reading expects.
+  GrowWithDesktopFont(QApplication::font());
   return application;
+}
+
+namespace {
+
+// AtScale is desktop made smaller by scale, so that it shows at its own size where everything is
+// drawn that much larger.
+QFont AtScale(const QFont& desktop, double scale) {
+  QFont font = desktop;
+  if (desktop.pixelSize() > 0) {
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(desktop.pixelSize() / scale))));
+  } else {
+    font.setPointSizeF(desktop.pointSizeF() / scale);
+  }
+  return font;
+}
+
+// KeptFont keeps the application's font the desktop's at the scale: a desktop's theme (qt6ct, say)
+// sets its font again once the application runs, which would then grow with the scale too.
+class KeptFont : public QObject {
+ public:
+  void keep(const QFont& desktop, double scale) {
+    scale_ = scale;
+    kept_ = AtScale(desktop, scale);
+    QApplication::setFont(kept_);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ApplicationFontChange && watched == QCoreApplication::instance() &&
+        QApplication::font() != kept_)
+      keep(QApplication::font(), scale_);
+    return false;
+  }
+
+ private:
+  double scale_ = 1;
+  QFont kept_;
+};
+
+}  // namespace
+
+double GrowWithDesktopFont(const QFont& desktop) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96;
+  const double pixels =
+      desktop.pixelSize() > 0 ? desktop.pixelSize() : desktop.pointSizeF() * dpi / 72;
+  const double scale = std::max(1.0, pixels / kLaidOutTextPixels);
+  bool given = false;
+  double asked = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
+  if (!given || asked <= 0) asked = 1;
+  QHighDpiScaling::setGlobalFactor(asked * scale);
+  static KeptFont* const kept = [] {
+    auto* made = new KeptFont;
+    made->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(made);
+    return made;
+  }();
+  kept->keep(desktop, scale);
+  return scale;
 }
 
 StartWatch::StartWatch() {

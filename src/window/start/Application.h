@@ -17,6 +17,17 @@ namespace zelvar::window {
 // and the caller must keep it until every widget is gone.
 std::unique_ptr<QApplication> StartApplication(const char* program, std::string* reason);
 
+// kLaidOutTextPixels is the height of the text the window was laid out for.
+inline constexpr double kLaidOutTextPixels = 12;
+
+// GrowWithDesktopFont scales the whole application, as a screen's scale does, by how much larger
+// the desktop's font desktop is than the text the window was laid out for, and never below 1:
+// geometry stays as laid out, in pixels that are that much larger, on top of any scale asked for
+// (QT_SCALE_FACTOR). The application's own font (the dialogs', the boxes') is made desktop again
+// at that scale. Gives the scale; at the desktop font Qt starts with (9 points at 96 dots per
+// inch, 12 pixels) it is 1 and nothing changes. Call it while no window exists.
+double GrowWithDesktopFont(const QFont& desktop);
+
 // StartWatch watches the window come up, from its construction until Started is called or it is
 // destroyed. Meanwhile Qt's messages are held back, and when Qt reports a fatal error (a platform
 // that cannot start) or the start takes more than kStartSeconds (a platform that never answers)

@@ -1,6 +1,11 @@
 #include "window/widgets/FontAndIcon.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QStringList>
 
 // RegisterIcons registers the icons' resources and returns true. They sit in a static library,
@@ -28,6 +33,59 @@ QFont WindowFont() {
   }
   font.setPixelSize(12);
   return font;
+}
+
+namespace {
+
+// DrawsBackslash tells that font draws a backslash as one: a stroke from the top left down to the
+// bottom right, which no row crosses from side to side, where a yen sign has two bars across.
+// The glyph is drawn large enough to tell.
+bool DrawsBackslash(const QFont& font) {
+  QRawFont raw = QRawFont::fromFont(font);
+  if (!raw.isValid() || !raw.supportsCharacter(u'\\')) return false;
+  raw.setPixelSize(48);
+  const QPainterPath path = raw.pathForGlyph(raw.glyphIndexesForString(QStringLiteral("\\"))[0]);
+  const QRect box = path.boundingRect().toAlignedRect();
+  if (box.width() < 2 || box.height() < 2) return false;
+  QImage drawn(box.size(), QImage::Format_Grayscale8);
+  drawn.fill(0);
+  QPainter painter(&drawn);
+  painter.fillPath(path.translated(-box.topLeft()), Qt::white);
+  painter.end();
+  // The middle of the filled part of each row, and whether any row is filled most of the way.
+  double top = -1, bottom = -1;
+  for (int y = 0; y < drawn.height(); ++y) {
+    const uchar* row = drawn.constScanLine(y);
+    int filled = 0, sum = 0;
+    for (int x = 0; x < drawn.width(); ++x) {
+      if (row[x] > 127) {
+        ++filled;
+        sum += x;
+      }
+    }
+    if (filled * 5 > drawn.width() * 3) return false;
+    if (filled == 0) continue;
+    if (top < 0) top = static_cast<double>(sum) / filled;
+    bottom = static_cast<double>(sum) / filled;
+  }
+  return top >= 0 && bottom - top > drawn.width() / 2.0;
+}
+
+}  // namespace
+
+std::optional<QFont> BackslashFont(const QFont& font) {
+  if (DrawsBackslash(font)) return std::nullopt;
+  // The desktop's own sans serif, else a common Latin one, at the same size and weight.
+  const QStringList families{QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+                             QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                             QStringLiteral("Noto Sans")};
+  for (const QString& family : families) {
+    QFont latin = font;
+    latin.setFamilies({family});
+    if (QFontInfo(latin).family() != family && !QFontDatabase::hasFamily(family)) continue;
+    if (DrawsBackslash(latin)) return latin;
+  }
+  return std::nullopt;
 }
 
 QIcon AppIcon() {

@@ -68,11 +68,12 @@ void Describe(QWidget* widget, const QString& name, const QString& description =
 }
 
 // DescribeButton names button after its caption and gives it description, followed by the
-// shortcut key that clicks it, if it has one.
+// shortcut key that clicks it, if it has one; the same shows as its tool tip.
 void DescribeButton(QPushButton* button, const QString& description) {
   const QString key = button->shortcut().toString(QKeySequence::NativeText);
-  Describe(button, button->text(),
-           key.isEmpty() ? description : messages::ShortcutSaid(description, key));
+  const QString said = key.isEmpty() ? description : messages::ShortcutSaid(description, key);
+  Describe(button, button->text(), said);
+  button->setToolTip(said);
 }
 
 // LocalFiles is the local file names that data carries, in order.
@@ -170,9 +171,13 @@ void MainWindow::buildControls() {
   calcButton_ = MakeButton(md5Group, "calc", messages::Calc(), 8, 16, 49, 20);
 
   // A button's shortcut key clicks it from anywhere in the window, as the mouse does, so that
-  // while work goes on the click is refused as a mouse click is.
+  // while work goes on the click is refused as a mouse click is. None is a key that the memos or
+  // the file name box bind (Ctrl+K, Ctrl+U and Ctrl+Backspace, say, edit a line).
   browseButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   saveButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  encodeButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  decodeButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  calcButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
 
   sourceLabel->setBuddy(sourceText_);
   resultLabel->setBuddy(resultText_);

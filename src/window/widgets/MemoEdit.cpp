@@ -1,19 +1,23 @@
 #include "window/widgets/MemoEdit.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QStringDecoder>
+#include <QSyntaxHighlighter>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 
+#include "window/widgets/FontAndIcon.h"
 #include "window/widgets/NoteLine.h"
 #include "window/work/Messages.h"
 #include "window/work/Text.h"
@@ -122,6 +126,28 @@ class PictureView : public QWidget {
   QImage picture_;
 };
 
+// Backslashes draws each backslash of a memo's text in a font that draws it as one, the rest as
+// it is: the text itself is not touched, so its bytes, copies and saves stay as they are.
+class Backslashes : public QSyntaxHighlighter {
+ public:
+  Backslashes(QTextDocument* document, const QFont& font) : QSyntaxHighlighter(document) {
+    format_.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+  }
+
+ protected:
+  void highlightBlock(const QString& text) override {
+    for (qsizetype at = text.indexOf(u'\\'); at >= 0; at = text.indexOf(u'\\', at)) {
+      qsizetype end = at;
+      while (end < text.size() && text[end] == u'\\') ++end;
+      setFormat(static_cast<int>(at), static_cast<int>(end - at), format_);
+      at = end;
+    }
+  }
+
+ private:
+  QTextCharFormat format_;
+};
+
 }  // namespace
 
 VerdictTints TintsFor(const QColor& base, const QColor& text) {
@@ -152,6 +178,8 @@ MemoEdit::MemoEdit(bool readOnly, QWidget* parent) : QPlainTextEdit(parent), rea
   edits_ = connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!showing_) edited_ = true;
   });
+  if (std::optional<QFont> backslash = BackslashFont(font()))
+    new Backslashes(document(), *backslash);
   note_ = new NoteLine(this);
   connect(note_, &NoteLine::changed, this, &MemoEdit::placeNote);
   placeNote();
@@ -207,18 +235,30 @@ void MemoEdit::showResult(Shown shown) {
   setHead(std::move(shown.head), shown.textSize);
   setPicture(shown.picture);
   showVerdict(shown.verdict, shown.note);
+  resultNote_ = shown.note;
   setNote(shown.note);
-  if (shown.judged) note_->announce();
+  announce();
 }
 
 void MemoEdit::addNote(const QString& note) {
-  setNote(verdict_.isEmpty() ? note : messages::AfterVerdict(verdict_, note));
+  // What was said of the result when it came (what was read, the verdict, how much is shown)
+  // stays before what is added; only the latest addition follows it.
+  QString said = resultNote_;
+  if (said.isEmpty() && cut_) said = messages::CutShown(ReadableSize(shown_), ReadableSize(size_));
+  setNote(said.isEmpty() ? note : messages::AfterVerdict(said, note));
+  announce();
+}
+
+void MemoEdit::announce() {
+  // A new note is read out as it comes, as the eye sees it; a result without one says nothing.
+  if (!note_->note().isEmpty()) note_->announce();
 }
 
 void MemoEdit::clearVerdict() {
   // Nothing to put back unless a verdict is shown; every key typed comes here.
   if (!testAttribute(Qt::WA_SetPalette)) return;
   showVerdict(verify::Verdict::None, {});
+  resultNote_.clear();
   setNote(QString());
 }
 
@@ -287,12 +327,7 @@ void MemoEdit::setEditable(bool editable) {
 }
 
 void MemoEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy)) {
-    copyAsked_ = true;
-    copy();
-    copyAsked_ = false;
-    return;
-  }
+  if (event->matches(QKeySequence::Copy)) return copyAsked();
   // Every Enter makes a plain line break: with Shift, Qt would insert a Unicode line separator.
   if (!isReadOnly() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
     insertPlainText(QStringLiteral("\n"));
@@ -306,9 +341,13 @@ QMimeData* MemoEdit::createMimeDataFromSelection() const {
   const QTextCursor selection = textCursor();
   const bool all = selection.selectionStart() == 0 &&
                    selection.selectionEnd() >= document()->characterCount() - 1;
-  // Copying gives data, whole or not at all: the whole of a cut text is made for the clipboard,
-  // and all of a text shown whole is its bytes as they are (CR LF line breaks included).
-  if (all && cut_) return wholeCopy_ ? wholeCopy_(copyAsked_) : nullptr;
+  // Copying gives data, whole or not at all: all of a result is the result's own bytes, made for
+  // the clipboard (a cut text's from its recipe), and all of a text shown whole is its bytes as
+  // they are (CR LF line breaks included).
+  if (all && wholeCopy_ && (cut_ || readOnly_)) {
+    QMimeData* whole = wholeCopy_(copyAsked_);
+    if (whole != nullptr || cut_) return whole;
+  }
   auto* data = new QMimeData;
   if (all && !edited_) {
     data->setText(QString::fromUtf8(bytes_.data(), static_cast<qsizetype>(bytes_.size())));
@@ -318,6 +357,22 @@ QMimeData* MemoEdit::createMimeDataFromSelection() const {
   const QString text = selection.selectedText().replace(QChar::ParagraphSeparator, u'\n');
   data->setText(readOnly_ ? QString::fromUtf8(FromQString(text)) : text);
   return data;
+}
+
+void MemoEdit::copyAsked() {
+  QMimeData* data = nullptr;
+  if (textCursor().hasSelection()) {
+    copyAsked_ = true;
+    data = createMimeDataFromSelection();
+    copyAsked_ = false;
+  } else if (readOnly_ && wholeCopy_ && document()->isEmpty()) {
+    // A result memo that shows no text (its bytes start with a zero byte) copies all of the
+    // result, as when all of a text is selected: the clipboard never keeps what it had unsaid.
+    data = wholeCopy_(true);
+  }
+  // A copy that cannot be made (a result too large for the clipboard) leaves the clipboard as it
+  // was; QPlainTextEdit's own copy would empty it.
+  if (data != nullptr) QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void MemoEdit::insertFromMimeData(const QMimeData* source) {
@@ -340,11 +395,7 @@ void MemoEdit::contextMenuEvent(QContextMenuEvent* event) {
   // The menu's copy is a copy the user asked for, as Ctrl+C is.
   if (auto* copyAction = menu->findChild<QAction*>(QStringLiteral("edit-copy"))) {
     copyAction->disconnect();
-    connect(copyAction, &QAction::triggered, this, [this] {
-      copyAsked_ = true;
-      copy();
-      copyAsked_ = false;
-    });
+    connect(copyAction, &QAction::triggered, this, &MemoEdit::copyAsked);
   }
   menu->exec(event->globalPos());
 }

@@ -44,10 +44,11 @@ class MemoEdit : public QPlainTextEdit, public ResultView {
   ~MemoEdit() override;
 
   // showResult shows a result, with the verdict on its file: a tint from the parent's palette,
-  // and the note, its sentence, in the tooltip and the note line, which is announced.
+  // and the note, its sentence, in the tooltip and the note line. Each new note is announced.
   void showResult(Shown shown) override;
-  // addNote says note after the verdict shown, if any ("✓ SHA-256 matches line 3 (dl.iso) · saved
-  // to out.txt"): saving or a cancel of other work leaves the verdict standing.
+  // addNote says note after what was said of the result shown, if anything ("✓ SHA-256 matches
+  // line 3 (dl.iso) · saved to out.txt", "PEM block, CERTIFICATE: 1,234 bytes decoded · saved to
+  // cert.der"): saving or a cancel of other work leaves the verdict and the note standing.
   void addNote(const QString& note) override;
   // clearVerdict puts the memo back as it was before a verdict, with no note; a verdict holds only
   // for the source it was made with.
@@ -88,11 +89,15 @@ class MemoEdit : public QPlainTextEdit, public ResultView {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // copyAsked copies what is selected, as the user asked (Ctrl+C, the menu).
+  void copyAsked();
   // show shows the text of size bytes that bytes_ starts with.
   void show(std::uint64_t size);
   void setEditable(bool editable);
   // showNote shows the window's note, or the memo's own.
   void showNote();
+  // announce has a screen reader read the note line's note, if there is one.
+  void announce();
   // placeNote keeps the note line over the bottom of the text area, the text above it.
   void placeNote();
   // showVerdict tints the memo for verdict and says said in its tooltip and accessible
@@ -106,7 +111,8 @@ class MemoEdit : public QPlainTextEdit, public ResultView {
   std::size_t shown_ = 0;   // how many bytes of the text are shown
   std::uint64_t size_ = 0;  // of how many
   QString windowNote_;
-  QString verdict_;  // the sentence of the verdict shown; empty: none
+  QString resultNote_;  // what was said of the result when it was shown
+  QString verdict_;  // the sentence of the verdict shown, which the note shows whole; empty: none
   WholeCopy wholeCopy_;
   bool copyAsked_ = false;  // a copy the user asked for is under way
   bool showing_ = false;

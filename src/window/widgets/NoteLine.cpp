@@ -102,13 +102,13 @@ QString Seconds(double seconds) {
   return messages::Minutes((whole + 59) / 60);
 }
 
-// VisibleParts is the line to assistive technology: an alert, which a screen reader reads when it
-// shows (Qt 6.4 has no announcement event, and its Linux bridge passes no Alert event on), whose
-// parts are only those that show: while no work goes on, the progress bar and the cancel button
-// are hidden, and so is the whole line without a note.
+// VisibleParts is the line to assistive technology: a notification, which a screen reader reads
+// when it shows, as Orca does (it says nothing of an alert that shows, and Qt 6.4 has no
+// announcement event), whose parts are only those that show: while no work goes on, the progress
+// bar and the cancel button are hidden, and so is the whole line without a note.
 class VisibleParts : public QAccessibleWidget {
  public:
-  explicit VisibleParts(QWidget* line) : QAccessibleWidget(line, QAccessible::AlertMessage) {}
+  explicit VisibleParts(QWidget* line) : QAccessibleWidget(line, QAccessible::Notification) {}
   int childCount() const override { return static_cast<int>(Parts().size()); }
   QAccessibleInterface* child(int index) const override {
     const QList<QWidget*> parts = Parts();

@@ -35,8 +35,8 @@ class NoteLine : public QFrame {
   bool working() const { return working_; }
   // follow shows the progress of runner's work, and has the cancel button cancel it.
   void follow(JobRunner* runner);
-  // announce has a screen reader read the note now, as it reads an alert that appears: to
-  // assistive technology the line is an alert whose name is the note, and it is shown anew.
+  // announce has a screen reader read the note now, as it reads a notification that appears: to
+  // assistive technology the line is a notification whose name is the note, and it is shown anew.
   void announce();
 
  public slots:

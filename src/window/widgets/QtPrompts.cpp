@@ -7,7 +7,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+
+#include "window/work/Messages.h"
 
 namespace zelvar::window {
 
@@ -45,6 +48,7 @@ class FileDialog : public QFileDialog {
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::HideNameFilterDetails);
     setNameFilter(question.filter);
+    if (!question.folder.isEmpty()) setDirectory(question.folder);
     if (save) {
       setAcceptMode(QFileDialog::AcceptSave);
       setFileMode(QFileDialog::AnyFile);
@@ -68,6 +72,7 @@ class FileDialog : public QFileDialog {
  protected:
   void accept() override {
     const QStringList files = selectedFiles();
+    if (acceptMode() == QFileDialog::AcceptSave && !replaceAgreed(files)) return;
     if (files.size() == 1 && !openSuffix_.isEmpty()) {
       const QFileInfo typed(files.first());
       const QString withSuffix = files.first() + u'.' + openSuffix_;
@@ -81,6 +86,20 @@ class FileDialog : public QFileDialog {
   }
 
  private:
+  // replaceAgreed tells that files may be written: the dialog never asks before replacing the file
+  // the user named, but where the name it writes is not the name typed (it added the extension)
+  // and that file exists, the user is asked first.
+  bool replaceAgreed(const QStringList& files) {
+    if (files.size() != 1) return true;
+    const QFileInfo written(files.first());
+    const auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = box != nullptr ? QFileInfo(box->text()).fileName() : written.fileName();
+    if (typed.isEmpty() || typed == written.fileName() || !written.exists()) return true;
+    return QMessageBox::question(
+               this, windowTitle(), messages::ReplaceAsked(written.fileName(), typed),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  }
+
   QString openSuffix_;
   QStringList chosen_;
 };

@@ -1,5 +1,6 @@
 #include "window/work/Command.h"
 
+#include <QByteArrayView>
 #include <QStringDecoder>
 #include <algorithm>
 #include <memory>
@@ -102,6 +103,24 @@ std::optional<Recoded> Recode(std::string_view bytes, const std::string& charset
   return recoded;
 }
 
+// IsText tells that a text stands for bytes: UTF-8 without a zero byte. Bytes that are only the
+// start of a result may end inside a character, whose first bytes then count as text.
+bool IsText(std::string_view bytes, bool whole) {
+  if (bytes.find('\0') != std::string_view::npos) return false;
+  if (!whole) {
+    // A character takes at most four bytes: a sequence cut off is among the last three.
+    std::size_t cut = bytes.size();
+    for (std::size_t back = 0; back < 3 && cut > 0; ++back) {
+      const auto byte = static_cast<unsigned char>(bytes[cut - 1]);
+      if (byte < 0x80) break;
+      --cut;
+      if (byte >= 0xC0) break;  // the lead byte of the last character
+    }
+    bytes = bytes.substr(0, cut);
+  }
+  return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
+}
+
 }  // namespace
 
 std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
@@ -187,6 +206,7 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
         ops::Source::File(command.source.value, finished.outcome.read));
   }
   if (result.whole) result.bytes = end.head;
+  result.text = command.operation != ops::Operation::Decode || IsText(end.head, result.whole);
   if (recoded) {
     end.head = std::move(recoded->text);
     end.textSize = end.head.size();

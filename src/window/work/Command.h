@@ -59,6 +59,9 @@ struct KeptResult {
   std::uint64_t size = 0;
   bool unsaved = false;
   std::string savedTo;  // the file it was saved to, once it is
+  // text tells that a text stands for the result's bytes: they are UTF-8 without a zero byte (for
+  // a result not kept whole, as far as its first bytes tell).
+  bool text = true;
 };
 
 // kKeptWhole is the most bytes of a result that are kept themselves, not only as a recipe: what

@@ -4,6 +4,7 @@
 #include "window/work/Commands.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 #include <exception>
 #include <new>
@@ -162,7 +163,7 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
 }
 
 std::optional<QString> Commands::askSourceFile() {
-  return prompts_->OpenFile({messages::OpenTitle(), messages::AllFilesFilter(), kSuffix});
+  return prompts_->OpenFile({messages::OpenTitle(), messages::AllFilesFilter(), kSuffix, {}});
 }
 
 void Commands::save() {
@@ -172,8 +173,9 @@ void Commands::save() {
       view_.addNote(messages::AlreadySavedTo(ShownName(result_.savedTo)));
     return;
   }
+  // The dialog opens where the last result was saved.
   std::optional<QString> chosen =
-      prompts_->SaveFile({messages::SaveTitle(), messages::AllFilesFilter(), kSuffix});
+      prompts_->SaveFile({messages::SaveTitle(), messages::AllFilesFilter(), kSuffix, savedIn_});
   if (!chosen) return;
   const std::string name = FileSystemName(*chosen);
   auto outcome = std::make_shared<ops::Outcome>();
@@ -202,9 +204,11 @@ void Commands::saved(const std::string& name, const ops::Outcome& outcome) {
   // The result is saved once; its recipe stays for copying what the memo shows.
   result_.unsaved = false;
   result_.savedTo = name;
+  savedIn_ = QFileInfo(ShownName(name)).absolutePath();
 }
 
 QMimeData* Commands::copyWhole(bool asked) {
+  if (result_.source == nullptr && !result_.whole) return nullptr;
   if (result_.size > kClipboardLimit) {
     // Only a copy the user asked for is told of; a selection alone offers nothing.
     if (asked) {
@@ -214,6 +218,9 @@ QMimeData* Commands::copyWhole(bool asked) {
     }
     return nullptr;
   }
+  // Bytes that only programs that take bytes get are said to be copied, since a paste of text
+  // gets nothing.
+  if (asked && !result_.text) view_.addNote(messages::CopiedAsBytes(ReadableSize(result_.size)));
   return new ResultCopy(result_);
 }
 

@@ -60,8 +60,9 @@ class Commands : public QObject {
   std::optional<QString> askSourceFile();
   // save writes the result to a file the user names, once; a failure keeps it.
   void save();
-  // copyWhole is the clipboard's data for the whole result, made from its recipe, or null when it
-  // is too large for the clipboard, which a copy the user asked for is told of in a box.
+  // copyWhole is the clipboard's data for the whole result, made from its recipe, or null when
+  // there is no result or it is too large for the clipboard, which a copy the user asked for is
+  // told of in a box; a copy asked for of bytes that no text stands for says so in the note.
   QMimeData* copyWhole(bool asked);
   // guarded runs action and shows any exception it lets out in a box, so none reaches Qt.
   void guarded(const std::function<void()>& action);
@@ -83,6 +84,7 @@ class Commands : public QObject {
   std::unique_ptr<Prompts> prompts_;
   OperationRunner run_;
   KeptResult result_;
+  QString savedIn_;  // the folder the last result was saved in
   JobRunner* runner_ = nullptr;
 };
 

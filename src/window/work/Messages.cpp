@@ -398,6 +398,12 @@ QString TooLargeForClipboard(const QString& size, const QString& limit) {
                              "most: \"save\" writes it to a file."))
       .arg(size, limit);
 }
+QString ReplaceAsked(const QString& written, const QString& typed) {
+  return T(QT_TRANSLATE_NOOP("Window",
+                             "\"%1\" already exists (\"%2\" was typed, and the "
+                             "extension added). Replace it?"))
+      .arg(written, typed);
+}
 QString NothingSaved(const QString& failure) {
   return T(QT_TRANSLATE_NOOP("Window", "%1: nothing was saved, and the result is kept"))
       .arg(failure);
@@ -436,6 +442,11 @@ QString NoteThen(const QString& note, const QString& then) {
 }
 QString CutShown(const QString& shown, const QString& size) {
   return T(QT_TRANSLATE_NOOP("Window", "first %1 of %2 shown; all of it is kept")).arg(shown, size);
+}
+QString CopiedAsBytes(const QString& size) {
+  return T(QT_TRANSLATE_NOOP("Window",
+                             "%1 copied as application/octet-stream: no text stands for them"))
+      .arg(size);
 }
 QString AfterVerdict(const QString& verdict, const QString& note) {
   return T(QT_TRANSLATE_NOOP("Window", "%1 \u00b7 %2")).arg(verdict, note);

@@ -48,6 +48,9 @@ QString OnlyOneFile();
 QString NoFileDropped();
 QString UnknownError();
 QString TooLargeForClipboard(const QString& size, const QString& limit);
+// ReplaceAsked asks whether the existing file written, which the save dialog named after the name
+// typed, may be replaced.
+QString ReplaceAsked(const QString& written, const QString& typed);
 // NothingSaved follows the failure of a save whose result has changed since it was made.
 QString NothingSaved(const QString& failure);
 
@@ -65,6 +68,8 @@ QString PictureDecoded(const QString& format, int width, int height, const QStri
 // NoteThen is note followed by then, two notes on one result.
 QString NoteThen(const QString& note, const QString& then);
 QString CutShown(const QString& shown, const QString& size);
+// CopiedAsBytes says that a result of size was copied for programs that take bytes alone.
+QString CopiedAsBytes(const QString& size);
 // AfterVerdict is note said after the verdict that stands.
 QString AfterVerdict(const QString& verdict, const QString& note);
 // Verdict is the sentence that says judgement, starting with a mark ("✓" for a match, "✗" for a

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <mutex>
 
 #include "window/work/Messages.h"
 
@@ -19,6 +20,41 @@ bool IsShownFormat(const QByteArray& format) {
   }
   return false;
 }
+
+// Quiet keeps what Qt's image readers say (qt.svg: "Error while inflating gzip file", libpng's
+// warnings) off the terminal while this thread tries bytes as a picture: bytes that are no picture
+// are the common case, not a fault. Messages from other threads go on as before.
+class Quiet {
+ public:
+  Quiet() {
+    std::lock_guard guard(lock);
+    if (users++ == 0) previous = qInstallMessageHandler(Drop);
+    quiet = true;
+  }
+  ~Quiet() {
+    quiet = false;
+    std::lock_guard guard(lock);
+    if (--users == 0) qInstallMessageHandler(previous);
+  }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+ private:
+  static void Drop(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (quiet) return;
+    QtMessageHandler forward = nullptr;
+    {
+      std::lock_guard guard(lock);
+      forward = previous;
+    }
+    if (forward != nullptr) forward(type, context, text);
+  }
+
+  static inline std::mutex lock;
+  static inline int users = 0;
+  static inline QtMessageHandler previous = nullptr;
+  static inline thread_local bool quiet = false;
+};
 
 // BytesReader reads a picture from bytes in place, which outlive it, of a shown format only.
 class BytesReader {
@@ -46,6 +82,7 @@ class BytesReader {
 }  // namespace
 
 std::optional<PictureSize> ProbePicture(std::string_view head) {
+  const Quiet quiet;
   BytesReader bytes(head);
   QImageReader* reader = bytes.reader();
   if (reader == nullptr || !reader->size().isValid()) return std::nullopt;
@@ -53,6 +90,7 @@ std::optional<PictureSize> ProbePicture(std::string_view head) {
 }
 
 std::optional<Picture> ReadPicture(std::string_view bytes) {
+  const Quiet quiet;
   BytesReader read(bytes);
   QImageReader* reader = read.reader();
   if (reader == nullptr) return std::nullopt;

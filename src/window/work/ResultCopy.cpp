@@ -4,6 +4,7 @@ namespace zelvar::window {
 
 namespace {
 
+const QString kBytes = QStringLiteral("application/octet-stream");
 const QString kText = QStringLiteral("text/plain");
 const QString kUtf8Text = QStringLiteral("text/plain;charset=utf-8");
 
@@ -22,28 +23,27 @@ class Kept : public ops::Sink {
 }  // namespace
 
 QStringList ResultCopy::formats() const {
-  return {kText, kUtf8Text};
+  if (!result_.text) return {kBytes};
+  return {kText, kUtf8Text, kBytes};
 }
 
 bool ResultCopy::hasFormat(const QString& mimeType) const {
-  return mimeType == kText || mimeType == kUtf8Text;
+  return formats().contains(mimeType);
 }
 
 QVariant ResultCopy::retrieveData(const QString& mimeType, QMetaType type) const {
   if (!hasFormat(mimeType)) return QMimeData::retrieveData(mimeType, type);
-  if (!text_) {
-    // The result's text: a decode's bytes up to the first zero byte.
+  if (!bytes_) {
     Kept kept(result_.size);
-    ops::ResultText sink(result_.operation, &kept);
     if (result_.whole) {
-      sink.Write(result_.bytes.data(), result_.bytes.size());
-    } else if (!ops::Run(result_.operation, *result_.source, sink).ok()) {
+      kept.bytes = QByteArray(result_.bytes.data(), static_cast<qsizetype>(result_.bytes.size()));
+    } else if (!ops::Run(result_.operation, *result_.source, kept).ok()) {
       kept.bytes.clear();
     }
-    text_ = std::move(kept.bytes);
+    bytes_ = std::move(kept.bytes);
   }
-  if (type.id() == QMetaType::QString) return QString::fromUtf8(*text_);
-  return *text_;
+  if (mimeType != kBytes && type.id() == QMetaType::QString) return QString::fromUtf8(*bytes_);
+  return *bytes_;
 }
 
 }  // namespace zelvar::window

@@ -13,11 +13,13 @@ namespace zelvar::window {
 // the program that asked for it, and "save" is the way.
 inline constexpr std::uint64_t kClipboardLimit = std::uint64_t{64} << 20;
 
-// ResultCopy is the text of a result, made from its recipe only when a program asks for it, and
-// then kept, once, as its UTF-8 bytes: a program that takes bytes (X11's and Wayland's clipboards
-// do) gets those very bytes, and only one that asks for a string has one made for it, for that
-// one time. A decode's text ends at its first zero byte, as the memo shows it. When the result
-// cannot be made again (its file has changed), there is no text at all.
+// ResultCopy is a result's bytes, made from its recipe only when a program asks for them, and then
+// kept, once: a program that takes bytes (application/octet-stream) gets those very bytes, and so
+// does one that takes text (X11's and Wayland's clipboards hand text on as bytes), where a text
+// stands for them (KeptResult::text); only one that asks for a string has one made for it, for that
+// one time. Bytes that no text stands for (a zero byte, what is not UTF-8) are offered as bytes
+// alone, never as a text that would be another. When the result cannot be made again (its file has
+// changed), there are no bytes at all.
 class ResultCopy : public QMimeData {
   Q_OBJECT
 
@@ -31,7 +33,7 @@ class ResultCopy : public QMimeData {
 
  private:
   KeptResult result_;
-  mutable std::optional<QByteArray> text_;
+  mutable std::optional<QByteArray> bytes_;
 };
 
 }  // namespace zelvar::window
