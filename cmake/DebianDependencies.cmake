@@ -5,6 +5,11 @@
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
+if(NOT CPACK_ZELVAR_CONFIGURED_PREFIX STREQUAL CPACK_PACKAGING_INSTALL_PREFIX)
+  message(FATAL_ERROR "The package installs under ${CPACK_PACKAGING_INSTALL_PREFIX}, but this tree "
+    "was configured for ${CPACK_ZELVAR_CONFIGURED_PREFIX}, where its zelvar would look for its "
+    "window module: configure it with -DCMAKE_INSTALL_PREFIX=${CPACK_PACKAGING_INSTALL_PREFIX}.")
+endif()
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(NOT DPKG_SHLIBDEPS)
   message(FATAL_ERROR "The Debian package needs dpkg-shlibdeps (Debian package dpkg-dev).")

@@ -3,7 +3,7 @@
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelvar)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${ZELVAR_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -30,6 +30,9 @@ them the command-line tool works as before.]=])
 # the executable's go to Depends and the window module's to Recommends, so that the batch mode
 # installs without Qt. CPack's own CPACK_DEBIAN_PACKAGE_SHLIBDEPS would put both in Depends.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianDependencies.cmake)
+# The executable falls back on the folder it was configured for, so that script also refuses a
+# tree configured for another prefix than the package's.
+set(CPACK_ZELVAR_CONFIGURED_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_ZELVAR_EXECUTABLE ${CMAKE_INSTALL_BINDIR}/zelvar)
 if(TARGET ${ZELVAR_WINDOW_MODULE})
   set(CPACK_ZELVAR_WINDOW_MODULE ${CMAKE_INSTALL_LIBDIR}/zelvar/${ZELVAR_WINDOW_MODULE_FILE})

@@ -8,7 +8,7 @@
 # status says whether everything passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh || exit 1
+bash scripts/setup.sh --tests || exit 1
 
 # Every build and every test run uses all the cores.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -35,6 +35,22 @@ else
   echo "1 tests failed out of 1" >> build/tidy.log
   status=1
 fi
+
+# Every test that was skipped, with its reason (ctest itself names it but does not say why): a
+# script's "skipped: ..." line, or the message after GoogleTest's "Skipped".
+for stage in "${stages[@]}"; do
+  tree=${stage#*:}
+  [ -f "$tree/Testing/Temporary/LastTest.log" ] || continue
+  grep -oE 'Test +#[0-9]+: [^ ]+ \.*\*\*\*Skipped' "$tree/workflow.log" | awk '{ print $3 }' |
+    awk -v tree="$tree" 'NR == FNR { skipped[$1] = 1; next }
+      /^[0-9]+\/[0-9]+ Test: / { name = $3; told = 0; next }
+      !(name in skipped) || told { next }
+      /^skipped: / { sub(/^skipped: /, ""); reason = $0 }
+      after { reason = $0 }
+      { after = /: Skipped$/ }
+      reason != "" { printf "test: skipped in %s: %s: %s\n", tree, name, reason; told = 1; reason = "" }' \
+      - "$tree/Testing/Temporary/LastTest.log"
+done
 
 # One closing line for every stage; a stage whose build failed, and so ran no test, counts as one
 # failure.

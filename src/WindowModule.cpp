@@ -18,6 +18,9 @@
 #ifndef ZELVAR_WINDOW_MODULE_FROM_BIN
 #define ZELVAR_WINDOW_MODULE_FROM_BIN ""
 #endif
+#ifndef ZELVAR_WINDOW_PACKAGES
+#error "the build names the packages the window needs"
+#endif
 
 namespace zelvar {
 
@@ -42,6 +45,21 @@ int CannotShow(const std::string& reason) {
   return 1;
 }
 
+// kBatchInstead tells a user without the window that the batch tool works all the same.
+constexpr char kBatchInstead[] = "any argument runs the batch tool without it (zelvar -h)";
+
+// MissingLibrary is the library that the loader's message why says it did not find, or empty
+// when the module failed for another reason (a file it may not read, a symbol an older library
+// lacks) or the module itself, at path, is what was not found.
+std::string MissingLibrary(const std::string& why, const std::string& path) {
+  static const std::string kNotFound =
+      ": cannot open shared object file: No such file or directory";
+  const std::size_t at = why.find(kNotFound);
+  if (at == std::string::npos || at == 0 || at + kNotFound.size() != why.size()) return {};
+  std::string library = why.substr(0, at);
+  return library == path ? std::string() : library;
+}
+
 }  // namespace
 
 int RunWindowModule(int argc, char** argv) {
@@ -59,14 +77,22 @@ int RunWindowModule(int argc, char** argv) {
     if (::access(path.c_str(), F_OK) != 0) continue;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-      const char* why = ::dlerror();
-      return CannotShow("cannot load " + path + ": " + (why ? why : "unknown error"));
+      const char* error = ::dlerror();
+      const std::string why = error ? error : "unknown error";
+      // The libraries are only recommended by the package, so their absence is what a server's
+      // install meets: it is told with the one command that brings them.
+      if (const std::string missing = MissingLibrary(why, path); !missing.empty())
+        return CannotShow(missing +
+                          " is missing; install the window's libraries with 'apt install " +
+                          ZELVAR_WINDOW_PACKAGES + "'; " + kBatchInstead);
+      return CannotShow("cannot load " + path + ": " + why);
     }
     auto entry = reinterpret_cast<window::Entry>(::dlsym(module, window::kEntryName));
     if (entry == nullptr) return CannotShow(path + " is not a zelvar window module");
     return entry(argc, argv);
   }
-  return CannotShow(std::string("the window module ") + kModule + " is not installed");
+  return CannotShow(std::string("the window module ") + kModule + " is not installed; " +
+                    kBatchInstead);
 }
 
 }  // namespace zelvar

@@ -32,9 +32,13 @@ inline constexpr std::array<std::uint8_t, 256> kDecodeTable = [] {
   return table;
 }();
 
-// kRefusal says why the decoder refuses a text; the batch mode and the window show it.
+// kRefusal says why the decoder refuses a text, whose rule leaves out only its line breaks;
+// kFileRefusal says why it refuses a file's text, whose rule leaves out all white space. The
+// batch mode and the window show them.
 inline constexpr std::string_view kRefusal =
     "not valid Base64 (its length without line breaks is not a multiple of 4)";
+inline constexpr std::string_view kFileRefusal =
+    "not valid Base64 (its length without white space is not a multiple of 4)";
 
 // EncodedSize is the number of characters the encoding of n bytes takes, line breaks included.
 std::uint64_t EncodedSize(std::uint64_t n);

@@ -284,8 +284,11 @@ void GiveBack(int file, off_t end, off_t size, std::uint64_t block) {
   if (size > from) ::fallocate(file, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, from, size - from);
   // ext4 punches nothing past a file's end; a truncate to the size it has frees it there.
   struct stat now;
-  if (::fstat(file, &now) == 0 && now.st_blocks == before.st_blocks && now.st_size == end)
-    static_cast<void>(::ftruncate(file, end));
+  // What is not given back is only space: the refusal stands either way.
+  if (::fstat(file, &now) == 0 && now.st_blocks == before.st_blocks && now.st_size == end &&
+      ::ftruncate(file, end) != 0) {
+    return;
+  }
 }
 
 // Reserve takes beforehand the blocks that size bytes written over file (of status st) from

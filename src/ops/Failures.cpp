@@ -33,9 +33,10 @@ std::string FailureText(const Subject& subject, const std::error_code& error) {
   return FailureText(subject, error.message());
 }
 
-std::error_code Refused() {
-  static const Reason category("base64 refusal", base64::kRefusal);
-  return {1, category};
+std::error_code Refused(bool file) {
+  static const Reason text("base64 refusal", base64::kRefusal);
+  static const Reason ofFile("base64 refusal of a file", base64::kFileRefusal);
+  return {1, file ? ofFile : text};
 }
 
 std::error_code Changed() {

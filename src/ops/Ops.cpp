@@ -85,7 +85,7 @@ std::optional<Outcome> Check(io::InputFile& file, const Progress& progress) {
     at += got;
     if (got < kPiece) break;
   }
-  if (characters % 4 != 0) return Outcome::Failed(Outcome::Where::Source, Refused());
+  if (characters % 4 != 0) return Outcome::Failed(Outcome::Where::Source, Refused(true));
   file.EndAt(at);
   return Outcome();
 }
@@ -176,9 +176,9 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
   if (io::InputFile* regular = pieces.ForLanes())
     outcome = DecodeInLanes(*regular, sink, progress, decoder);
   std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[base64::Decoder::MaxOutput(kPiece)]);
+  // A file is decoded as its words joined together, a text as it stands.
+  const bool file = source.kind == Source::Kind::File;
   if (!outcome) {
-    // A file is decoded as its words joined together, a text as it stands.
-    const bool file = source.kind == Source::Kind::File;
     outcome = pieces.Stream(progress, [&](std::span<char> piece) {
       std::size_t got = 0;
       if (file) {
@@ -193,7 +193,7 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
   if (!outcome->ok()) return *outcome;
   bool ok = true;
   std::size_t last = decoder.Finish(bytes.get(), ok);
-  if (!ok) return Outcome::Failed(Outcome::Where::Source, Refused());
+  if (!ok) return Outcome::Failed(Outcome::Where::Source, Refused(file));
   if (std::error_code error = sink.Write(reinterpret_cast<const char*>(bytes.get()), last))
     return SinkFailed(error);
   return Read(*outcome, pieces);

@@ -41,8 +41,10 @@ struct Subject {
 std::string FailureText(const Subject& subject, std::string_view reason);
 std::string FailureText(const Subject& subject, const std::error_code& error);
 
-// Refused is the decoder's refusal of a text; its message is base64::kRefusal.
-std::error_code Refused();
+// Refused is the decoder's refusal of a text, told by the rule that was applied: a file's text
+// (file true) leaves out all white space, base64::kFileRefusal; any other text leaves out its
+// line breaks, base64::kRefusal.
+std::error_code Refused(bool file);
 // Changed is a file source's refusal when the file is no longer in the state the source asked
 // for: "has changed since the result was made".
 std::error_code Changed();
@@ -135,7 +137,7 @@ struct Outcome {
   enum class Where { Source, Sink };
   Status status = Status::Done;
   Where where = Where::Source;
-  std::error_code error;  // why it failed: an errno value, Refused(), Changed(), ...
+  std::error_code error;  // why it failed: an errno value, Refused(file), Changed(), ...
   Subject subject;        // set by Run and RunToFile
   std::optional<io::FileIdentity> read = std::nullopt;
 

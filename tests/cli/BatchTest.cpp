@@ -29,6 +29,7 @@ using testing_support::ForAnyUser;
 using testing_support::IsBase64OfZeros;
 using testing_support::IsRunning;
 using testing_support::kDecodeRefusal;
+using testing_support::kFileDecodeRefusal;
 using testing_support::kMd5OfAbc;
 using testing_support::kMd5OfEmpty;
 using testing_support::Listing;
@@ -71,6 +72,7 @@ const std::string kHelp =
     "\n";
 const std::string kNone = "invalid caliculation. usage: -h\n";
 const std::string kRefused = kDecodeRefusal + "\n";
+const std::string kFileRefused = kFileDecodeRefusal + "\n";
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -233,6 +235,9 @@ const BatchCase kCases[] = {
      1,
      "zelvar: missing: No such file or directory\n"},
     {"a refused text", {"-d", "-i", "YWJjZ"}, {}, "", {}, {}, 1, "zelvar: input: " + kRefused},
+    // "-" is a name like any other, not standard input (which is /dev/stdin).
+    {"'-' names an input file", {"-m", "-i", "-f", "-"}, {{"-", "abc"}}, kMd5OfAbc + "\n"},
+    {"'-' names an output file", {"-e", "-i", "abc", "-o", "-f", "-"}, {}, "", {{"-", "YWJj"}}},
     {"a refused file leaves the output alone",
      {"-d", "-i", "-f", "bad", "-o", "-f", "out"},
      {{"bad", "YWJj Z\r\n"}},
@@ -240,7 +245,7 @@ const BatchCase kCases[] = {
      {},
      {"out"},
      1,
-     "zelvar: bad: " + kRefused},
+     "zelvar: bad: " + kFileRefused},
     {"an output in a missing folder",
      {"-e", "-i", "abc", "-o", "-f", "nodir/out"},
      {},
@@ -356,10 +361,10 @@ TEST(Batch, PipesAsInput) {
       {"digest of a process substitution", "\"$ZELVAR\" -m -i -f <(printf abc)", kMd5OfAbc + "\n",
        0, ""},
       {"a refused text writes nothing", "printf 'YWJjZ' | \"$ZELVAR\" -d -i -f /dev/stdin", "", 1,
-       "zelvar: /dev/stdin: " + kRefused},
+       "zelvar: /dev/stdin: " + kFileRefused},
       {"a refused text leaves the output file alone",
        "printf old > out; printf 'YWJjZ' | \"$ZELVAR\" -d -i -f /dev/stdin -o -f out; cat out",
-       "old", 0, "zelvar: /dev/stdin: " + kRefused},
+       "old", 0, "zelvar: /dev/stdin: " + kFileRefused},
   });
 }
 
@@ -435,7 +440,7 @@ TEST(Batch, ClosedStandardStreams) {
 // text came before the fault: 300000 bytes' worth of good groups, then two characters too many.
 TEST(Batch, RefusedDecodeWritesNothingAnywhere) {
   const std::string bad = "yes QUJD | head -n 100000 > bad.b64; printf QU >> bad.b64; ";
-  const std::string refused = "zelvar: bad.b64: " + kRefused;
+  const std::string refused = "zelvar: bad.b64: " + kFileRefused;
   RunShellCases({
       {"a pipe by name", bad + "\"$ZELVAR\" -d -i -f bad.b64 -o -f /dev/stdout | wc -c", "0\n", 0,
        refused},
@@ -482,7 +487,7 @@ TEST(Batch, FailedRunLeavesNoNewName) {
       {"a refused decode",
        "yes QUJD | head -n 100000 > bad.b64; printf QU >> bad.b64; "
        "\"$ZELVAR\" -d -i -f bad.b64 -o -f new; echo $?; ls -A",
-       "1\nbad.b64\n", 0, "zelvar: bad.b64: " + kRefused},
+       "1\nbad.b64\n", 0, "zelvar: bad.b64: " + kFileRefused},
       {"a missing input", "\"$ZELVAR\" -m -i -f missing -o -f new; echo $?; ls -A", "1\n", 0,
        "zelvar: missing: No such file or directory\n"},
       {"a file-size limit",

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "base64/Base64.h"
+#include "support/KnownAnswers.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
 
@@ -713,9 +714,7 @@ TEST_F(FileSystemAgreement, ADecodeOfAFileThatGrows) {
     if (toFile) {
       // A file is written only once the whole decode is accepted: the text it had grown to is
       // refused, and the file never made.
-      EXPECT_EQ(ended.err, "zelvar: " + in +
-                               ": not valid Base64 (its length without line breaks is not a "
-                               "multiple of 4)\n");
+      EXPECT_EQ(ended.err, "zelvar: " + in + ": " + testing_support::kFileDecodeRefusal + "\n");
       EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in.b64"}));
     } else {
       EXPECT_EQ(ended.status, 0) << ended.err;

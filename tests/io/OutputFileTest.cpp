@@ -87,7 +87,7 @@ const TargetCase kTargets[] = {
     {"hard-linked: both names see the new content",
      [](const TempDir& d) {
        std::string name = d.Write("out", "old");
-       ::link(name.c_str(), d.Path("other").c_str());
+       EXPECT_EQ(::link(name.c_str(), d.Path("other").c_str()), 0);
        return name;
      },
      false,
@@ -98,7 +98,7 @@ const TargetCase kTargets[] = {
     {"another owner's file, written by root",
      [](const TempDir& d) {
        std::string name = d.Write("out", "old");
-       ::chown(name.c_str(), kNobody, kNobody);
+       EXPECT_EQ(::chown(name.c_str(), kNobody, kNobody), 0);
        ::chmod(name.c_str(), 0664);
        return name;
      },
@@ -136,7 +136,7 @@ const TargetCase kTargets[] = {
     {"a symbolic link is written through, into the file it names",
      [](const TempDir& d) {
        d.Write("target", "old");
-       ::symlink("target", d.Path("link").c_str());
+       EXPECT_EQ(::symlink("target", d.Path("link").c_str()), 0);
        return d.Path("link");
      },
      false,
@@ -146,7 +146,7 @@ const TargetCase kTargets[] = {
      {"link", "target"}},
     {"a dangling link creates its target",
      [](const TempDir& d) {
-       ::symlink("made", d.Path("link").c_str());
+       EXPECT_EQ(::symlink("made", d.Path("link").c_str()), 0);
        return d.Path("link");
      },
      false,
@@ -156,7 +156,7 @@ const TargetCase kTargets[] = {
      {"link", "made"}},
     {"a link into a missing folder",
      [](const TempDir& d) {
-       ::symlink("missing/made", d.Path("link").c_str());
+       EXPECT_EQ(::symlink("missing/made", d.Path("link").c_str()), 0);
        return d.Path("link");
      },
      false,
@@ -167,8 +167,8 @@ const TargetCase kTargets[] = {
      ENOENT},
     {"a loop of links",
      [](const TempDir& d) {
-       ::symlink("b", d.Path("a").c_str());
-       ::symlink("a", d.Path("b").c_str());
+       EXPECT_EQ(::symlink("b", d.Path("a").c_str()), 0);
+       EXPECT_EQ(::symlink("a", d.Path("b").c_str()), 0);
        return d.Path("a");
      },
      false,

@@ -19,7 +19,9 @@ encoded_size=$((4 * groups + 2 * ((groups - 1) / 19)))
 need_kib=$(((2 * size + encoded_size) / 1024 + 1048576))
 free_kib=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
 if [ "$free_kib" -lt "$need_kib" ]; then
-  echo "skipped: $need_kib KiB needed in $work, $free_kib KiB free"
+  gib() { awk -v kib="$1" 'BEGIN { printf "%.1f GiB", kib / 1048576 }'; }
+  echo "skipped: a file of $size bytes needs $(gib "$need_kib") free in \$TMPDIR" \
+    "(${TMPDIR:-/tmp}), which has $(gib "$free_kib"); set TMPDIR to a folder with room"
   exit 77
 fi
 

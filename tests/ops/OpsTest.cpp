@@ -21,6 +21,7 @@
 namespace {
 
 using testing_support::kDecodeRefusal;
+using testing_support::kFileDecodeRefusal;
 using testing_support::kMd5OfAbc;
 using testing_support::kMd5OfEmpty;
 using testing_support::RandomBytes;
@@ -73,7 +74,7 @@ TEST(Ops, SmallCases) {
        std::string("a\0b", 3), ""},
       {"decode an empty file", Operation::Decode, Source::File(dir.Path("empty")), "", ""},
       {"a refused file", Operation::Decode, Source::File(dir.Path("refused.b64")), "",
-       kDecodeRefusal},
+       kFileDecodeRefusal},
       {"a missing file", Operation::Digest, Source::File(dir.Path("missing")), "",
        "No such file or directory"},
       {"a folder", Operation::Encode, Source::File(dir.path()), "", "Is a directory"},
@@ -168,7 +169,7 @@ TEST(Ops, LargeTextsOfEveryShapeDecodeAsTheirWordsJoined) {
     dir.Write("in.b64", c.text);
     const Result result = RunOn(Operation::Decode, Source::File(dir.Path("in.b64")));
     if (c.refused) {
-      EXPECT_EQ(result.outcome.error.message(), kDecodeRefusal);
+      EXPECT_EQ(result.outcome.error.message(), kFileDecodeRefusal);
     } else {
       EXPECT_TRUE(result.outcome.ok()) << result.outcome.error.message();
       EXPECT_TRUE(result.bytes == whole.bytes());
@@ -430,8 +431,10 @@ TEST(Failures, AreToldAsSubjectColonReason) {
       {Subject::Name("a\nb"), missing, "'a'$'\\n''b': No such file or directory"},
       {Subject::Name(""), missing, "'': No such file or directory"},
       {Subject::Label("standard output"), full, "standard output: No space left on device"},
-      {Subject::Label("input"), zelvar::ops::Refused(),
+      {Subject::Label("input"), zelvar::ops::Refused(false),
        "input: not valid Base64 (its length without line breaks is not a multiple of 4)"},
+      {Subject::Name("sp.b64"), zelvar::ops::Refused(true),
+       "sp.b64: not valid Base64 (its length without white space is not a multiple of 4)"},
       {Subject::Name("x"), zelvar::ops::Changed(), "x: has changed since the result was made"},
       {Subject::Name("out"), zelvar::ops::PartlyWritten(full),
        "out: No space left on device; the file may be partly written"},
@@ -440,7 +443,7 @@ TEST(Failures, AreToldAsSubjectColonReason) {
     EXPECT_EQ(zelvar::ops::FailureText(c.subject, c.error), c.told);
   }
   EXPECT_EQ(zelvar::ops::PartlyWritten(full), std::errc::no_space_on_device);
-  EXPECT_NE(zelvar::ops::Refused(), zelvar::ops::Changed());
+  EXPECT_NE(zelvar::ops::Refused(false), zelvar::ops::Changed());
 }
 
 }  // namespace

@@ -13,13 +13,8 @@ for tool in dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
-folder=$(mktemp -d) || exit 1
-trap 'rm -rf "$folder"' EXIT
-failures=0
-Fail() {
-  echo "$*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/package/Checks.sh
+source "$(dirname "$0")/Checks.sh"
 
 if ! "$cpack" --config "$config" -B "$folder" >"$folder/cpack.log" 2>&1; then
   cat "$folder/cpack.log"
@@ -65,9 +60,36 @@ else
   [ -z "$(field Recommends)" ] || Fail "Recommends without a window: $(field Recommends)"
 fi
 
+# One version everywhere a user looks: the package, the man page, the changelog, the metadata.
+dpkg-deb -x "$deb" "$folder/root"
+share=$folder/root/usr/share
+[[ $(zcat "$share/man/man1/zelvar.1.gz" | head -n 1) == *"\"zelvar $version\""* ]] ||
+  Fail "the man page's header is not of zelvar $version: $(zcat "$share/man/man1/zelvar.1.gz" | head -n 1)"
+[[ $(zcat "$share/doc/zelvar/changelog.gz" | head -n 1) == "zelvar ($version) "* ]] ||
+  Fail "the changelog's last entry is not $version: $(zcat "$share/doc/zelvar/changelog.gz" | head -n 1)"
+if $window; then
+  release=$(grep -o -m 1 '<release version="[^"]*"' "$share/metainfo/org.zelvar.Zelvar.metainfo.xml")
+  [ "$release" = "<release version=\"$version\"" ] || Fail "the metadata's last release: $release"
+fi
+
+# Debian's hardening, as hardening-check reads it in the binaries themselves (control-flow
+# protection is not among the flags Debian 12 builds with), and Debian's rules, as lintian reads
+# the package.
+binaries=("$folder/root/usr/bin/zelvar")
+$window && binaries+=("$folder/root/usr/lib/zelvar/zelvar-qt.so")
+if ! command -v hardening-check >/dev/null; then
+  Fail "hardening-check is not installed (bash scripts/setup.sh --tests installs it)"
+elif ! report=$(hardening-check --nocfprotection "${binaries[@]}" 2>&1); then
+  Fail "hardening-check: $report"
+fi
+if ! command -v lintian >/dev/null; then
+  Fail "lintian is not installed (bash scripts/setup.sh --tests installs it)"
+elif ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
+  Fail "lintian: $report"
+fi
+
 # The unpacked tree is a relocated install: the batch mode runs, and the executable finds its
 # window module relative to itself and gets as far as looking for a display.
-dpkg-deb -x "$deb" "$folder/root"
 zelvar=$folder/root/usr/bin/zelvar
 digest=$("$zelvar" -m -i abc)
 [ "$digest" = 900150983cd24fb0d6963f7d28e17f72 ] || Fail "zelvar -m -i abc printed '$digest'"
@@ -77,6 +99,35 @@ if $window; then
   message=$(timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$zelvar" 2>&1)
   no_display="zelvar: cannot show the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
   [ "$message" = "$no_display" ] || Fail "zelvar without a display said '$message'"
+  # As the root of a system without /proc, where the executable cannot read its own place, it
+  # must find the module where the package puts it. Given the C library alone, the loader misses
+  # the window's libraries, and zelvar names the packages that bring them, all of which the
+  # package recommends; given the module's libraries too, it loads the module.
+  chroot=$(command -v chroot)
+  if [ "$(id -u)" = 0 ] && [ -n "$chroot" ]; then
+    jail=$folder/jail
+    cp -a "$folder/root" "$jail"
+    Libraries() { ldd "$1" | grep -oE '/[^ ]+' | while read -r library; do
+      mkdir -p "$jail$(dirname "$library")" && cp -L "$library" "$jail$library"; done; }
+    Libraries "$jail/usr/bin/zelvar"
+    message=$(timeout 30 env -i "$chroot" "$jail" /usr/bin/zelvar 2>&1)
+    pattern="^zelvar: cannot show the window: lib[^ ]+ is missing; install the window's libraries "
+    pattern+="with 'apt install ([a-z0-9 .+-]+)'; any argument runs the batch tool without it "
+    pattern+="\(zelvar -h\)$"
+    if [[ $message =~ $pattern ]]; then
+      for package in ${BASH_REMATCH[1]}; do
+        [[ ", $(field Recommends)," =~ ,\ $package[\ ,] ]] ||
+          Fail "zelvar names $package, which the package does not recommend: $(field Recommends)"
+      done
+    else
+      Fail "zelvar without /proc and without Qt said '$message'"
+    fi
+    Libraries "$jail/usr/lib/zelvar/zelvar-qt.so"
+    message=$(timeout 30 env -i "$chroot" "$jail" /usr/bin/zelvar 2>&1)
+    [ "$message" = "$no_display" ] || Fail "zelvar without /proc said '$message'"
+  else
+    echo "not checked: a root without /proc needs chroot, and so root"
+  fi
   # The installed metadata must name a launcher the package really installs.
   if command -v appstreamcli >/dev/null &&
     ! report=$(appstreamcli validate-tree --no-net "$folder/root" 2>&1); then

@@ -189,7 +189,7 @@ TEST_F(ScriptedWindow, FailuresShowAnErrorAndKeepEverything) {
          SetFile(true, dir.Write("bad", "YWJjZ"));
          Click("decode");
        },
-       dir.Path("bad") + ": " + testing_support::kDecodeRefusal},
+       dir.Path("bad") + ": " + testing_support::kFileDecodeRefusal},
       // A length that leaves one character over is no Base64, padded or not.
       {"decode of a refused text",
        [&] {

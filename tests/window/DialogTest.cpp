@@ -207,7 +207,7 @@ TEST_F(QtWindow, FailedCommandShowsAnErrorBoxOverTheWindow) {
   Click("decode");
   ASSERT_TRUE(answer.Answered());
   EXPECT_EQ(seen.caption, "error");
-  EXPECT_EQ(seen.text.toStdString(), dir.Path("odd") + ": " + testing_support::kDecodeRefusal);
+  EXPECT_EQ(seen.text.toStdString(), dir.Path("odd") + ": " + testing_support::kFileDecodeRefusal);
   EXPECT_EQ(seen.parent, window.get());
   EXPECT_TRUE(seen.pointerNormal) << "the box was shown under the busy pointer";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer stayed";

@@ -110,6 +110,24 @@ TEST(WindowExecutable, ComesUpAndKeepsRunningWhereItCanShowTheWindow) {
   EXPECT_EQ(run.out, "");
 }
 
+// Where the window module's libraries are missing (a server's install without the packages the
+// package recommends), the line names what is missing, the command that installs the libraries
+// and the batch mode that works without them, instead of the loader's words alone.
+TEST(WindowExecutable, NamesThePackagesOfMissingLibraries) {
+  TempDir dir;
+  const std::filesystem::path exe = dir.Path("zelvar");
+  std::filesystem::copy_file(ZELVAR_EXE, exe);
+  std::filesystem::copy_file(ZELVAR_NEEDY_MODULE, dir.Path(ZELVAR_WINDOW_MODULE_FILE));
+  auto run = RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", exe.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "zelvar: cannot show the window: libzelvar-absent.so is missing; install the window's "
+            "libraries with 'apt install libqt6widgets6 libssl3 qt6-wayland "
+            "qt6-image-formats-plugins libqt6svg6'; any argument runs the batch tool without it "
+            "(zelvar -h)\n");
+}
+
 // WithoutSanitizerNotes is err less the lines a sanitizer's run time writes (each begins
 // "==PID=="): without /proc it cannot read the executable's name nor, at exit, its threads, and
 // says so (its environment options, read from /proc too, cannot silence it).
