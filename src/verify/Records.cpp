@@ -663,12 +663,22 @@ class Recorder {
     const Line& line = lines_[i];
     std::string rowName;
     std::optional<std::size_t> algorithmColumn;
+    // whole tells that rowName is all of a field that names the file, blanks and all ("my
+    // dl.iso" in a table's name column or before an SFV line's digests): no word of it is the name.
+    bool whole = false;
     if (table != nullptr) {
       for (std::size_t k = 0; k < table->columns.size(); ++k) {
-        if (table->columns[k].name && rowName.empty())
+        if (table->columns[k].name && rowName.empty()) {
           rowName = std::string(CellOf(*table, text, k));
+          whole = WholeName(rowName);
+        }
         if (table->columns[k].algorithm) algorithmColumn = k;
       }
+    } else if (sfv_ && !found.empty() &&
+               AllBlank(std::string_view(text).substr(found.back().end))) {
+      rowName = std::string(TrimBlanks(std::string_view(text).substr(0, found[0].begin)));
+      whole = WholeName(rowName);
+      if (!whole) rowName.clear();
     }
     // The row's text outside its digests, where its name is.
     std::string outside;
@@ -707,8 +717,8 @@ class Recorder {
           name = std::string(head);
       }
       // A name after the digest that is no file's gives way to a file's before it.
-      if (!line.command && (name.empty() || FileName(name).empty()) && !FileToken(before).empty() &&
-          FileName(name).empty())
+      if (!line.command && !whole && (name.empty() || FileName(name).empty()) &&
+          !FileToken(before).empty() && FileName(name).empty())
         name = FileToken(before);
       if (namesRow_.parted != 0 && text.find(namesRow_.parted) != std::string::npos) {
         const std::vector<Span> cells = Cells(text, namesRow_.parted);
@@ -771,6 +781,19 @@ class Recorder {
       }
       items_.push_back(std::move(item));
     }
+  }
+
+  // WholeName tells whether a field is one file's name as a whole, its code marks ("`dl.iso`")
+  // taken off, and no words that say what digits are; it then keeps just the name.
+  static bool WholeName(std::string& field) {
+    std::string_view shown = TrimBlanks(field);
+    while (shown.size() > 2 && shown.front() == shown.back() &&
+           std::string_view("`*_\"'").find(shown.front()) != std::string_view::npos)
+      shown = TrimBlanks(shown.substr(1, shown.size() - 2));
+    const std::string name = FileName(shown);
+    if (name.empty() || name.size() != shown.size() || !WordsSaid(shown).empty()) return false;
+    field = name;
+    return true;
   }
 
   // SingleName is the name after the one digest of a line, when it stands in a column of its

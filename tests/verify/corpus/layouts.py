@@ -409,6 +409,20 @@ layout("a Sparkle appcast: an EdDSA signature beside the length, no digest",
 layout("a table with TABs and a size column",
        lambda d, o, x: "File\tSize\tSHA-256\ndl-1.0.iso\t5003\t%s\ndl.iso\t6151\t%s\n"
        % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+# A name cell is the file's name whole, blanks and all: "my dl.iso" is not dl.iso.
+layout("a table with TABs, a name with a space",
+       lambda d, o, x: "name\tsha256\ndl-1.0.iso\t%s\nmy dl.iso\t%s\n" % (o("SHA-256"), d("SHA-256")),
+       subject="my dl.iso", tied="my dl.iso", algorithm="SHA-256")
+layout("a Markdown table, a name with a space",
+       lambda d, o, x: "| name | sha256 |\n|---|---|\n| dl-1.0.iso | %s |\n| my dl.iso | %s |\n"
+       % (o("SHA-256"), d("SHA-256")), subject="my dl.iso", tied="my dl.iso", algorithm="SHA-256")
+layout("a Markdown table, a name with a space in a code span",
+       lambda d, o, x: "| File | MD5 | SHA-1 |\n|:--|:--|:--|\n| `dl-1.0.iso` | %s | %s |\n"
+       "| `my dl.iso` | %s | %s |\n" % (o("MD5"), o("SHA-1"), d("MD5"), d("SHA-1")),
+       subject="my dl.iso", tied="my dl.iso")
+layout("an aligned table, a name with a space",
+       lambda d, o, x: "File        SHA-256\ndl-1.0.iso  %s\nmy dl.iso   %s\n" % (o("SHA-256"), d("SHA-256")),
+       subject="my dl.iso", tied="my dl.iso", algorithm="SHA-256")
 layout("a table with a SHA-256 and a SHA3-256 column",
        lambda d, o, x: "File\tSHA-256\tSHA3-256\ndl.iso\t%s\t%s\ndl-1.0.iso\t%s\t%s\n"
        % (d("SHA-256"), d("SHA3-256"), o("SHA-256"), o("SHA3-256")))

@@ -367,6 +367,11 @@ def tools_rhash():
            check=["rhash", "-c", "{}"])
     listed("rhash (CRC32 by default)", ["rhash"], "CRC32", said=False,
            check=["rhash", "-c", "{}"])
+    # A name with a space is all of the line before the CRC, not its last word.
+    listed("rhash --sfv of a name with a space", ["rhash", "--sfv"], "CRC32", files=SPACED_LIST,
+           subject=SPACED, said=False, check=["rhash", "-c", "{}"])
+    listed("rhash --sfv --md5 of a name with a space", ["rhash", "--sfv", "--md5"], "", said=False,
+           files=SPACED_LIST, subject=SPACED, check=["rhash", "-c", "{}"])
     checked = {"crc32": "CRC32", "md4": "MD4", "md5": "MD5", "sha1": "SHA-1", "ed2k": "ED2K",
                "whirlpool": "Whirlpool", "ripemd160": "RIPEMD-160", "sha224": "SHA-224",
                "sha256": "SHA-256", "sha384": "SHA-384", "sha512": "SHA-512",
