@@ -223,9 +223,17 @@ std::size_t Indent(std::string_view line) {
 // ("[[package]]") or a lock file's mapping ("dl@^2.1:", "/dl/2.1:"). items is the indent of the
 // outermost list's items in its paragraph: a list inside an entry ("urls:" and its "- ...") is
 // part of it.
+// Bullet tells that a line, its blanks trimmed, starts a list's item: "- ", as YAML and Markdown
+// write it, or "* " and "+ ", as Markdown and reStructuredText's list tables do ("* - dl.iso"
+// and its cells "  - DIGITS" below it being one row).
+bool Bullet(std::string_view shown) {
+  return shown == "-" || shown.starts_with("- ") || shown.starts_with("* ") ||
+         shown.starts_with("+ ");
+}
+
 bool EntryStart(std::string_view line, std::size_t items) {
   const std::string_view shown = TrimBlanks(line);
-  if (shown.starts_with("- ") || shown == "-") return Indent(line) == items;
+  if (Bullet(shown)) return Indent(line) == items;
   if (shown.starts_with('[') && shown.ends_with(']')) return true;
   return !line.empty() && !Blank(line[0]) && shown.ends_with(':') &&
          shown.find(' ') == std::string_view::npos;
@@ -837,9 +845,7 @@ class Recorder {
     for (const std::vector<std::size_t>& paragraph : lines) {
       std::size_t items = std::string::npos;
       for (std::size_t i : paragraph) {
-        const std::string_view shown = TrimBlanks(lines_[i].text);
-        if (shown.starts_with("- ") || shown == "-")
-          items = std::min(items, Indent(lines_[i].text));
+        if (Bullet(TrimBlanks(lines_[i].text))) items = std::min(items, Indent(lines_[i].text));
       }
       const std::size_t starts = static_cast<std::size_t>(
           std::count_if(paragraph.begin(), paragraph.end(),

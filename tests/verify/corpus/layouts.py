@@ -460,6 +460,18 @@ layout("a reStructuredText grid table",
        "| dl-1.0.iso | %s |\n+------------+------------------------------------------+\n"
        "| dl.iso     | %s |\n+------------+------------------------------------------+\n"
        % (o("SHA-1"), d("SHA-1")), algorithm="SHA-1")
+# A list table's row is an item of "* " and its cells below it, each "- ".
+layout("a reStructuredText list table",
+       lambda d, o, x: ".. list-table::\n   :header-rows: 1\n\n   * - File\n     - SHA-256\n"
+       "   * - dl-1.0.iso\n     - %s\n   * - dl.iso\n     - %s\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256")
+layout("a reStructuredText list table with MD5 and SHA-1 cells",
+       lambda d, o, x: ".. list-table:: Downloads\n   :header-rows: 1\n\n   * - File\n     - MD5\n"
+       "     - SHA-1\n   * - ``dl.iso``\n     - %s\n     - %s\n   * - ``dl-1.0.iso``\n"
+       "     - %s\n     - %s\n" % (d("MD5"), d("SHA-1"), o("MD5"), o("SHA-1")))
+layout("a Markdown list of files, each digest in a nested item",
+       lambda d, o, x: "* **dl-1.0.iso**\n  - SHA-256: `%s`\n* **dl.iso**\n  - SHA-256: `%s`\n"
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256", said=True)
 layout("an AsciiDoc table",
        lambda d, o, x: '[cols="1,3"]\n|===\n|File |SHA-256\n\n|dl.iso\n|%s\n\n|dl-1.0.iso\n|%s\n|===\n'
        % (d("SHA-256"), o("SHA-256")), tied=None, algorithm="SHA-256")
