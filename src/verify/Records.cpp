@@ -1115,13 +1115,37 @@ class Recorder {
     const std::string_view shown = TrimBlanks(lines_[i].text);
     // A TOML table's header of bare keys ("[[dl.download]]") names a table, not a file; a
     // quoted key may be a file's name ("[\"dl.iso\"]").
-    if (lines_[i].command || (shown.starts_with('[') && shown.ends_with(']') &&
-                              shown.find_first_of("\"'") == std::string_view::npos))
+    if (lines_[i].command ||
+        (shown.starts_with('[') && shown.ends_with(']') &&
+         shown.find_first_of("\"'") == std::string_view::npos && !IniSection(i)))
       return kNone;
     if (!lines_[i].used) return NameOn(i);
     const auto row = rowNames_.find(i);
     return row == rowNames_.end() ? kNone : row->second;
   }
+  // IniSection tells that line i is an INI file's section named by a file ("[dl.iso]" over
+  // "sha256=DIGITS"): a header of one bare key, a file's name whole, over lines of "key=value"
+  // none of whose values is quoted, as a TOML table's digest, a string, always is.
+  bool IniSection(std::size_t i) const {
+    const std::string_view shown = TrimBlanks(lines_[i].text);
+    if (shown.size() < 3 || shown.starts_with("[[")) return false;
+    const std::string_view key = shown.substr(1, shown.size() - 2);
+    if (FileName(key).size() != key.size()) return false;
+    std::size_t values = 0;
+    for (std::size_t k = i + 1; k < lines_.size() && lines_[k].paragraph == lines_[i].paragraph;
+         ++k) {
+      const std::string_view next = TrimBlanks(lines_[k].text);
+      if (next.empty() || next.starts_with('[')) break;
+      const std::size_t equals = next.find('=');
+      if (equals == std::string_view::npos || equals == 0 ||
+          TrimBlanks(next.substr(0, equals)).find_first_of(" \t") != std::string_view::npos ||
+          next.find_first_of("\"'") != std::string_view::npos)
+        return false;
+      ++values;
+    }
+    return values > 0;
+  }
+
   // FirstName is the first line of entry that gives a name, in paragraph; npos: none.
   std::size_t FirstName(const std::vector<std::size_t>& paragraph, std::size_t of,
                         const std::vector<std::size_t>& entry) {

@@ -388,6 +388,16 @@ layout("electron-builder's latest.yml: Base64 SHA-512s",
        lambda d, o, x: "version: 1.1.0\nfiles:\n  - url: dl.iso\n    sha512: %s\n    size: 6151\n"
        "path: dl.iso\nsha512: %s\nreleaseDate: '2027-01-01T00:00:00.000Z'\n"
        % (b64(d("SHA-512")), b64(d("SHA-512"))), lines=[4, 7], tied=None, algorithm="SHA-512")
+# An INI file's sections named by files: its values are unquoted, as no TOML string is.
+layout("an INI file with a section for each file",
+       lambda d, o, x: "[dl-1.0.iso]\nsha256=%s\n\n[dl.iso]\nsha256=%s\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256", said=True)
+layout("an INI file's sections with a size and two digests each",
+       lambda d, o, x: "; dl 1.1\n[dl.iso]\nsize = 6151\nmd5 = %s\nsha1 = %s\n[dl-1.0.iso]\n"
+       "size = 5003\nmd5 = %s\nsha1 = %s\n" % (d("MD5"), d("SHA-1"), o("MD5"), o("SHA-1")))
+layout("a desktop-entry-like file's sections",
+       lambda d, o, x: "[Release]\nVersion=1.1\n\n[dl-1.0.iso]\nSHA512=%s\n\n[dl.iso]\nSHA512=%s\n"
+       % (up(o("SHA-512")), up(d("SHA-512"))), algorithm="SHA-512", said=True)
 layout("TOML tables of files",
        lambda d, o, x: '[[files]]\nname = "dl-1.0.iso"\nsha256 = "%s"\n\n[[files]]\nname = "dl.iso"\n'
        'sha256 = "%s"\n' % (o("SHA-256"), d("SHA-256")), tied=None, algorithm="SHA-256")
