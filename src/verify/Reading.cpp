@@ -365,6 +365,22 @@ bool Number(std::string_view field) {
   });
 }
 
+namespace {
+
+// Size tells that field is a file's size with its unit ("6151 bytes", "6 KB", "5.9 KiB").
+bool Size(std::string_view field) {
+  const std::size_t blank = field.find(' ');
+  if (blank == std::string_view::npos || !Number(field.substr(0, blank))) return false;
+  std::string unit;
+  for (const char c : TrimBlanks(field.substr(blank)))
+    unit += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static constexpr std::string_view kUnits[] = {"b",   "bytes", "byte", "kb", "kib", "mb",
+                                                "mib", "gb",    "gib",  "k",  "m",   "g"};
+  return std::find(std::begin(kUnits), std::end(kUnits), unit) != std::end(kUnits);
+}
+
+}  // namespace
+
 std::string_view FieldName(std::string_view rest) {
   std::vector<std::string_view> fields;
   for (std::size_t at = 0; at < rest.size();) {
@@ -387,7 +403,7 @@ std::string_view FieldName(std::string_view rest) {
   }
   std::string_view name;
   for (std::string_view field : fields) {
-    if (Number(field)) continue;
+    if (Number(field) || Size(field)) continue;
     if (!name.empty()) return rest;  // two fields that are no numbers: one name with blanks
     name = field;
   }
@@ -434,6 +450,11 @@ ListLine GnuLine(std::string_view line, bool escaped, std::size_t number, bool s
     }
   }
   written = TrimBlanks(written);
+  // Another digest after the first ("SHA1<TAB>MD5<TAB>File" rows) makes a row of several
+  // digests, not a list line whose name starts with digits.
+  const std::string_view next =
+      written.substr(0, std::min(written.find_first_of(" \t"), written.size()));
+  if (next.size() < written.size() && DigitsOf(next)) return {};
   std::optional<std::string> name =
       escaped ? Unescape(written) : std::optional<std::string>(written);
   if (!name || name->empty()) return {};

@@ -433,6 +433,20 @@ layout("a Markdown table, a name with a space in a code span",
 layout("an aligned table, a name with a space",
        lambda d, o, x: "File        SHA-256\ndl-1.0.iso  %s\nmy dl.iso   %s\n" % (o("SHA-256"), d("SHA-256")),
        subject="my dl.iso", tied="my dl.iso", algorithm="SHA-256")
+# A row's digests before its name are all the row's: the second is no part of a name.
+layout("a table with TABs, the digests before the names",
+       lambda d, o, x: "SHA1\tMD5\tFile\n%s\t%s\tdl-1.0.iso\n%s\t%s\tdl.iso\n"
+       % (o("SHA-1"), o("MD5"), d("SHA-1"), d("MD5")))
+layout("a table with TABs: a SHA-256, the name, then the size",
+       lambda d, o, x: "SHA-256\tFile\tSize\n%s\tdl-1.0.iso\t5003\n%s\tdl.iso\t6151\n"
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+# A size after the name, with its unit, is no part of the name.
+layout("a GNU list with the size in bytes after the name",
+       lambda d, o, x: "%s  dl-1.0.iso  5003 bytes\n%s  dl.iso  6151 bytes\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256", said=True)
+layout("a list with a TAB and the size in KiB after the name",
+       lambda d, o, x: "%s\tdl-1.0.iso\t4.9 KiB\n%s\tdl.iso\t6.0 KiB\n" % (o("SHA-1"), d("SHA-1")),
+       algorithm="SHA-1", said=True)
 layout("a table with a SHA-256 and a SHA3-256 column",
        lambda d, o, x: "File\tSHA-256\tSHA3-256\ndl.iso\t%s\t%s\ndl-1.0.iso\t%s\t%s\n"
        % (d("SHA-256"), d("SHA3-256"), o("SHA-256"), o("SHA3-256")))
