@@ -672,7 +672,8 @@ class Recorder {
     std::string rowName;
     std::optional<std::size_t> algorithmColumn;
     // whole tells that rowName is all of a field that names the file, blanks and all ("my
-    // dl.iso" in a table's name column or before an SFV line's digests): no word of it is the name.
+    // dl.iso" in a table's name column, before an SFV line's digests or in a column before the
+    // digest that ends its line): no word of it is the name.
     bool whole = false;
     if (table != nullptr) {
       for (std::size_t k = 0; k < table->columns.size(); ++k) {
@@ -682,8 +683,8 @@ class Recorder {
         }
         if (table->columns[k].algorithm) algorithmColumn = k;
       }
-    } else if (sfv_ && !found.empty() &&
-               AllBlank(std::string_view(text).substr(found.back().end))) {
+    } else if (!found.empty() && AllBlank(std::string_view(text).substr(found.back().end)) &&
+               (sfv_ || ColumnBefore(text, found[0].begin)) && OnlyBlanksBetween(text, found)) {
       rowName = std::string(TrimBlanks(std::string_view(text).substr(0, found[0].begin)));
       whole = WholeName(rowName);
       if (!whole) rowName.clear();
@@ -789,6 +790,21 @@ class Recorder {
       }
       items_.push_back(std::move(item));
     }
+  }
+
+  // ColumnBefore tells that the text before at ends with a column's gap, a TAB or two blanks,
+  // as a name's column before its digest's ends ("my dl.iso  DIGITS").
+  static bool ColumnBefore(std::string_view text, std::size_t at) {
+    const std::string_view before = text.substr(0, at);
+    return !AllBlank(before) && (before.ends_with('\t') || before.ends_with("  "));
+  }
+
+  // OnlyBlanksBetween tells that the digests found on text stand side by side, parted by blanks.
+  static bool OnlyBlanksBetween(std::string_view text, const std::vector<Found>& found) {
+    for (std::size_t k = 1; k < found.size(); ++k) {
+      if (!AllBlank(text.substr(found[k - 1].end, found[k].begin - found[k - 1].end))) return false;
+    }
+    return true;
   }
 
   // WholeName tells whether a field is one file's name as a whole, its code marks ("`dl.iso`")

@@ -427,6 +427,11 @@ def tools_rhash():
         # The template is written as the shell gives it; rhash reads its escapes itself.
         listed("rhash --printf " + template, ["rhash", "--printf", template], algorithm,
                said=False)
+    # A name in a column before the digest that ends its line is all of that column.
+    for template, algorithm in [("%f  %{sha-256}\\n", "SHA-256"), ("%f\\t%{sha1}\\n", "SHA-1"),
+                                ("%f  %{md5}  %{sha1}\\n", "")]:
+        listed("rhash --printf %s of a name with a space" % template, ["rhash", "--printf", template],
+               algorithm, said=False, files=SPACED_LIST, subject=SPACED)
 
 
 def tools_b3_xxh():
