@@ -194,6 +194,20 @@ DigestCheck::DigestCheck(std::string_view text, std::string_view fileName) {
   for (const SetAside& aside : scan.aside) {
     if (BaseNameIs(aside.name, base_)) aside_.push_back(aside);
   }
+  // A name of the file's with blanks ("my dl.iso") may be read as its last words ("dl.iso") where
+  // the text does not show where it starts: those records are the file's then, so that another
+  // name's record matching does not stand for it.
+  for (std::size_t blank = base_.find(' ');
+       counted_.empty() && aside_.empty() && blank != std::string::npos;
+       blank = base_.find(' ', blank + 1)) {
+    const std::string_view tail = std::string_view(base_).substr(blank + 1);
+    for (const PublishedDigest& digest : scan.digests) {
+      if (!tail.empty() && BaseNameIs(digest.name, tail)) counted_.push_back(digest);
+    }
+    for (const SetAside& aside : scan.aside) {
+      if (!tail.empty() && BaseNameIs(aside.name, tail)) aside_.push_back(aside);
+    }
+  }
   // Else a lock file's entry of the package and version the file's name starts with is its.
   if (counted_.empty() && aside_.empty()) {
     for (const PublishedDigest& digest : scan.digests) {

@@ -447,6 +447,14 @@ layout("a GNU list with the size in bytes after the name",
 layout("a list with a TAB and the size in KiB after the name",
        lambda d, o, x: "%s\tdl-1.0.iso\t4.9 KiB\n%s\tdl.iso\t6.0 KiB\n" % (o("SHA-1"), d("SHA-1")),
        algorithm="SHA-1", said=True)
+# A name with a blank on a line of its own may be read by its last word: those records are the
+# file's still, so the older release's does not stand for it.
+layout("a table copied one cell per line, a name with a space",
+       lambda d, o, x: "File\nSHA-256\ndl-1.0.iso\n%s\nmy dl.iso\n%s\n" % (o("SHA-256"), d("SHA-256")),
+       subject="my dl.iso", tied=None, algorithm="SHA-256")
+layout("a block under a name with a space, labelled",
+       lambda d, o, x: "my dl.iso\nSHA-256: %s\n\ndl-1.0.iso\nSHA-256: %s\n" % (d("SHA-256"), o("SHA-256")),
+       subject="my dl.iso", tied=None, algorithm="SHA-256")
 layout("a table with a SHA-256 and a SHA3-256 column",
        lambda d, o, x: "File\tSHA-256\tSHA3-256\ndl.iso\t%s\t%s\ndl-1.0.iso\t%s\t%s\n"
        % (d("SHA-256"), d("SHA3-256"), o("SHA-256"), o("SHA3-256")))

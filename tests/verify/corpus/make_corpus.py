@@ -432,6 +432,9 @@ def tools_rhash():
                                 ("%f  %{md5}  %{sha1}\\n", "")]:
         listed("rhash --printf %s of a name with a space" % template, ["rhash", "--printf", template],
                algorithm, said=False, files=SPACED_LIST, subject=SPACED)
+    Case("rhash --printf %{sha-256} %s %f of a name with a space",
+         tool(["rhash", "--printf", "%{sha-256} %s %f\\n"], SPACED_LIST), [2], tied=None,
+         subject=SPACED, algorithm="SHA-256")
 
 
 def tools_b3_xxh():
