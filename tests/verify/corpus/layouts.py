@@ -455,6 +455,18 @@ layout("a table copied one cell per line, a name with a space",
 layout("a block under a name with a space, labelled",
        lambda d, o, x: "my dl.iso\nSHA-256: %s\n\ndl-1.0.iso\nSHA-256: %s\n" % (d("SHA-256"), o("SHA-256")),
        subject="my dl.iso", tied=None, algorithm="SHA-256")
+# A URL's last part names the file with its escapes undone.
+layout("URLs before their digests, a name with an escaped space",
+       lambda d, o, x: "https://example.org/rel/dl-1.0.iso %s\nhttps://example.org/rel/my%%20dl.iso %s\n"
+       % (o("SHA-256"), d("SHA-256")), subject="my dl.iso", tied=None,
+       algorithm="SHA-256")
+layout("a GNU list of URLs, a name with an escaped blank",
+       lambda d, o, x: "%s  https://example.org/dl-1.0.iso\n%s  https://example.org/my%%20dl.iso\n"
+       % (o("SHA-1"), d("SHA-1")), subject="my dl.iso", tied=None, algorithm="SHA-1")
+layout("a Markdown link to a name with an escaped space, its digest after",
+       lambda d, o, x: "- [dl-1.0.iso](https://example.org/dl-1.0.iso): `%s`\n"
+       "- [my dl.iso](https://example.org/my%%20dl.iso): `%s`\n" % (o("SHA-256"), d("SHA-256")),
+       subject="my dl.iso", tied=None, algorithm="SHA-256")
 layout("a table with a SHA-256 and a SHA3-256 column",
        lambda d, o, x: "File\tSHA-256\tSHA3-256\ndl.iso\t%s\t%s\ndl-1.0.iso\t%s\t%s\n"
        % (d("SHA-256"), d("SHA3-256"), o("SHA-256"), o("SHA3-256")))
