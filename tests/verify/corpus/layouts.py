@@ -373,6 +373,13 @@ layout("an object with md5, sha256 and blake2b fields",
 layout("an object whose md5 is right and sha256 is the older release's",
        lambda d, o, x: json.dumps({"file": "dl.iso", "md5": d("MD5"), "sha256": o("SHA-256")},
                                   indent=2) + "\n", expect="mismatch", lines=[3, 4])
+# An array of names beside arrays of sums pairs them by index.
+layout("a JSON object of a names array and a sums array",
+       lambda d, o, x: '{"files": ["dl-1.0.iso", "dl.iso"], "sha256": ["%s", "%s"]}\n'
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+layout("a JSON object of names, MD5s and SHA-1s by index",
+       lambda d, o, x: '{\n  "names": ["dl.iso", "dl-1.0.iso"],\n  "md5": ["%s", "%s"],\n'
+       '  "sha1": ["%s", "%s"]\n}\n' % (d("MD5"), o("MD5"), d("SHA-1"), o("SHA-1")))
 layout("a checksums object keyed by the file",
        lambda d, o, x: json.dumps({"checksums": {"dl-1.0.iso": "sha256:" + o("SHA-256"),
                                                  "dl.iso": "sha256:" + d("SHA-256")}}, indent=2) + "\n",
