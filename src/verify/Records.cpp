@@ -680,6 +680,9 @@ class Recorder {
         if (table->columns[k].name && rowName.empty()) {
           rowName = std::string(CellOf(*table, text, k));
           whole = WholeName(rowName);
+          // A cell of aligned columns that runs over the row's digests holds its name among
+          // them, as a word.
+          if (!whole && DigitsIn(rowName)) rowName = FileToken(rowName);
         }
         if (table->columns[k].algorithm) algorithmColumn = k;
       }
@@ -815,9 +818,20 @@ class Recorder {
            std::string_view("`*_\"'").find(shown.front()) != std::string_view::npos)
       shown = TrimBlanks(shown.substr(1, shown.size() - 2));
     const std::string name = FileName(shown);
-    if (name.empty() || name.size() != shown.size() || !WordsSaid(shown).empty()) return false;
+    if (name.empty() || name.size() != shown.size() || !WordsSaid(shown).empty() || DigitsIn(shown))
+      return false;
     field = name;
     return true;
+  }
+
+  // DigitsIn tells that a word of field, parted by blanks, is a digest's digits: no name's part.
+  static bool DigitsIn(std::string_view field) {
+    for (std::size_t at = 0; at < field.size();) {
+      const std::size_t end = std::min(field.find_first_of(" \t", at), field.size());
+      if (end > at && HexOf(field.substr(at, end - at))) return true;
+      at = end + 1;
+    }
+    return false;
   }
 
   // SingleName is the name after the one digest of a line, when it stands in a column of its

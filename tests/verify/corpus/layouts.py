@@ -474,6 +474,13 @@ layout("a Markdown link to a name with an escaped space, its digest after",
        lambda d, o, x: "- [dl-1.0.iso](https://example.org/dl-1.0.iso): `%s`\n"
        "- [my dl.iso](https://example.org/my%%20dl.iso): `%s`\n" % (o("SHA-256"), d("SHA-256")),
        subject="my dl.iso", tied=None, algorithm="SHA-256")
+# An aligned cell that runs over the row's digests is no name: the name is its word.
+layout("an aligned table of MD5 and SHA-256, the names last",
+       lambda d, o, x: "MD5  SHA256  Name\n%s  %s  dl-1.0.iso\n%s  %s  dl.iso\n"
+       % (o("MD5"), o("SHA-256"), d("MD5"), d("SHA-256")))
+layout("an aligned table of SHA-1, the size, then a name with a space",
+       lambda d, o, x: "SHA1  Size  File\n%s  5003  dl-1.0.iso\n%s  6151  my dl.iso\n"
+       % (o("SHA-1"), d("SHA-1")), subject="my dl.iso", tied=None, algorithm="SHA-1")
 layout("a table with a SHA-256 and a SHA3-256 column",
        lambda d, o, x: "File\tSHA-256\tSHA3-256\ndl.iso\t%s\t%s\ndl-1.0.iso\t%s\t%s\n"
        % (d("SHA-256"), d("SHA3-256"), o("SHA-256"), o("SHA3-256")))
