@@ -720,10 +720,11 @@ class Recorder {
       if (k == 0 && name.empty() && TrimBlanks(before).ends_with(':')) {
         std::string_view head = TrimBlanks(before);
         head = TrimBlanks(head.substr(0, head.size() - 1));
-        // A list's bullet is no part of the name.
+        // A list's bullet or number ("1.", "2)") is no part of the name.
         while (head.size() > 2 && std::string_view("-*+").find(head[0]) != std::string_view::npos &&
                head[1] == ' ')
           head = TrimBlanks(head.substr(2));
+        head = Unnumbered(head);
         if (!FileName(head).empty() && FileName(head).size() == head.size() &&
             WordsSaid(head).empty())
           name = std::string(head);
@@ -800,6 +801,17 @@ class Recorder {
   static bool ColumnBefore(std::string_view text, std::size_t at) {
     const std::string_view before = text.substr(0, at);
     return !AllBlank(before) && (before.ends_with('\t') || before.ends_with("  "));
+  }
+
+  // Unnumbered is head without a numbered list's marker before it ("1. ", "12) ").
+  static std::string_view Unnumbered(std::string_view head) {
+    std::size_t digits = 0;
+    while (digits < head.size() && std::isdigit(static_cast<unsigned char>(head[digits])) != 0)
+      ++digits;
+    if (digits == 0 || digits + 1 >= head.size() || (head[digits] != '.' && head[digits] != ')') ||
+        head[digits + 1] != ' ')
+      return head;
+    return TrimBlanks(head.substr(digits + 2));
   }
 
   // OnlyBlanksBetween tells that the digests found on text stand side by side, parted by blanks.

@@ -481,6 +481,13 @@ layout("an aligned table of MD5 and SHA-256, the names last",
 layout("an aligned table of SHA-1, the size, then a name with a space",
        lambda d, o, x: "SHA1  Size  File\n%s  5003  dl-1.0.iso\n%s  6151  my dl.iso\n"
        % (o("SHA-1"), d("SHA-1")), subject="my dl.iso", tied=None, algorithm="SHA-1")
+# A numbered list's marker is no part of the name before the colon.
+layout("a numbered list, each name and its digest after a colon",
+       lambda d, o, x: "1. dl-1.0.iso: %s\n2. dl.iso: %s\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256", said=True)
+layout("a numbered list with parentheses, SHA-512s",
+       lambda d, o, x: "Checksums:\n\n1) dl.iso: %s\n2) dl-1.0.iso: %s\n" % (d("SHA-512"), o("SHA-512")),
+       algorithm="SHA-512", said=True)
 layout("a table with a SHA-256 and a SHA3-256 column",
        lambda d, o, x: "File\tSHA-256\tSHA3-256\ndl.iso\t%s\t%s\ndl-1.0.iso\t%s\t%s\n"
        % (d("SHA-256"), d("SHA3-256"), o("SHA-256"), o("SHA3-256")))
