@@ -125,6 +125,31 @@ std::vector<std::string_view> Tokens(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::string> Base32Hex(std::string_view text) {
+  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz234567";
+  std::string bytes;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (char c : text) {
+    const std::size_t at =
+        kAlphabet.find(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (at == std::string_view::npos) return std::nullopt;
+    buffer = (buffer << 5) | static_cast<unsigned>(at);
+    bits += 5;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes += static_cast<char>((buffer >> bits) & 0xff);
+    }
+  }
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
 std::string FileName(std::string_view token) {
   while (!token.empty() && token.back() == '.') token.remove_suffix(1);
   const std::size_t slash = token.find_last_of("/\\");
@@ -498,6 +523,10 @@ ListLine BsdLine(std::string_view line, bool escaped, std::size_t number) {
   // A tag that names a digest of no length read alone (CRC32, XXH64, Tiger) takes its digits.
   if (std::vector<Reading> brought; !hex && Bring(brought, word, naming.checked, number, number))
     hex = brought.front().hex;
+  // "rhash --bsd --base32" writes the tagged digest in Base32 of exactly its bytes.
+  for (Algorithm algorithm : naming.checked) {
+    if (!hex && word.size() == (DigestSize(algorithm) * 8 + 4) / 5) hex = Base32Hex(word);
+  }
   std::optional<Algorithm> tagged;
   for (Algorithm algorithm : naming.checked) {
     if (hex && DigestSize(algorithm) * 2 == hex->size()) tagged = algorithm;

@@ -352,33 +352,6 @@ std::string Expanded(std::string_view text, const std::map<std::string, std::str
   return out;
 }
 
-// Base32Hex is the hexadecimal digits of the RFC 4648 Base32 text (either case, unpadded), as a
-// magnet link writes a SHA-1; nullopt for any other text.
-std::optional<std::string> Base32Hex(std::string_view text) {
-  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz234567";
-  std::string bytes;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    const std::size_t at =
-        kAlphabet.find(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    if (at == std::string_view::npos) return std::nullopt;
-    buffer = (buffer << 5) | static_cast<unsigned>(at);
-    bits += 5;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes += static_cast<char>((buffer >> bits) & 0xff);
-    }
-  }
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
 // PercentDecoded is a URL's parameter with its "%XX" escapes and "+" undone.
 std::string PercentDecoded(std::string_view text) {
   std::string out;

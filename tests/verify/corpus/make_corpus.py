@@ -427,6 +427,10 @@ def tools_rhash():
         # The template is written as the shell gives it; rhash reads its escapes itself.
         listed("rhash --printf " + template, ["rhash", "--printf", template], algorithm,
                said=False)
+    # A tagged digest in Base32 of exactly its bytes, as rhash --base32 writes it.
+    for hashes in [["--sha1"], ["--sha256"], ["--md5", "--sha1"]]:
+        listed("rhash --bsd --base32 " + " ".join(hashes), ["rhash", "--bsd", "--base32"] + hashes,
+               "SHA-256" if hashes == ["--sha256"] else "", said=False, check=["rhash", "-c", "{}"])
     # A name in a column before the digest that ends its line is all of that column.
     for template, algorithm in [("%f  %{sha-256}\\n", "SHA-256"), ("%f\\t%{sha1}\\n", "SHA-1"),
                                 ("%f  %{md5}  %{sha1}\\n", "")]:
