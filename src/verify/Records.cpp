@@ -833,6 +833,12 @@ class Recorder {
     const std::string_view blanks = after.substr(0, std::min(gap, after.size()));
     std::string_view rest = TrimBlanks(after);
     if (rest.starts_with('*')) rest = TrimBlanks(rest.substr(1));
+    // A comment after the digest that is a file's name names it without its mark ("# dl.iso").
+    for (std::string_view mark : {"#", "//", ";"}) {
+      const std::string_view said = TrimBlanks(rest.substr(std::min(mark.size(), rest.size())));
+      if (rest.starts_with(mark) && !said.empty() && FileName(said).size() == said.size())
+        return std::string(said);
+    }
     const bool column = blanks.size() >= 2 || blanks.find('\t') != std::string_view::npos ||
                         (blanks.size() == 1 && rest.find_first_of(" \t") == std::string_view::npos);
     const bool word = std::any_of(rest.begin(), rest.end(), [](char c) {

@@ -488,6 +488,13 @@ layout("a numbered list, each name and its digest after a colon",
 layout("a numbered list with parentheses, SHA-512s",
        lambda d, o, x: "Checksums:\n\n1) dl.iso: %s\n2) dl-1.0.iso: %s\n" % (d("SHA-512"), o("SHA-512")),
        algorithm="SHA-512", said=True)
+# A comment after the digest naming a file names it without its mark.
+layout("a shell script's variables, each file named in a comment",
+       lambda d, o, x: "DL_OLD_SHA256=%s  # dl-1.0.iso\nDL_SHA256=%s  # dl.iso\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256", said=True)
+layout("a C header's digests, each file named in a comment",
+       lambda d, o, x: '#define DL_OLD_SHA1 "%s" // dl-1.0.iso\n#define DL_SHA1 "%s" // dl.iso\n'
+       % (o("SHA-1"), d("SHA-1")), algorithm="SHA-1", said=True)
 layout("a table with a SHA-256 and a SHA3-256 column",
        lambda d, o, x: "File\tSHA-256\tSHA3-256\ndl.iso\t%s\t%s\ndl-1.0.iso\t%s\t%s\n"
        % (d("SHA-256"), d("SHA3-256"), o("SHA-256"), o("SHA3-256")))
