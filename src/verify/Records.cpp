@@ -675,6 +675,8 @@ class Recorder {
     if (rowName.empty() && !line.command) rowName = FileToken(outside);
     if (!rowName.empty()) rowNames_[i] = rowName;
     std::map<std::string, std::size_t> records;
+    const std::vector<std::string> following =
+        table == nullptr && !line.command ? NamesAfter(text, found) : std::vector<std::string>{};
     for (std::size_t k = 0; k < found.size(); ++k) {
       Found& f = found[k];
       Item item(std::move(f), i);
@@ -706,6 +708,7 @@ class Recorder {
       if (!line.command && !whole && (name.empty() || FileName(name).empty()) &&
           !FileToken(before).empty() && FileName(name).empty())
         name = FileToken(before);
+      if (!following.empty()) name = following[k];
       if (namesRow_.parted != 0 && text.find(namesRow_.parted) != std::string::npos) {
         const std::vector<Span> cells = Cells(text, namesRow_.parted);
         for (std::size_t c = 0; c < cells.size() && c < namesRow_.names.size(); ++c) {
@@ -785,6 +788,22 @@ class Recorder {
         head[digits + 1] != ' ')
       return head;
     return TrimBlanks(head.substr(digits + 2));
+  }
+
+  // NamesAfter is, for a line of several digests where the names follow their digests ("X for
+  // dl.iso, and Y for dl-1.0.iso"), the name after each, up to the next digest; empty where no
+  // name stands after each, or one stands before the first.
+  static std::vector<std::string> NamesAfter(std::string_view text,
+                                             const std::vector<Found>& found) {
+    if (found.size() < 2 || !FileToken(text.substr(0, found[0].begin)).empty()) return {};
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      const std::size_t to = k + 1 < found.size() ? found[k + 1].begin : text.size();
+      std::string name = FileToken(text.substr(found[k].end, to - found[k].end));
+      if (name.empty()) return {};
+      names.push_back(std::move(name));
+    }
+    return names;
   }
 
   // OnlyBlanksBetween tells that the digests found on text stand side by side, parted by blanks.

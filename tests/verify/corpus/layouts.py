@@ -495,6 +495,13 @@ layout("a shell script's variables, each file named in a comment",
 layout("a C header's digests, each file named in a comment",
        lambda d, o, x: '#define DL_OLD_SHA1 "%s" // dl-1.0.iso\n#define DL_SHA1 "%s" // dl.iso\n'
        % (o("SHA-1"), d("SHA-1")), algorithm="SHA-1", said=True)
+# In a sentence of several digests, each name follows its digest.
+layout("a sentence giving two files' digests, each name after its digest",
+       lambda d, o, x: "SHA-256 %s for dl.iso, and %s for dl-1.0.iso.\n" % (d("SHA-256"), o("SHA-256")),
+       algorithm="SHA-256", said=True)
+layout("a line of MD5s, each followed by its file in parentheses",
+       lambda d, o, x: "MD5: %s (dl-1.0.iso), %s (dl.iso)\n" % (o("MD5"), d("MD5")),
+       algorithm="MD5", said=True)
 layout("a table with a SHA-256 and a SHA3-256 column",
        lambda d, o, x: "File\tSHA-256\tSHA3-256\ndl.iso\t%s\t%s\ndl-1.0.iso\t%s\t%s\n"
        % (d("SHA-256"), d("SHA3-256"), o("SHA-256"), o("SHA3-256")))
