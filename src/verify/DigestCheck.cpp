@@ -1,6 +1,8 @@
 #include "verify/DigestCheck.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include "verify/Scan.h"
 
@@ -8,13 +10,39 @@ namespace zelvar::verify {
 
 namespace {
 
+// Unescaped is part of a URL with its percent escapes ("%20") undone; a "%" before no two
+// hexadecimal digits stays.
+std::string Unescaped(std::string_view part) {
+  std::string out;
+  auto value = [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0
+               ? c - '0'
+               : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+  };
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    if (part[i] == '%' && i + 2 < part.size() &&
+        std::isxdigit(static_cast<unsigned char>(part[i + 1])) != 0 &&
+        std::isxdigit(static_cast<unsigned char>(part[i + 2])) != 0) {
+      out += static_cast<char>(value(part[i + 1]) * 16 + value(part[i + 2]));
+      i += 2;
+    } else {
+      out += part[i];
+    }
+  }
+  return out;
+}
+
 // BaseNameIs tells whether name, as a text writes it, names a file of base name base: its last
-// part after "/", or after "/" or "\" (a Windows path), is base.
+// part after "/", or after "/" or "\" (a Windows path), is base, or is it with a URL's escapes
+// undone
+// ("my%20dl.iso" is "my dl.iso").
 bool BaseNameIs(std::string_view name, std::string_view base) {
   if (base.empty()) return false;
   for (std::string_view separators : {"/", "/\\"}) {
     const std::size_t at = name.find_last_of(separators);
-    if ((at == std::string_view::npos ? name : name.substr(at + 1)) == base) return true;
+    const std::string_view part = at == std::string_view::npos ? name : name.substr(at + 1);
+    if (part == base) return true;
+    if (part.find('%') != std::string_view::npos && Unescaped(part) == base) return true;
   }
   return false;
 }
@@ -193,6 +221,20 @@ DigestCheck::DigestCheck(std::string_view text, std::string_view fileName) {
   }
   for (const SetAside& aside : scan.aside) {
     if (BaseNameIs(aside.name, base_)) aside_.push_back(aside);
+  }
+  // A name of the file's with blanks ("my dl.iso") may be read as its last words ("dl.iso") where
+  // the text does not show where it starts: those records are the file's then, so that another
+  // name's record matching does not stand for it.
+  for (std::size_t blank = base_.find(' ');
+       counted_.empty() && aside_.empty() && blank != std::string::npos;
+       blank = base_.find(' ', blank + 1)) {
+    const std::string_view tail = std::string_view(base_).substr(blank + 1);
+    for (const PublishedDigest& digest : scan.digests) {
+      if (!tail.empty() && BaseNameIs(digest.name, tail)) counted_.push_back(digest);
+    }
+    for (const SetAside& aside : scan.aside) {
+      if (!tail.empty() && BaseNameIs(aside.name, tail)) aside_.push_back(aside);
+    }
   }
   // Else a lock file's entry of the package and version the file's name starts with is its.
   if (counted_.empty() && aside_.empty()) {

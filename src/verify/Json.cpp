@@ -86,6 +86,29 @@ bool WholePadded(const Found& f, std::string_view s) {
   return f.begin == 0 && f.end == s.size() && s.ends_with('=');
 }
 
+// AllNames tells whether v is an array of files' names and nothing else.
+bool AllNames(const Json& v) {
+  if (!v.is_array() || v.empty()) return false;
+  return std::all_of(v.begin(), v.end(), [](const Json& e) {
+    return e.is_string() && !FileName(e.get<std::string>()).empty();
+  });
+}
+
+// NamesArray is the names of the one array of files' names among object's fields; empty when
+// it has none, or several.
+std::vector<std::string> NamesArray(const Json& object) {
+  std::vector<std::string> names;
+  std::size_t arrays = 0;
+  for (const auto& item : object.items()) {
+    const Json& v = item.value();
+    if (!AllNames(v)) continue;
+    ++arrays;
+    names.clear();
+    for (const Json& e : v) names.push_back(FileName(e.get<std::string>()));
+  }
+  return arrays == 1 ? names : std::vector<std::string>{};
+}
+
 class JsonReader {
  public:
   JsonReader(std::string_view text, std::size_t firstLine, Scan& scan, std::size_t& records)
@@ -108,7 +131,20 @@ class JsonReader {
             std::find(std::begin(kCommitKeys), std::end(kCommitKeys), k) != std::end(kCommitKeys);
       }
       const std::size_t own_record = ++records_;
-      for (const auto& [k, v] : value.items()) Walk(v, k, own, own_record, named, commits);
+      // An array of files' names beside arrays of sums pairs them by index, as a shell script's
+      // arrays do: each index is one file's record.
+      const std::vector<std::string> names = NamesArray(value);
+      std::vector<std::size_t> byIndex;
+      for (const auto& [k, v] : value.items()) {
+        if (names.empty() || !v.is_array() || v.size() != names.size() || AllNames(v)) {
+          Walk(v, k, own, own_record, named, commits);
+          continue;
+        }
+        for (std::size_t i = 0; i < v.size(); ++i) {
+          if (byIndex.size() <= i) byIndex.push_back(++records_);
+          Walk(v[i], k, names[i], byIndex[i], named, commits);
+        }
+      }
       return;
     }
     if (value.is_array()) {

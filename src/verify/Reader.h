@@ -33,6 +33,10 @@ std::optional<std::string> HexOf(std::string_view word);
 // DigitsOf is the digest word stands for in hexadecimal, "0x" before it or its pairs parted by
 // colons.
 std::optional<std::string> DigitsOf(std::string_view word);
+// Base32Hex is the hexadecimal digits of the RFC 4648 Base32 text (either case, unpadded), as a
+// magnet link writes a SHA-1; nullopt for any other text.
+std::optional<std::string> Base32Hex(std::string_view text);
+
 // Base64Of is the digits of the digest word is the padded Base64 of, as "cksum --base64" writes.
 std::optional<std::string> Base64Of(std::string_view word);
 // LooseDigits tells whether word may be the digits of a digest of an algorithm not checked here:

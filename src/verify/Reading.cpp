@@ -125,6 +125,31 @@ std::vector<std::string_view> Tokens(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::string> Base32Hex(std::string_view text) {
+  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz234567";
+  std::string bytes;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (char c : text) {
+    const std::size_t at =
+        kAlphabet.find(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (at == std::string_view::npos) return std::nullopt;
+    buffer = (buffer << 5) | static_cast<unsigned>(at);
+    bits += 5;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes += static_cast<char>((buffer >> bits) & 0xff);
+    }
+  }
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
 std::string FileName(std::string_view token) {
   while (!token.empty() && token.back() == '.') token.remove_suffix(1);
   const std::size_t slash = token.find_last_of("/\\");
@@ -365,6 +390,22 @@ bool Number(std::string_view field) {
   });
 }
 
+namespace {
+
+// Size tells that field is a file's size with its unit ("6151 bytes", "6 KB", "5.9 KiB").
+bool Size(std::string_view field) {
+  const std::size_t blank = field.find(' ');
+  if (blank == std::string_view::npos || !Number(field.substr(0, blank))) return false;
+  std::string unit;
+  for (const char c : TrimBlanks(field.substr(blank)))
+    unit += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static constexpr std::string_view kUnits[] = {"b",   "bytes", "byte", "kb", "kib", "mb",
+                                                "mib", "gb",    "gib",  "k",  "m",   "g"};
+  return std::find(std::begin(kUnits), std::end(kUnits), unit) != std::end(kUnits);
+}
+
+}  // namespace
+
 std::string_view FieldName(std::string_view rest) {
   std::vector<std::string_view> fields;
   for (std::size_t at = 0; at < rest.size();) {
@@ -387,7 +428,7 @@ std::string_view FieldName(std::string_view rest) {
   }
   std::string_view name;
   for (std::string_view field : fields) {
-    if (Number(field)) continue;
+    if (Number(field) || Size(field)) continue;
     if (!name.empty()) return rest;  // two fields that are no numbers: one name with blanks
     name = field;
   }
@@ -434,6 +475,11 @@ ListLine GnuLine(std::string_view line, bool escaped, std::size_t number, bool s
     }
   }
   written = TrimBlanks(written);
+  // Another digest after the first ("SHA1<TAB>MD5<TAB>File" rows) makes a row of several
+  // digests, not a list line whose name starts with digits.
+  const std::string_view next =
+      written.substr(0, std::min(written.find_first_of(" \t"), written.size()));
+  if (next.size() < written.size() && DigitsOf(next)) return {};
   std::optional<std::string> name =
       escaped ? Unescape(written) : std::optional<std::string>(written);
   if (!name || name->empty()) return {};
@@ -477,6 +523,10 @@ ListLine BsdLine(std::string_view line, bool escaped, std::size_t number) {
   // A tag that names a digest of no length read alone (CRC32, XXH64, Tiger) takes its digits.
   if (std::vector<Reading> brought; !hex && Bring(brought, word, naming.checked, number, number))
     hex = brought.front().hex;
+  // "rhash --bsd --base32" writes the tagged digest in Base32 of exactly its bytes.
+  for (Algorithm algorithm : naming.checked) {
+    if (!hex && word.size() == (DigestSize(algorithm) * 8 + 4) / 5) hex = Base32Hex(word);
+  }
   std::optional<Algorithm> tagged;
   for (Algorithm algorithm : naming.checked) {
     if (hex && DigestSize(algorithm) * 2 == hex->size()) tagged = algorithm;

@@ -223,9 +223,17 @@ std::size_t Indent(std::string_view line) {
 // ("[[package]]") or a lock file's mapping ("dl@^2.1:", "/dl/2.1:"). items is the indent of the
 // outermost list's items in its paragraph: a list inside an entry ("urls:" and its "- ...") is
 // part of it.
+// Bullet tells that a line, its blanks trimmed, starts a list's item: "- ", as YAML and Markdown
+// write it, or "* " and "+ ", as Markdown and reStructuredText's list tables do ("* - dl.iso"
+// and its cells "  - DIGITS" below it being one row).
+bool Bullet(std::string_view shown) {
+  return shown == "-" || shown.starts_with("- ") || shown.starts_with("* ") ||
+         shown.starts_with("+ ");
+}
+
 bool EntryStart(std::string_view line, std::size_t items) {
   const std::string_view shown = TrimBlanks(line);
-  if (shown.starts_with("- ") || shown == "-") return Indent(line) == items;
+  if (Bullet(shown)) return Indent(line) == items;
   if (shown.starts_with('[') && shown.ends_with(']')) return true;
   return !line.empty() && !Blank(line[0]) && shown.ends_with(':') &&
          shown.find(' ') == std::string_view::npos;
@@ -342,33 +350,6 @@ std::string Expanded(std::string_view text, const std::map<std::string, std::str
     i = end + (braced ? 1 : 0);
   }
   return out;
-}
-
-// Base32Hex is the hexadecimal digits of the RFC 4648 Base32 text (either case, unpadded), as a
-// magnet link writes a SHA-1; nullopt for any other text.
-std::optional<std::string> Base32Hex(std::string_view text) {
-  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz234567";
-  std::string bytes;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    const std::size_t at =
-        kAlphabet.find(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    if (at == std::string_view::npos) return std::nullopt;
-    buffer = (buffer << 5) | static_cast<unsigned>(at);
-    bits += 5;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes += static_cast<char>((buffer >> bits) & 0xff);
-    }
-  }
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
 }
 
 // PercentDecoded is a URL's parameter with its "%XX" escapes and "+" undone.
@@ -663,12 +644,26 @@ class Recorder {
     const Line& line = lines_[i];
     std::string rowName;
     std::optional<std::size_t> algorithmColumn;
+    // whole tells that rowName is all of a field that names the file, blanks and all ("my
+    // dl.iso" in a table's name column, before an SFV line's digests or in a column before the
+    // digest that ends its line): no word of it is the name.
+    bool whole = false;
     if (table != nullptr) {
       for (std::size_t k = 0; k < table->columns.size(); ++k) {
-        if (table->columns[k].name && rowName.empty())
+        if (table->columns[k].name && rowName.empty()) {
           rowName = std::string(CellOf(*table, text, k));
+          whole = WholeName(rowName);
+          // A cell of aligned columns that runs over the row's digests holds its name among
+          // them, as a word.
+          if (!whole && DigitsIn(rowName)) rowName = FileToken(rowName);
+        }
         if (table->columns[k].algorithm) algorithmColumn = k;
       }
+    } else if (!found.empty() && AllBlank(std::string_view(text).substr(found.back().end)) &&
+               (sfv_ || ColumnBefore(text, found[0].begin)) && OnlyBlanksBetween(text, found)) {
+      rowName = std::string(TrimBlanks(std::string_view(text).substr(0, found[0].begin)));
+      whole = WholeName(rowName);
+      if (!whole) rowName.clear();
     }
     // The row's text outside its digests, where its name is.
     std::string outside;
@@ -680,6 +675,8 @@ class Recorder {
     if (rowName.empty() && !line.command) rowName = FileToken(outside);
     if (!rowName.empty()) rowNames_[i] = rowName;
     std::map<std::string, std::size_t> records;
+    const std::vector<std::string> following =
+        table == nullptr && !line.command ? NamesAfter(text, found) : std::vector<std::string>{};
     for (std::size_t k = 0; k < found.size(); ++k) {
       Found& f = found[k];
       Item item(std::move(f), i);
@@ -698,18 +695,20 @@ class Recorder {
       if (k == 0 && name.empty() && TrimBlanks(before).ends_with(':')) {
         std::string_view head = TrimBlanks(before);
         head = TrimBlanks(head.substr(0, head.size() - 1));
-        // A list's bullet is no part of the name.
+        // A list's bullet or number ("1.", "2)") is no part of the name.
         while (head.size() > 2 && std::string_view("-*+").find(head[0]) != std::string_view::npos &&
                head[1] == ' ')
           head = TrimBlanks(head.substr(2));
+        head = Unnumbered(head);
         if (!FileName(head).empty() && FileName(head).size() == head.size() &&
             WordsSaid(head).empty())
           name = std::string(head);
       }
       // A name after the digest that is no file's gives way to a file's before it.
-      if (!line.command && (name.empty() || FileName(name).empty()) && !FileToken(before).empty() &&
-          FileName(name).empty())
+      if (!line.command && !whole && (name.empty() || FileName(name).empty()) &&
+          !FileToken(before).empty() && FileName(name).empty())
         name = FileToken(before);
+      if (!following.empty()) name = following[k];
       if (namesRow_.parted != 0 && text.find(namesRow_.parted) != std::string::npos) {
         const std::vector<Span> cells = Cells(text, namesRow_.parted);
         for (std::size_t c = 0; c < cells.size() && c < namesRow_.names.size(); ++c) {
@@ -773,6 +772,72 @@ class Recorder {
     }
   }
 
+  // ColumnBefore tells that the text before at ends with a column's gap, a TAB or two blanks,
+  // as a name's column before its digest's ends ("my dl.iso  DIGITS").
+  static bool ColumnBefore(std::string_view text, std::size_t at) {
+    const std::string_view before = text.substr(0, at);
+    return !AllBlank(before) && (before.ends_with('\t') || before.ends_with("  "));
+  }
+
+  // Unnumbered is head without a numbered list's marker before it ("1. ", "12) ").
+  static std::string_view Unnumbered(std::string_view head) {
+    std::size_t digits = 0;
+    while (digits < head.size() && std::isdigit(static_cast<unsigned char>(head[digits])) != 0)
+      ++digits;
+    if (digits == 0 || digits + 1 >= head.size() || (head[digits] != '.' && head[digits] != ')') ||
+        head[digits + 1] != ' ')
+      return head;
+    return TrimBlanks(head.substr(digits + 2));
+  }
+
+  // NamesAfter is, for a line of several digests where the names follow their digests ("X for
+  // dl.iso, and Y for dl-1.0.iso"), the name after each, up to the next digest; empty where no
+  // name stands after each, or one stands before the first.
+  static std::vector<std::string> NamesAfter(std::string_view text,
+                                             const std::vector<Found>& found) {
+    if (found.size() < 2 || !FileToken(text.substr(0, found[0].begin)).empty()) return {};
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      const std::size_t to = k + 1 < found.size() ? found[k + 1].begin : text.size();
+      std::string name = FileToken(text.substr(found[k].end, to - found[k].end));
+      if (name.empty()) return {};
+      names.push_back(std::move(name));
+    }
+    return names;
+  }
+
+  // OnlyBlanksBetween tells that the digests found on text stand side by side, parted by blanks.
+  static bool OnlyBlanksBetween(std::string_view text, const std::vector<Found>& found) {
+    for (std::size_t k = 1; k < found.size(); ++k) {
+      if (!AllBlank(text.substr(found[k - 1].end, found[k].begin - found[k - 1].end))) return false;
+    }
+    return true;
+  }
+
+  // WholeName tells whether a field is one file's name as a whole, its code marks ("`dl.iso`")
+  // taken off, and no words that say what digits are; it then keeps just the name.
+  static bool WholeName(std::string& field) {
+    std::string_view shown = TrimBlanks(field);
+    while (shown.size() > 2 && shown.front() == shown.back() &&
+           std::string_view("`*_\"'").find(shown.front()) != std::string_view::npos)
+      shown = TrimBlanks(shown.substr(1, shown.size() - 2));
+    const std::string name = FileName(shown);
+    if (name.empty() || name.size() != shown.size() || !WordsSaid(shown).empty() || DigitsIn(shown))
+      return false;
+    field = name;
+    return true;
+  }
+
+  // DigitsIn tells that a word of field, parted by blanks, is a digest's digits: no name's part.
+  static bool DigitsIn(std::string_view field) {
+    for (std::size_t at = 0; at < field.size();) {
+      const std::size_t end = std::min(field.find_first_of(" \t", at), field.size());
+      if (end > at && HexOf(field.substr(at, end - at))) return true;
+      at = end + 1;
+    }
+    return false;
+  }
+
   // SingleName is the name after the one digest of a line, when it stands in a column of its
   // own ("HEX  C:\\dist\\dl.iso", "dl.iso<TAB>HEX"'s other way round is FileToken's).
   static std::string SingleName(std::string_view line, const Found& f, bool single) {
@@ -787,6 +852,12 @@ class Recorder {
     const std::string_view blanks = after.substr(0, std::min(gap, after.size()));
     std::string_view rest = TrimBlanks(after);
     if (rest.starts_with('*')) rest = TrimBlanks(rest.substr(1));
+    // A comment after the digest that is a file's name names it without its mark ("# dl.iso").
+    for (std::string_view mark : {"#", "//", ";"}) {
+      const std::string_view said = TrimBlanks(rest.substr(std::min(mark.size(), rest.size())));
+      if (rest.starts_with(mark) && !said.empty() && FileName(said).size() == said.size())
+        return std::string(said);
+    }
     const bool column = blanks.size() >= 2 || blanks.find('\t') != std::string_view::npos ||
                         (blanks.size() == 1 && rest.find_first_of(" \t") == std::string_view::npos);
     const bool word = std::any_of(rest.begin(), rest.end(), [](char c) {
@@ -814,9 +885,7 @@ class Recorder {
     for (const std::vector<std::size_t>& paragraph : lines) {
       std::size_t items = std::string::npos;
       for (std::size_t i : paragraph) {
-        const std::string_view shown = TrimBlanks(lines_[i].text);
-        if (shown.starts_with("- ") || shown == "-")
-          items = std::min(items, Indent(lines_[i].text));
+        if (Bullet(TrimBlanks(lines_[i].text))) items = std::min(items, Indent(lines_[i].text));
       }
       const std::size_t starts = static_cast<std::size_t>(
           std::count_if(paragraph.begin(), paragraph.end(),
@@ -1086,13 +1155,37 @@ class Recorder {
     const std::string_view shown = TrimBlanks(lines_[i].text);
     // A TOML table's header of bare keys ("[[dl.download]]") names a table, not a file; a
     // quoted key may be a file's name ("[\"dl.iso\"]").
-    if (lines_[i].command || (shown.starts_with('[') && shown.ends_with(']') &&
-                              shown.find_first_of("\"'") == std::string_view::npos))
+    if (lines_[i].command ||
+        (shown.starts_with('[') && shown.ends_with(']') &&
+         shown.find_first_of("\"'") == std::string_view::npos && !IniSection(i)))
       return kNone;
     if (!lines_[i].used) return NameOn(i);
     const auto row = rowNames_.find(i);
     return row == rowNames_.end() ? kNone : row->second;
   }
+  // IniSection tells that line i is an INI file's section named by a file ("[dl.iso]" over
+  // "sha256=DIGITS"): a header of one bare key, a file's name whole, over lines of "key=value"
+  // none of whose values is quoted, as a TOML table's digest, a string, always is.
+  bool IniSection(std::size_t i) const {
+    const std::string_view shown = TrimBlanks(lines_[i].text);
+    if (shown.size() < 3 || shown.starts_with("[[")) return false;
+    const std::string_view key = shown.substr(1, shown.size() - 2);
+    if (FileName(key).size() != key.size()) return false;
+    std::size_t values = 0;
+    for (std::size_t k = i + 1; k < lines_.size() && lines_[k].paragraph == lines_[i].paragraph;
+         ++k) {
+      const std::string_view next = TrimBlanks(lines_[k].text);
+      if (next.empty() || next.starts_with('[')) break;
+      const std::size_t equals = next.find('=');
+      if (equals == std::string_view::npos || equals == 0 ||
+          TrimBlanks(next.substr(0, equals)).find_first_of(" \t") != std::string_view::npos ||
+          next.find_first_of("\"'") != std::string_view::npos)
+        return false;
+      ++values;
+    }
+    return values > 0;
+  }
+
   // FirstName is the first line of entry that gives a name, in paragraph; npos: none.
   std::size_t FirstName(const std::vector<std::size_t>& paragraph, std::size_t of,
                         const std::vector<std::size_t>& entry) {

@@ -373,6 +373,13 @@ layout("an object with md5, sha256 and blake2b fields",
 layout("an object whose md5 is right and sha256 is the older release's",
        lambda d, o, x: json.dumps({"file": "dl.iso", "md5": d("MD5"), "sha256": o("SHA-256")},
                                   indent=2) + "\n", expect="mismatch", lines=[3, 4])
+# An array of names beside arrays of sums pairs them by index.
+layout("a JSON object of a names array and a sums array",
+       lambda d, o, x: '{"files": ["dl-1.0.iso", "dl.iso"], "sha256": ["%s", "%s"]}\n'
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+layout("a JSON object of names, MD5s and SHA-1s by index",
+       lambda d, o, x: '{\n  "names": ["dl.iso", "dl-1.0.iso"],\n  "md5": ["%s", "%s"],\n'
+       '  "sha1": ["%s", "%s"]\n}\n' % (d("MD5"), o("MD5"), d("SHA-1"), o("SHA-1")))
 layout("a checksums object keyed by the file",
        lambda d, o, x: json.dumps({"checksums": {"dl-1.0.iso": "sha256:" + o("SHA-256"),
                                                  "dl.iso": "sha256:" + d("SHA-256")}}, indent=2) + "\n",
@@ -388,6 +395,16 @@ layout("electron-builder's latest.yml: Base64 SHA-512s",
        lambda d, o, x: "version: 1.1.0\nfiles:\n  - url: dl.iso\n    sha512: %s\n    size: 6151\n"
        "path: dl.iso\nsha512: %s\nreleaseDate: '2027-01-01T00:00:00.000Z'\n"
        % (b64(d("SHA-512")), b64(d("SHA-512"))), lines=[4, 7], tied=None, algorithm="SHA-512")
+# An INI file's sections named by files: its values are unquoted, as no TOML string is.
+layout("an INI file with a section for each file",
+       lambda d, o, x: "[dl-1.0.iso]\nsha256=%s\n\n[dl.iso]\nsha256=%s\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256", said=True)
+layout("an INI file's sections with a size and two digests each",
+       lambda d, o, x: "; dl 1.1\n[dl.iso]\nsize = 6151\nmd5 = %s\nsha1 = %s\n[dl-1.0.iso]\n"
+       "size = 5003\nmd5 = %s\nsha1 = %s\n" % (d("MD5"), d("SHA-1"), o("MD5"), o("SHA-1")))
+layout("a desktop-entry-like file's sections",
+       lambda d, o, x: "[Release]\nVersion=1.1\n\n[dl-1.0.iso]\nSHA512=%s\n\n[dl.iso]\nSHA512=%s\n"
+       % (up(o("SHA-512")), up(d("SHA-512"))), algorithm="SHA-512", said=True)
 layout("TOML tables of files",
        lambda d, o, x: '[[files]]\nname = "dl-1.0.iso"\nsha256 = "%s"\n\n[[files]]\nname = "dl.iso"\n'
        'sha256 = "%s"\n' % (o("SHA-256"), d("SHA-256")), tied=None, algorithm="SHA-256")
@@ -409,6 +426,82 @@ layout("a Sparkle appcast: an EdDSA signature beside the length, no digest",
 layout("a table with TABs and a size column",
        lambda d, o, x: "File\tSize\tSHA-256\ndl-1.0.iso\t5003\t%s\ndl.iso\t6151\t%s\n"
        % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+# A name cell is the file's name whole, blanks and all: "my dl.iso" is not dl.iso.
+layout("a table with TABs, a name with a space",
+       lambda d, o, x: "name\tsha256\ndl-1.0.iso\t%s\nmy dl.iso\t%s\n" % (o("SHA-256"), d("SHA-256")),
+       subject="my dl.iso", tied="my dl.iso", algorithm="SHA-256")
+layout("a Markdown table, a name with a space",
+       lambda d, o, x: "| name | sha256 |\n|---|---|\n| dl-1.0.iso | %s |\n| my dl.iso | %s |\n"
+       % (o("SHA-256"), d("SHA-256")), subject="my dl.iso", tied="my dl.iso", algorithm="SHA-256")
+layout("a Markdown table, a name with a space in a code span",
+       lambda d, o, x: "| File | MD5 | SHA-1 |\n|:--|:--|:--|\n| `dl-1.0.iso` | %s | %s |\n"
+       "| `my dl.iso` | %s | %s |\n" % (o("MD5"), o("SHA-1"), d("MD5"), d("SHA-1")),
+       subject="my dl.iso", tied="my dl.iso")
+layout("an aligned table, a name with a space",
+       lambda d, o, x: "File        SHA-256\ndl-1.0.iso  %s\nmy dl.iso   %s\n" % (o("SHA-256"), d("SHA-256")),
+       subject="my dl.iso", tied="my dl.iso", algorithm="SHA-256")
+# A row's digests before its name are all the row's: the second is no part of a name.
+layout("a table with TABs, the digests before the names",
+       lambda d, o, x: "SHA1\tMD5\tFile\n%s\t%s\tdl-1.0.iso\n%s\t%s\tdl.iso\n"
+       % (o("SHA-1"), o("MD5"), d("SHA-1"), d("MD5")))
+layout("a table with TABs: a SHA-256, the name, then the size",
+       lambda d, o, x: "SHA-256\tFile\tSize\n%s\tdl-1.0.iso\t5003\n%s\tdl.iso\t6151\n"
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256")
+# A size after the name, with its unit, is no part of the name.
+layout("a GNU list with the size in bytes after the name",
+       lambda d, o, x: "%s  dl-1.0.iso  5003 bytes\n%s  dl.iso  6151 bytes\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256", said=True)
+layout("a list with a TAB and the size in KiB after the name",
+       lambda d, o, x: "%s\tdl-1.0.iso\t4.9 KiB\n%s\tdl.iso\t6.0 KiB\n" % (o("SHA-1"), d("SHA-1")),
+       algorithm="SHA-1", said=True)
+# A name with a blank on a line of its own may be read by its last word: those records are the
+# file's still, so the older release's does not stand for it.
+layout("a table copied one cell per line, a name with a space",
+       lambda d, o, x: "File\nSHA-256\ndl-1.0.iso\n%s\nmy dl.iso\n%s\n" % (o("SHA-256"), d("SHA-256")),
+       subject="my dl.iso", tied=None, algorithm="SHA-256")
+layout("a block under a name with a space, labelled",
+       lambda d, o, x: "my dl.iso\nSHA-256: %s\n\ndl-1.0.iso\nSHA-256: %s\n" % (d("SHA-256"), o("SHA-256")),
+       subject="my dl.iso", tied=None, algorithm="SHA-256")
+# A URL's last part names the file with its escapes undone.
+layout("URLs before their digests, a name with an escaped space",
+       lambda d, o, x: "https://example.org/rel/dl-1.0.iso %s\nhttps://example.org/rel/my%%20dl.iso %s\n"
+       % (o("SHA-256"), d("SHA-256")), subject="my dl.iso", tied=None,
+       algorithm="SHA-256")
+layout("a GNU list of URLs, a name with an escaped blank",
+       lambda d, o, x: "%s  https://example.org/dl-1.0.iso\n%s  https://example.org/my%%20dl.iso\n"
+       % (o("SHA-1"), d("SHA-1")), subject="my dl.iso", tied=None, algorithm="SHA-1")
+layout("a Markdown link to a name with an escaped space, its digest after",
+       lambda d, o, x: "- [dl-1.0.iso](https://example.org/dl-1.0.iso): `%s`\n"
+       "- [my dl.iso](https://example.org/my%%20dl.iso): `%s`\n" % (o("SHA-256"), d("SHA-256")),
+       subject="my dl.iso", tied=None, algorithm="SHA-256")
+# An aligned cell that runs over the row's digests is no name: the name is its word.
+layout("an aligned table of MD5 and SHA-256, the names last",
+       lambda d, o, x: "MD5  SHA256  Name\n%s  %s  dl-1.0.iso\n%s  %s  dl.iso\n"
+       % (o("MD5"), o("SHA-256"), d("MD5"), d("SHA-256")))
+layout("an aligned table of SHA-1, the size, then a name with a space",
+       lambda d, o, x: "SHA1  Size  File\n%s  5003  dl-1.0.iso\n%s  6151  my dl.iso\n"
+       % (o("SHA-1"), d("SHA-1")), subject="my dl.iso", tied=None, algorithm="SHA-1")
+# A numbered list's marker is no part of the name before the colon.
+layout("a numbered list, each name and its digest after a colon",
+       lambda d, o, x: "1. dl-1.0.iso: %s\n2. dl.iso: %s\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256", said=True)
+layout("a numbered list with parentheses, SHA-512s",
+       lambda d, o, x: "Checksums:\n\n1) dl.iso: %s\n2) dl-1.0.iso: %s\n" % (d("SHA-512"), o("SHA-512")),
+       algorithm="SHA-512", said=True)
+# A comment after the digest naming a file names it without its mark.
+layout("a shell script's variables, each file named in a comment",
+       lambda d, o, x: "DL_OLD_SHA256=%s  # dl-1.0.iso\nDL_SHA256=%s  # dl.iso\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256", said=True)
+layout("a C header's digests, each file named in a comment",
+       lambda d, o, x: '#define DL_OLD_SHA1 "%s" // dl-1.0.iso\n#define DL_SHA1 "%s" // dl.iso\n'
+       % (o("SHA-1"), d("SHA-1")), algorithm="SHA-1", said=True)
+# In a sentence of several digests, each name follows its digest.
+layout("a sentence giving two files' digests, each name after its digest",
+       lambda d, o, x: "SHA-256 %s for dl.iso, and %s for dl-1.0.iso.\n" % (d("SHA-256"), o("SHA-256")),
+       algorithm="SHA-256", said=True)
+layout("a line of MD5s, each followed by its file in parentheses",
+       lambda d, o, x: "MD5: %s (dl-1.0.iso), %s (dl.iso)\n" % (o("MD5"), d("MD5")),
+       algorithm="MD5", said=True)
 layout("a table with a SHA-256 and a SHA3-256 column",
        lambda d, o, x: "File\tSHA-256\tSHA3-256\ndl.iso\t%s\t%s\ndl-1.0.iso\t%s\t%s\n"
        % (d("SHA-256"), d("SHA3-256"), o("SHA-256"), o("SHA3-256")))
@@ -446,6 +539,18 @@ layout("a reStructuredText grid table",
        "| dl-1.0.iso | %s |\n+------------+------------------------------------------+\n"
        "| dl.iso     | %s |\n+------------+------------------------------------------+\n"
        % (o("SHA-1"), d("SHA-1")), algorithm="SHA-1")
+# A list table's row is an item of "* " and its cells below it, each "- ".
+layout("a reStructuredText list table",
+       lambda d, o, x: ".. list-table::\n   :header-rows: 1\n\n   * - File\n     - SHA-256\n"
+       "   * - dl-1.0.iso\n     - %s\n   * - dl.iso\n     - %s\n" % (o("SHA-256"), d("SHA-256")),
+       algorithm="SHA-256")
+layout("a reStructuredText list table with MD5 and SHA-1 cells",
+       lambda d, o, x: ".. list-table:: Downloads\n   :header-rows: 1\n\n   * - File\n     - MD5\n"
+       "     - SHA-1\n   * - ``dl.iso``\n     - %s\n     - %s\n   * - ``dl-1.0.iso``\n"
+       "     - %s\n     - %s\n" % (d("MD5"), d("SHA-1"), o("MD5"), o("SHA-1")))
+layout("a Markdown list of files, each digest in a nested item",
+       lambda d, o, x: "* **dl-1.0.iso**\n  - SHA-256: `%s`\n* **dl.iso**\n  - SHA-256: `%s`\n"
+       % (o("SHA-256"), d("SHA-256")), algorithm="SHA-256", said=True)
 layout("an AsciiDoc table",
        lambda d, o, x: '[cols="1,3"]\n|===\n|File |SHA-256\n\n|dl.iso\n|%s\n\n|dl-1.0.iso\n|%s\n|===\n'
        % (d("SHA-256"), o("SHA-256")), tied=None, algorithm="SHA-256")

@@ -367,6 +367,11 @@ def tools_rhash():
            check=["rhash", "-c", "{}"])
     listed("rhash (CRC32 by default)", ["rhash"], "CRC32", said=False,
            check=["rhash", "-c", "{}"])
+    # A name with a space is all of the line before the CRC, not its last word.
+    listed("rhash --sfv of a name with a space", ["rhash", "--sfv"], "CRC32", files=SPACED_LIST,
+           subject=SPACED, said=False, check=["rhash", "-c", "{}"])
+    listed("rhash --sfv --md5 of a name with a space", ["rhash", "--sfv", "--md5"], "", said=False,
+           files=SPACED_LIST, subject=SPACED, check=["rhash", "-c", "{}"])
     checked = {"crc32": "CRC32", "md4": "MD4", "md5": "MD5", "sha1": "SHA-1", "ed2k": "ED2K",
                "whirlpool": "Whirlpool", "ripemd160": "RIPEMD-160", "sha224": "SHA-224",
                "sha256": "SHA-256", "sha384": "SHA-384", "sha512": "SHA-512",
@@ -422,6 +427,18 @@ def tools_rhash():
         # The template is written as the shell gives it; rhash reads its escapes itself.
         listed("rhash --printf " + template, ["rhash", "--printf", template], algorithm,
                said=False)
+    # A tagged digest in Base32 of exactly its bytes, as rhash --base32 writes it.
+    for hashes in [["--sha1"], ["--sha256"], ["--md5", "--sha1"]]:
+        listed("rhash --bsd --base32 " + " ".join(hashes), ["rhash", "--bsd", "--base32"] + hashes,
+               "SHA-256" if hashes == ["--sha256"] else "", said=False, check=["rhash", "-c", "{}"])
+    # A name in a column before the digest that ends its line is all of that column.
+    for template, algorithm in [("%f  %{sha-256}\\n", "SHA-256"), ("%f\\t%{sha1}\\n", "SHA-1"),
+                                ("%f  %{md5}  %{sha1}\\n", "")]:
+        listed("rhash --printf %s of a name with a space" % template, ["rhash", "--printf", template],
+               algorithm, said=False, files=SPACED_LIST, subject=SPACED)
+    Case("rhash --printf %{sha-256} %s %f of a name with a space",
+         tool(["rhash", "--printf", "%{sha-256} %s %f\\n"], SPACED_LIST), [2], tied=None,
+         subject=SPACED, algorithm="SHA-256")
 
 
 def tools_b3_xxh():
