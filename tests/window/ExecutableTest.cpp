@@ -110,6 +110,26 @@ TEST(WindowExecutable, ComesUpAndKeepsRunningWhereItCanShowTheWindow) {
   EXPECT_EQ(run.out, "");
 }
 
+// zelvar-window, a link to the executable by any path, shows the window with the file it is given,
+// where zelvar given the same file is a batch run that ends at once.
+TEST(WindowExecutable, StartedAsZelvarWindowShowsTheWindowWithTheFileGiven) {
+  TempDir dir;
+  const std::string file = dir.Write("dl.iso", "abc");
+  const std::string beside =
+      std::filesystem::path(ZELVAR_EXE).parent_path().string() + "/zelvar-window";
+  const std::string elsewhere = dir.Path("zelvar-window");
+  std::filesystem::create_symlink(ZELVAR_EXE, elsewhere);
+  for (const std::string& program : {beside, elsewhere}) {
+    SCOPED_TRACE(program);
+    auto run = RunProgram("/usr/bin/timeout",
+                          {"5", "/usr/bin/env", "QT_QPA_PLATFORM=offscreen", program, file});
+    EXPECT_EQ(run.status, 124) << run.err;  // still showing the window when timeout ended it
+    EXPECT_EQ(run.out, "");
+  }
+  auto batch = RunProgram("/usr/bin/timeout", {"5", ZELVAR_EXE, file});
+  EXPECT_NE(batch.status, 124);
+}
+
 // WithoutSanitizerNotes is err less the lines a sanitizer's run time writes (each begins
 // "==PID=="): without /proc it cannot read the executable's name nor, at exit, its threads, and
 // says so (its environment options, read from /proc too, cannot silence it).
