@@ -50,8 +50,8 @@ ops::Progress Feeding(const ops::Progress& progress,
   return feeding;
 }
 
-// JudgeFile judges the file of a digest command that ended well with check, fed its first read,
-// reading it again while the verdict is open (see RunChecked).
+}  // namespace
+
 verify::Judgement JudgeFile(const std::shared_ptr<verify::FileCheck>& check,
                             const ops::Progress& progress, const Command& command, CommandEnd& end,
                             const OperationRunner& run) {
@@ -67,8 +67,6 @@ verify::Judgement JudgeFile(const std::shared_ptr<verify::FileCheck>& check,
   }
   return check->Judge();
 }
-
-}  // namespace
 
 std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
                                             unwrap::Read& read) {
@@ -102,7 +100,8 @@ CheckedEnd RunChecked(const Command& command, const std::string* published,
   if (published != nullptr && command.operation == ops::Operation::Digest &&
       command.source.kind == ops::Source::Kind::File)
     check = std::make_shared<verify::FileCheck>(*published, command.source.value);
-  CheckedEnd checked{RunCommand(command, run, kKeptWhole + 1, Feeding(progress, check)), {}};
+  CheckedEnd checked{
+      RunCommand(command, run, kKeptWhole + 1, Feeding(progress, check)), {}, {}, {}};
   if (check && checked.end.outcome.ok())
     checked.judgement = JudgeFile(check, progress, command, checked.end, run);
   return checked;
@@ -115,7 +114,8 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
   Finished finished{std::move(end.outcome), {}, {}};
   if (!finished.outcome.ok()) return finished;
   const std::uint64_t size = end.size;
-  const QString verdict = messages::VerdictNote(checked.judgement);
+  const QString verdict =
+      checked.told.isEmpty() ? messages::VerdictNote(checked.judgement) : checked.told;
   QString note = fallback;
   if (note.isEmpty()) note = verdict;
   std::optional<Picture> picture;
@@ -137,7 +137,9 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
         ops::Source::File(command.source.value, finished.outcome.read));
   }
   if (result.whole) result.bytes = end.head;
-  finished.shown = {std::move(end.head), end.textSize, checked.judgement.verdict(),
+  const verify::Verdict judged =
+      checked.told.isEmpty() ? checked.judgement.verdict() : checked.toldVerdict;
+  finished.shown = {std::move(end.head), end.textSize, judged,
                     !verdict.isEmpty(),  note,         picture ? picture->image : QImage()};
   return finished;
 }

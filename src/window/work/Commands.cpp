@@ -11,6 +11,7 @@
 
 #include "io/InputFile.h"
 #include "report/Report.h"
+#include "window/work/Beside.h"
 #include "window/work/JobRunner.h"
 #include "window/work/Messages.h"
 #include "window/work/ResultCopy.h"
@@ -43,6 +44,11 @@ std::optional<ops::Source> ChooseSource(bool fileChecked, const std::string& fil
   if (fileChecked && io::IsReadableFile(fileName)) return ops::Source::File(fileName);
   if (text.empty()) return std::nullopt;
   return ops::Source::Text(text);
+}
+
+// Blank tells whether text holds nothing but blanks and line breaks.
+bool Blank(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 }  // namespace
@@ -133,8 +139,12 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
         try {
           unwrap::Read read;
           const std::shared_ptr<const Command> made = UnwrapDecode(command, read);
-          *finished =
-              Finish(made, RunChecked(*made, published.get(), run, progress), fallback, read);
+          // With no text to judge it against, the file is judged against the lists beside it.
+          const bool beside = published != nullptr && Blank(*published);
+          *finished = Finish(made,
+                             beside ? RunBeside(*made, run, progress)
+                                    : RunChecked(*made, published.get(), run, progress),
+                             fallback, read);
         } catch (const std::bad_alloc&) {
           // Reading the wrapping, the published digests or the picture wants memory as the
           // operation does: its want fails the command on its source, as the operation's would.

@@ -344,6 +344,27 @@ QString VerdictNote(const verify::Judgement& judgement) {
   return AfterVerdict(verdict, what);
 }
 
+QString BesideMatch(const verify::Judgement& judgement, const QString& list) {
+  const QString algorithm = Said(verify::AlgorithmName(judgement.algorithm));
+  QString said = T(QT_TRANSLATE_NOOP("Window", "\u2713 %1 matches %2 %3 (beside the file)"))
+                     .arg(algorithm, list, LinesSaid(judgement.lines));
+  if (!verify::Weak(judgement.algorithm)) return said;
+  return T(QT_TRANSLATE_NOOP("Window", "%1 \u00b7 %2 finds damage, not tampering"))
+      .arg(said, algorithm);
+}
+QString BesideDiffers(const verify::Judgement& judgement, const QString& list) {
+  return T(QT_TRANSLATE_NOOP("Window", "\u2717 %1 differs from %2 %3 (beside the file)"))
+      .arg(Said(verify::AlgorithmName(judgement.algorithm)), list, LinesSaid(judgement.lines));
+}
+QString BesideDisagree(const verify::Judgement& differs, const QString& differsList,
+                       const verify::Judgement& matches, const QString& matchesList) {
+  return T(QT_TRANSLATE_NOOP("Window",
+                             "\u2717 the lists beside the file disagree: %1 differs from %2 %3, "
+                             "%4 matches %5 %6"))
+      .arg(Said(verify::AlgorithmName(differs.algorithm)), differsList, LinesSaid(differs.lines),
+           Said(verify::AlgorithmName(matches.algorithm)), matchesList, LinesSaid(matches.lines));
+}
+
 QString PastedRead(const unwrap::Read& read) {
   switch (read.kind) {
     case unwrap::Wrapping::None:

@@ -73,6 +73,14 @@ QString Verdict(const verify::Judgement& judgement);
 // VerdictNote is the verdict as the note over the result says it: Verdict, and, of a text whose
 // only digests are of an algorithm not checked here, which one ("· BLAKE3 is not checked here").
 QString VerdictNote(const verify::Judgement& judgement);
+// BesideMatch and BesideDiffers say a verdict on a list beside the file, named list:
+// "✓ SHA-256 matches SHA256SUMS line 3 (beside the file)", "✗ SHA-256 differs from SHA256SUMS
+// line 3 (beside the file)"; BesideDisagree, that one list's digest differs where another's
+// matches, naming both.
+QString BesideMatch(const verify::Judgement& judgement, const QString& list);
+QString BesideDiffers(const verify::Judgement& judgement, const QString& list);
+QString BesideDisagree(const verify::Judgement& differs, const QString& differsList,
+                       const verify::Judgement& matches, const QString& matchesList);
 
 // PastedRead says what was read of a pasted text to decode it: "data: URL, image/png: 145 bytes
 // decoded", "URL-safe Base64 without padding", "12 characters outside the Base64 alphabet (first:
