@@ -11,7 +11,7 @@ packages=(
   qt6-wayland weston
   qt6-image-formats-plugins libqt6svg6  # Qt reads WebP, TIFF, ... and SVG pictures through these
   desktop-file-utils appstream dpkg-dev groff-base strace valgrind coreutils time python3 git
-  acl e2fsprogs gpg
+  acl e2fsprogs gpg gpgv
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "io/Fd.h"
 #include "verify/FileCheck.h"
 #include "window/work/Messages.h"
+#include "window/work/Signature.h"
 
 namespace zelvar::window {
 
@@ -97,7 +98,44 @@ QString ListName(const BesideList& list) {
   return QFile::decodeName(QByteArray::fromStdString(list.name));
 }
 
-// Tell sets the verdict of checked from what each list judged.
+// Sign adds to the verdict of checked, said in note, what gpgv found of the signature of list,
+// named so: a signature that does not verify makes it a mismatch whatever the digests say.
+void Sign(CheckedEnd& checked, const QString& note, verify::Verdict verdict,
+          const Signature& signature, const QString& list) {
+  checked.told = note;
+  checked.toldVerdict = verdict;
+  switch (signature.state) {
+    case Signature::State::None:
+      return;
+    case Signature::State::Good:
+      checked.told = messages::AfterVerdict(
+          note, messages::SignedBy(QString::fromStdString(signature.signer)));
+      return;
+    case Signature::State::Unknown:
+      checked.told = messages::AfterVerdict(
+          note, messages::SignedByUnknownKey(QString::fromStdString(signature.keyId)));
+      return;
+    case Signature::State::Unchecked:
+      checked.told = messages::AfterVerdict(note, messages::SignatureUnchecked(list));
+      return;
+    case Signature::State::Bad:
+      checked.told = messages::AfterVerdict(messages::SignatureFails(list), note);
+      checked.toldVerdict = verify::Verdict::Mismatch;
+      return;
+  }
+}
+
+// SignatureOf is what gpgv says of the signature of list: its own clearsigned one, or the one
+// beside it; None when it has neither.
+Signature SignatureOf(const BesideList& list) {
+  if (ClearsignedBody(list.read)) return CheckSignature(list.read, nullptr);
+  if (list.signature) return CheckSignature(list.text, &*list.signature);
+  return {};
+}
+
+// Tell sets the verdict of checked from what each list judged, and from the signatures of those
+// that judged: one that does not verify is not what its publisher signed, whichever list the
+// verdict names; else the named list's signature is told.
 void Tell(CheckedEnd& checked, const std::vector<Judged>& judged) {
   std::vector<const Judged*> matches, differs;
   for (const Judged& j : judged) {
@@ -106,23 +144,31 @@ void Tell(CheckedEnd& checked, const std::vector<Judged>& judged) {
     if (verdict == verify::Verdict::Mismatch) differs.push_back(&j);
   }
   if (matches.empty() && differs.empty()) return;
+  const Judged* named = nullptr;
+  QString note;
+  verify::Verdict verdict = verify::Verdict::Mismatch;
   if (differs.empty()) {
+    named = &Strongest(matches);
+    note = messages::BesideMatch(named->judgement, ListName(*named->list));
+    verdict = verify::Verdict::Match;
+  } else if (matches.empty()) {
+    named = &Strongest(differs);
+    note = messages::BesideDiffers(named->judgement, ListName(*named->list));
+  } else {
+    named = &Strongest(differs);
     const Judged& match = Strongest(matches);
-    checked.judgement = match.judgement;
-    checked.told = messages::BesideMatch(match.judgement, ListName(*match.list));
-    checked.toldVerdict = verify::Verdict::Match;
-    return;
+    note = messages::BesideDisagree(named->judgement, ListName(*named->list), match.judgement,
+                                    ListName(*match.list));
   }
-  const Judged& differ = Strongest(differs);
-  checked.judgement = differ.judgement;
-  checked.toldVerdict = verify::Verdict::Mismatch;
-  if (matches.empty()) {
-    checked.told = messages::BesideDiffers(differ.judgement, ListName(*differ.list));
-    return;
+  checked.judgement = named->judgement;
+  std::vector<const Judged*> others = matches;
+  others.insert(others.end(), differs.begin(), differs.end());
+  for (const Judged* j : others) {
+    if (j == named) continue;
+    if (const Signature signature = SignatureOf(*j->list); signature.state == Signature::State::Bad)
+      return Sign(checked, note, verdict, signature, ListName(*j->list));
   }
-  const Judged& match = Strongest(matches);
-  checked.told = messages::BesideDisagree(differ.judgement, ListName(*differ.list), match.judgement,
-                                          ListName(*match.list));
+  Sign(checked, note, verdict, SignatureOf(*named->list), ListName(*named->list));
 }
 
 }  // namespace
@@ -162,7 +208,7 @@ std::vector<BesideList> FindBesideLists(const std::string& fileName) {
     if (listing == nullptr) return {};
     while (const dirent* entry = ::readdir(listing)) {
       const int kind = BesideListKind(entry->d_name, base);
-      if (kind != 0) found.push_back({entry->d_name, {}, kind == 2});
+      if (kind != 0) found.push_back({entry->d_name, {}, kind == 2, {}, {}});
     }
     ::closedir(listing);
   }
@@ -174,13 +220,30 @@ std::vector<BesideList> FindBesideLists(const std::string& fileName) {
   for (BesideList& list : found) {
     std::optional<std::string> text = ReadList(dir.Get(), list.name);
     if (!text) continue;
-    const verify::DigestCheck check(*text, base);
+    list.read = std::move(*text);
+    list.text = ClearsignedBody(list.read).value_or(list.read);
+    const verify::DigestCheck check(list.text, base);
     if (check.namesFile() || (list.sidecar && check.counted().size() == 1)) {
-      list.text = std::move(*text);
+      for (const char* suffix : {".gpg", ".asc", ".sign", ".sig"}) {
+        if (list.signature) break;
+        list.signature = ReadList(dir.Get(), list.name + suffix);
+      }
       lists.push_back(std::move(list));
     }
   }
   return lists;
+}
+
+CheckedEnd RunPasted(const Command& command, const std::string& text, const OperationRunner& run,
+                     const ops::Progress& progress) {
+  const std::optional<std::string> body = ClearsignedBody(text);
+  if (!body) return RunChecked(command, &text, run, progress);
+  CheckedEnd checked = RunChecked(command, &*body, run, progress);
+  const verify::Verdict verdict = checked.judgement.verdict();
+  if (!checked.end.outcome.ok() || verdict == verify::Verdict::None) return checked;
+  Sign(checked, messages::VerdictNote(checked.judgement), verdict, CheckSignature(text, nullptr),
+       messages::PastedList());
+  return checked;
 }
 
 CheckedEnd RunBeside(const Command& command, const OperationRunner& run,

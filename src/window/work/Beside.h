@@ -4,6 +4,7 @@
 // folder and judged as if their text had been pasted: what "calc" on a file checks it against
 // when the source text is empty. Files only, no widgets: it runs on the worker.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,15 @@ namespace zelvar::window {
 
 // BesideList is a checksum list found beside a file: its name in the folder, its text, and
 // whether it is the file's own sidecar (named after it, as dl.iso.sha256 is after dl.iso).
+// A clearsigned list is judged on its signed body alone (text); read is the list as it was read,
+// and signature the detached signature beside it, when there is one (named list.gpg, .asc, .sign
+// or .sig).
 struct BesideList {
   std::string name;
   std::string text;
   bool sidecar = false;
+  std::string read;
+  std::optional<std::string> signature;
 };
 
 // kMostBesideLists and kLargestBesideList bound what is read of a folder: at most so many lists,
@@ -45,7 +51,14 @@ std::vector<BesideList> FindBesideLists(const std::string& fileName);
 // the lists beside it (FindBesideLists), all of them computed from one read; without any, as
 // RunChecked with no text. The verdict is said in the note told, naming the list and line it
 // rests on "(beside the file)": a match when every list that judges matches, a mismatch when one
-// differs, naming one that matches too where the lists disagree.
+// differs, naming one that matches too where the lists disagree. What gpgv says of the signature
+// of each list that judged is added to it: a signature that does not verify makes it a mismatch.
+// RunPasted carries out command, a digest of a file, as RunChecked does with text; a clearsigned
+// text is judged on its signed body alone, and what gpgv says of its signature is added to the
+// verdict (see SignedVerdict).
+CheckedEnd RunPasted(const Command& command, const std::string& text, const OperationRunner& run,
+                     const ops::Progress& progress);
+
 CheckedEnd RunBeside(const Command& command, const OperationRunner& run,
                      const ops::Progress& progress);
 

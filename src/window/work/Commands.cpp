@@ -141,10 +141,11 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
           const std::shared_ptr<const Command> made = UnwrapDecode(command, read);
           // With no text to judge it against, the file is judged against the lists beside it.
           const bool beside = published != nullptr && Blank(*published);
-          *finished = Finish(made,
-                             beside ? RunBeside(*made, run, progress)
-                                    : RunChecked(*made, published.get(), run, progress),
-                             fallback, read);
+          // A clearsigned text's signature is checked too.
+          CheckedEnd checked = beside      ? RunBeside(*made, run, progress)
+                               : published ? RunPasted(*made, *published, run, progress)
+                                           : RunChecked(*made, nullptr, run, progress);
+          *finished = Finish(made, std::move(checked), fallback, read);
         } catch (const std::bad_alloc&) {
           // Reading the wrapping, the published digests or the picture wants memory as the
           // operation does: its want fails the command on its source, as the operation's would.

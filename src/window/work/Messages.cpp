@@ -365,6 +365,22 @@ QString BesideDisagree(const verify::Judgement& differs, const QString& differsL
            Said(verify::AlgorithmName(matches.algorithm)), matchesList, LinesSaid(matches.lines));
 }
 
+QString SignedBy(const QString& signer) {
+  return T(QT_TRANSLATE_NOOP("Window", "signed by %1")).arg(signer);
+}
+QString SignedByUnknownKey(const QString& id) {
+  return T(QT_TRANSLATE_NOOP("Window", "signed, by a key not in your keyrings (ID %1)")).arg(id);
+}
+QString SignatureFails(const QString& list) {
+  return T(QT_TRANSLATE_NOOP("Window", "\u2717 %1's signature does not verify")).arg(list);
+}
+QString SignatureUnchecked(const QString& list) {
+  return T(QT_TRANSLATE_NOOP("Window", "%1's signature could not be checked")).arg(list);
+}
+QString PastedList() {
+  return T(QT_TRANSLATE_NOOP("Window", "the source text"));
+}
+
 QString PastedRead(const unwrap::Read& read) {
   switch (read.kind) {
     case unwrap::Wrapping::None:

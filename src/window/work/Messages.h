@@ -79,6 +79,15 @@ QString VerdictNote(const verify::Judgement& judgement);
 // matches, naming both.
 QString BesideMatch(const verify::Judgement& judgement, const QString& list);
 QString BesideDiffers(const verify::Judgement& judgement, const QString& list);
+// SignedBy, SignedByUnknownKey, SignatureFails and SignatureUnchecked say what gpgv found of a
+// list's signature: "signed by Debian CD signing key <debian-cd@lists.debian.org>", "signed, by a
+// key not in your keyrings (ID 988021A964E6EA7D)", "✗ SHA256SUMS's signature does not verify",
+// "SHA256SUMS's signature could not be checked"; PastedList names the list of the source text.
+QString SignedBy(const QString& signer);
+QString SignedByUnknownKey(const QString& id);
+QString SignatureFails(const QString& list);
+QString SignatureUnchecked(const QString& list);
+QString PastedList();
 QString BesideDisagree(const verify::Judgement& differs, const QString& differsList,
                        const verify::Judgement& matches, const QString& matchesList);
 
