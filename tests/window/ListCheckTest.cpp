@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QPushButton>
+#include <QTest>
 #include <atomic>
 #include <filesystem>
 
+#include "WindowFixture.h"
 #include "support/OpenSsl.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
+#include "window/widgets/MemoEdit.h"
+#include "window/widgets/NoteLine.h"
 #include "window/work/ListCheck.h"
 
 using testing_support::TempDir;
+using window_testing::ScriptedWindow;
 
 namespace {
 
@@ -80,6 +86,58 @@ TEST(ListCheck, ACancelStopsTheCheck) {
   const zelvar::window::ListChecked checked =
       zelvar::window::CheckListed(list, dir.path(), progress);
   EXPECT_TRUE(checked.cancelled);
+}
+
+// A list chosen as the file offers to check the files it names; Ctrl+K, or Tab to the offer and
+// Enter, checks them, the report the result that "save" writes and the note its sum.
+TEST_F(ScriptedWindow, AChosenListOffersToCheckEveryFileItNames) {
+  TempDir dir;
+  dir.Write("dl.iso", "abc");
+  dir.Write("other.iso", "abd");
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  const std::string abc = Sha256("abc");
+  const std::string list = abc + "  dl.iso\n" + abc + "  other.iso\n" + abc + "  gone.iso\n" + abc +
+                           "  ../x\n" + abc + "  /etc/passwd\n" + abc + "  fifo\n";
+  const std::string listFile = dir.Write("SHA256SUMS", list);
+  const std::string report =
+      "dl.iso: OK\nother.iso: FAILED\n"
+      "gone.iso: FAILED open or read: No such file or directory\n"
+      "../x: FAILED open or read: outside the list's folder, not read\n"
+      "/etc/passwd: FAILED open or read: outside the list's folder, not read\n"
+      "fifo: FAILED open or read: a FIFO, not read\n";
+  const char summary[] = "\u2717 1 of 6 match \u00b7 1 differs \u00b7 4 not found";
+  zelvar::window::NoteLine* note = Memo("resultText")->noteLine();
+
+  SetFile(true, listFile);
+  Click("calc");
+  EXPECT_EQ(ShownBytes(), testing_support::OpenSslMd5Hex(list));
+  EXPECT_EQ(note->offer().toStdString(), "check the 6 files it names");
+  Shoot("list-offer.png");
+  QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(ShownBytes(), report);
+  EXPECT_EQ(note->note().toStdString(), summary);
+  EXPECT_EQ(Memo("resultText")->toolTip().toStdString(), summary);
+  Shoot("list-report.png");
+  Save(dir.Path("report.txt"));
+  EXPECT_EQ(testing_support::ReadFile(dir.Path("report.txt")), report);
+
+  // The list in the source text, a file of its folder chosen: the file is judged, and the offer
+  // is taken from the keyboard.
+  dir.Write("dl.iso", "abd");
+  Memo("sourceText")->setBytes(list);
+  SetFile(true, dir.Path("dl.iso"));
+  Click("calc");
+  EXPECT_EQ(note->note().toStdString(), "\u2717 SHA-256 differs from line 1 (dl.iso)");
+  auto* offer = note->findChild<QPushButton*>("offer");
+  ASSERT_NE(offer, nullptr);
+  Memo("resultText")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), offer);
+  QTest::keyClick(offer, Qt::Key_Return);
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(ShownBytes().substr(0, 29), "dl.iso: FAILED\nother.iso: FAI");
+  EXPECT_EQ(note->note().toStdString(), "\u2717 0 of 6 match \u00b7 2 differ \u00b7 4 not found");
 }
 
 }  // namespace

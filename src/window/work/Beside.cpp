@@ -56,10 +56,9 @@ std::string Plain(std::string_view name) {
   return std::string(WithoutTxt(WithoutCopyMark(WithoutTxt(lower))));
 }
 
-// ReadList is the text of the regular file name in the folder dir, when it has at most
-// kLargestBesideList bytes; empty when it is anything else or cannot be read. A link to a
-// regular file is followed; the open never waits on a FIFO or a device.
-std::optional<std::string> ReadList(int dir, const std::string& name) {
+}  // namespace
+
+std::optional<std::string> ReadListFile(int dir, const std::string& name) {
   io::Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat status {};
   if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
@@ -78,6 +77,8 @@ std::optional<std::string> ReadList(int dir, const std::string& name) {
   }
   return text;
 }
+
+namespace {
 
 // Judged is a list's judgement of the file, when it gave a verdict.
 struct Judged {
@@ -218,7 +219,7 @@ std::vector<BesideList> FindBesideLists(const std::string& fileName) {
   if (found.size() > kMostBesideLists) found.resize(kMostBesideLists);
   std::vector<BesideList> lists;
   for (BesideList& list : found) {
-    std::optional<std::string> text = ReadList(dir.Get(), list.name);
+    std::optional<std::string> text = ReadListFile(dir.Get(), list.name);
     if (!text) continue;
     list.read = std::move(*text);
     list.text = ClearsignedBody(list.read).value_or(list.read);
@@ -226,7 +227,7 @@ std::vector<BesideList> FindBesideLists(const std::string& fileName) {
     if (check.namesFile() || (list.sidecar && check.counted().size() == 1)) {
       for (const char* suffix : {".gpg", ".asc", ".sign", ".sig"}) {
         if (list.signature) break;
-        list.signature = ReadList(dir.Get(), list.name + suffix);
+        list.signature = ReadListFile(dir.Get(), list.name + suffix);
       }
       lists.push_back(std::move(list));
     }

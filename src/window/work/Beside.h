@@ -40,6 +40,11 @@ inline constexpr std::size_t kLargestBesideList = std::size_t{1} << 20;
 // itself are no list.
 int BesideListKind(std::string_view name, std::string_view base);
 
+// ReadListFile is the text of the regular file name, relative to the folder dir (or AT_FDCWD),
+// when it has at most kLargestBesideList bytes; nullopt when it is anything else or cannot be
+// read. A link to a regular file is followed; the open never waits on a FIFO or a device.
+std::optional<std::string> ReadListFile(int dir, const std::string& name);
+
 // FindBesideLists is the lists beside the file fileName that count for it: of the names in its
 // folder that BesideListKind takes, the sidecars first and then by name, at most
 // kMostBesideLists, those that are regular files (a link to one too) of at most

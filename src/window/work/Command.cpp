@@ -111,7 +111,7 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
                 const QString& fallback, const unwrap::Read& read) {
   const Command& command = *made;
   CommandEnd& end = checked.end;
-  Finished finished{std::move(end.outcome), {}, {}};
+  Finished finished{std::move(end.outcome), {}, {}, {}};
   if (!finished.outcome.ok()) return finished;
   const std::uint64_t size = end.size;
   const QString verdict =

@@ -112,12 +112,21 @@ struct Shown {
   QImage picture;
 };
 
+// ListOffer is a checksum list whose files can be checked: its text, the folder its names are
+// relative to, and how many it names.
+struct ListOffer {
+  std::shared_ptr<const std::string> text;
+  std::string folder;
+  std::size_t count = 0;
+};
+
 // Finished is how a command ended, as the window takes it: when done, the result kept as its
 // recipe and what shows of it.
 struct Finished {
   ops::Outcome outcome;
   KeptResult result;
   Shown shown;
+  ListOffer offer;  // the list whose files can be checked, when the command gives one
 };
 
 // Finish is the end of command made (the command run: a pasted text's decode, unwrapped) from

@@ -16,6 +16,8 @@
 #include "md5/Md5.h"
 #include "verify/DigestCheck.h"
 #include "verify/FileCheck.h"
+#include "window/work/Beside.h"
+#include "window/work/Signature.h"
 
 namespace zelvar::window {
 
@@ -139,6 +141,24 @@ Listed CheckOne(std::string_view text, int dir, const std::string& name, std::ve
 }
 
 }  // namespace
+
+ListOffer OfferFor(const std::string& fileName, const std::string& text) {
+  const std::size_t slash = fileName.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : fileName.substr(0, slash);
+  // Of a clearsigned list only what was signed is taken.
+  auto offer = [&](const std::string& list) -> ListOffer {
+    std::string signedLines = ClearsignedBody(list).value_or(list);
+    const std::size_t count = ListedNames(signedLines).size();
+    if (count == 0) return {};
+    return {std::make_shared<const std::string>(std::move(signedLines)), folder, count};
+  };
+  if (std::optional<std::string> list = ReadListFile(AT_FDCWD, fileName)) {
+    if (ListOffer fromFile = offer(*list); fromFile.count != 0) return fromFile;
+  }
+  return offer(text);
+}
 
 std::vector<std::string> ListedNames(std::string_view text) {
   std::vector<std::string> names;

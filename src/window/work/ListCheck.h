@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ops/Ops.h"
+#include "window/work/Command.h"
 
 namespace zelvar::window {
 
@@ -41,6 +42,11 @@ struct ListChecked {
 // a time, on two threads; progress is told the bytes read, and its cancel stops the check.
 ListChecked CheckListed(std::string_view text, const std::string& folder,
                         const ops::Progress& progress);
+
+// OfferFor is the list whose files a digest of the file fileName can offer to check: the file
+// itself when it is a checksum list (a regular file of at most 1 MiB that names files), else
+// text, the source text, when it is one, its names taken from the file's folder.
+ListOffer OfferFor(const std::string& fileName, const std::string& text);
 
 // ListReport is the report of checked in the words of sha256sum -c, one line a file:
 // "dl.iso: OK", "other.iso: FAILED", "gone.iso: FAILED open or read: why".

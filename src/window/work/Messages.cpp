@@ -380,6 +380,20 @@ QString SignatureUnchecked(const QString& list) {
 QString PastedList() {
   return T(QT_TRANSLATE_NOOP("Window", "the source text"));
 }
+QString ListOffered(std::size_t count) {
+  return count == 1 ? T(QT_TRANSLATE_NOOP("Window", "check the 1 file it names"))
+                    : T(QT_TRANSLATE_NOOP("Window", "check the %1 files it names")).arg(count);
+}
+QString ListSummary(std::size_t matching, std::size_t total, std::size_t differing,
+                    std::size_t notFound) {
+  const QString mark = matching == total ? QStringLiteral("\u2713") : QStringLiteral("\u2717");
+  const QString differ = differing == 1
+                             ? T(QT_TRANSLATE_NOOP("Window", "%1 differs")).arg(differing)
+                             : T(QT_TRANSLATE_NOOP("Window", "%1 differ")).arg(differing);
+  return T(QT_TRANSLATE_NOOP("Window", "%1 %2 of %3 match \u00b7 %4 \u00b7 %5 not found"))
+      .arg(mark, QString::number(matching), QString::number(total), differ,
+           QString::number(notFound));
+}
 
 QString PastedRead(const unwrap::Read& read) {
   switch (read.kind) {

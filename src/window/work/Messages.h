@@ -88,6 +88,11 @@ QString SignedByUnknownKey(const QString& id);
 QString SignatureFails(const QString& list);
 QString SignatureUnchecked(const QString& list);
 QString PastedList();
+// ListOffered is the link that offers to check the count files a list names: "check the 12 files
+// it names"; ListSummary sums up that check: "✗ 11 of 12 match · 1 differs · 0 not found".
+QString ListOffered(std::size_t count);
+QString ListSummary(std::size_t matching, std::size_t total, std::size_t differing,
+                    std::size_t notFound);
 QString BesideDisagree(const verify::Judgement& differs, const QString& differsList,
                        const verify::Judgement& matches, const QString& matchesList);
 
