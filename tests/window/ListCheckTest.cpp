@@ -32,20 +32,24 @@ TEST(ListCheck, SaysWhatSha256sumSaysOfEachFile) {
   dir.Write("other.iso", "abd");
   std::filesystem::create_directory(dir.Path("sub"));
   dir.Write("sub/deep.iso", "deep");
+  // A file of the same name in another folder is judged by its own line, not by its name's.
+  dir.Write("sub/dl.iso", "zzz");
   const std::string list = Sha256("abc") + "  dl.iso\n" + Sha256("abc") + "  other.iso\n" +
-                           Sha256("deep") + "  sub/deep.iso\n" + Sha256("x") + "  gone.iso\n";
+                           Sha256("deep") + "  sub/deep.iso\n" + Sha256("x") + "  gone.iso\n" +
+                           Sha256("abc") + "  sub/dl.iso\n";
   dir.Write("SHA256SUMS", list);
   const zelvar::window::ListChecked checked = zelvar::window::CheckListed(list, dir.path(), {});
   EXPECT_FALSE(checked.cancelled);
   EXPECT_EQ(zelvar::window::ListReport(checked),
             "dl.iso: OK\nother.iso: FAILED\nsub/deep.iso: OK\n"
-            "gone.iso: FAILED open or read: No such file or directory\n");
+            "gone.iso: FAILED open or read: No such file or directory\nsub/dl.iso: FAILED\n");
   // sha256sum -c gives the same words for each file that both read.
   testing_support::RunOptions options;
   options.cwd = dir.path();
   const auto run = testing_support::RunProgram("/usr/bin/sha256sum", {"-c", "SHA256SUMS"}, options);
   EXPECT_EQ(run.out,
-            "dl.iso: OK\nother.iso: FAILED\nsub/deep.iso: OK\ngone.iso: FAILED open or read\n");
+            "dl.iso: OK\nother.iso: FAILED\nsub/deep.iso: OK\ngone.iso: FAILED open or "
+            "read\nsub/dl.iso: FAILED\n");
 }
 
 TEST(ListCheck, ReadsNothingOutsideTheFolderNorWhatWouldBlock) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -174,6 +175,22 @@ ListChecked CheckListed(std::string_view text, const std::string& folder,
                         const ops::Progress& progress) {
   ListChecked checked;
   const std::vector<std::string> names = ListedNames(text);
+  // Each file is judged on its own lines alone: by its base name, the whole list would take
+  // another folder's file of that name for it too.
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  std::map<std::string, std::string> own;
+  for (const verify::PublishedDigest& digest : verify::FindDigests(text)) {
+    if (digest.name.empty() || digest.tie != verify::Tie::Row) continue;
+    std::string& said = own[digest.name];
+    for (std::size_t line = digest.line; line <= digest.lastLine && line <= lines.size(); ++line)
+      said += lines[line - 1] + "\n";
+  }
   checked.files.resize(names.size());
   io::Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.Valid()) {
@@ -186,7 +203,7 @@ ListChecked CheckListed(std::string_view text, const std::string& folder,
   auto work = [&] {
     std::vector<char> buffer(kPiece);
     for (std::size_t i = next++; i < names.size(); i = next++) {
-      checked.files[i] = CheckOne(text, dir.Get(), names[i], buffer, progress, read);
+      checked.files[i] = CheckOne(own.at(names[i]), dir.Get(), names[i], buffer, progress, read);
     }
   };
   {

@@ -121,8 +121,15 @@ Signature ReadGpgvStatus(std::string_view status) {
               std::string(id)};
     }
     // ERRSIG's sixth field, 9, is gpg's code for a missing public key.
-    const bool noKey = keyword == "NO_PUBKEY" ||
-                       (keyword == "ERRSIG" && rest.find(" 9") != std::string_view::npos);
+    std::vector<std::string_view> fields;
+    for (std::size_t at = 0; at <= rest.size();) {
+      std::size_t end = rest.find(' ', at);
+      if (end == std::string_view::npos) end = rest.size();
+      fields.push_back(rest.substr(at, end - at));
+      at = end + 1;
+    }
+    const bool noKey =
+        keyword == "NO_PUBKEY" || (keyword == "ERRSIG" && fields.size() > 5 && fields[5] == "9");
     if (noKey && missing.state == Signature::State::None)
       missing = {Signature::State::Unknown, {}, std::string(id)};
   }
