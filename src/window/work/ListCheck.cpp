@@ -19,6 +19,7 @@
 #include "verify/FileCheck.h"
 #include "window/work/Beside.h"
 #include "window/work/Signature.h"
+#include "window/work/Text.h"
 
 namespace zelvar::window {
 
@@ -177,19 +178,13 @@ ListChecked CheckListed(std::string_view text, const std::string& folder,
   const std::vector<std::string> names = ListedNames(text);
   // Each file is judged on its own lines alone: by its base name, the whole list would take
   // another folder's file of that name for it too.
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  const std::vector<std::string_view> lines = Pieces(text, '\n');
   std::map<std::string, std::string> own;
   for (const verify::PublishedDigest& digest : verify::FindDigests(text)) {
     if (digest.name.empty() || digest.tie != verify::Tie::Row) continue;
     std::string& said = own[digest.name];
     for (std::size_t line = digest.line; line <= digest.lastLine && line <= lines.size(); ++line)
-      said += lines[line - 1] + "\n";
+      said.append(lines[line - 1]).append("\n");
   }
   checked.files.resize(names.size());
   io::Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

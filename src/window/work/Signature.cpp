@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "io/Fd.h"
+#include "window/work/Text.h"
 
 extern char** environ;
 
@@ -73,13 +74,7 @@ std::string InChild(const io::Fd& fd) {
 }  // namespace
 
 std::optional<std::string> ClearsignedBody(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  const std::vector<std::string_view> lines = Pieces(text, '\n');
   std::size_t begin = lines.size(), last = lines.size(), messages = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = Trimmed(lines[i]);
@@ -102,11 +97,7 @@ std::optional<std::string> ClearsignedBody(std::string_view text) {
 
 Signature ReadGpgvStatus(std::string_view status) {
   Signature good, missing;
-  for (std::size_t start = 0; start < status.size();) {
-    std::size_t end = status.find('\n', start);
-    if (end == std::string_view::npos) end = status.size();
-    std::string_view line = status.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view line : Pieces(status, '\n')) {
     if (!line.starts_with("[GNUPG:] ")) continue;
     line.remove_prefix(9);
     const std::size_t blank = line.find(' ');
@@ -121,13 +112,7 @@ Signature ReadGpgvStatus(std::string_view status) {
               std::string(id)};
     }
     // ERRSIG's sixth field, 9, is gpg's code for a missing public key.
-    std::vector<std::string_view> fields;
-    for (std::size_t at = 0; at <= rest.size();) {
-      std::size_t end = rest.find(' ', at);
-      if (end == std::string_view::npos) end = rest.size();
-      fields.push_back(rest.substr(at, end - at));
-      at = end + 1;
-    }
+    const std::vector<std::string_view> fields = Pieces(rest, ' ');
     const bool noKey =
         keyword == "NO_PUBKEY" || (keyword == "ERRSIG" && fields.size() > 5 && fields[5] == "9");
     if (noKey && missing.state == Signature::State::None)
