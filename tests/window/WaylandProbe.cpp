@@ -1,8 +1,9 @@
-// The real main window under the Wayland compositor that WAYLAND_DISPLAY names, driven as a user
-// and the compositor drive it: a result made, then the window maximised, made full-screen and
-// made normal again, as the title bar's button, a shortcut or the compositor itself asks. Prints
-// one line for each thing seen; a Wayland protocol error ends the process with status 1 before it
-// prints "done".
+// The real main window under the display the environment names (the Wayland compositor that
+// WAYLAND_DISPLAY names, or an X server), driven as a user and the compositor drive it: a result
+// made, then the window maximised, made full-screen and made normal again, as the title bar's
+// button, a shortcut or the compositor itself asks, and a file judged against the list beside
+// it. Prints one line for each thing seen; a Wayland protocol error ends the process with status 1
+// before it prints "done".
 //
 //   window_wayland_probe [--shot COMMAND]
 //
