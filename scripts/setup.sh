@@ -21,7 +21,7 @@ tests=(
   clang clang-tidy libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev openssl fonts-ipafont-gothic weston
   desktop-file-utils appstream groff-base strace valgrind coreutils time python3 git
-  acl e2fsprogs gpg
+  acl e2fsprogs gpg gpgv
   devscripts lintian  # hardening-check and lintian read the package
   xvfb xclip dbus-daemon at-spi2-core orca qt6ct  # the window on a real X display, heard by Orca
   rhash xxhash b3sum  # the yardsticks of the window's other digests

@@ -128,6 +128,13 @@ if $window; then
   else
     echo "not checked: a root without /proc needs chroot, and so root"
   fi
+  # zelvar-window, which "Open With" starts with a file, is a link to zelvar that shows the
+  # window, not a batch run of the file.
+  link=$(readlink "$folder/root/usr/bin/zelvar-window")
+  [ "$link" = zelvar ] || Fail "usr/bin/zelvar-window links to '$link', not zelvar"
+  message=$(timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    "$folder/root/usr/bin/zelvar-window" "$zelvar" 2>&1)
+  [ "$message" = "$no_display" ] || Fail "zelvar-window FILE without a display said '$message'"
   # The installed metadata must name a launcher the package really installs.
   if command -v appstreamcli >/dev/null &&
     ! report=$(appstreamcli validate-tree --no-net "$folder/root" 2>&1); then

@@ -8,9 +8,10 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "support/KnownAnswers.h"
 #include "WindowFixture.h"
+#include "support/KnownAnswers.h"
 #include "support/TempDir.h"
+#include "window/start/Given.h"
 
 using window_testing::AnswerBox;
 using window_testing::BoxSeen;
@@ -118,6 +119,42 @@ TEST_F(QtWindow, ADroppedFolderChangesNothing) {
   EXPECT_EQ(Find<QLineEdit>("fileName")->text(), "");
   EXPECT_FALSE(Find<QLineEdit>("fileName")->isEnabled());
   EXPECT_FALSE(Find<QCheckBox>("fileCheck")->isChecked());
+  EXPECT_TRUE(strayModals.empty());
+}
+
+// zelvar-window FILE chooses FILE as a drop of it would, by the same rules: a folder or a name
+// that is no file changes nothing, and a name may start with "-" after "--".
+TEST_F(QtWindow, AFileGivenToTheWindowIsChosenAsADroppedOne) {
+  testing_support::TempDir dir;
+  const std::string file = dir.Write("dl.iso", "abc");
+  const std::string dashed = dir.Write("-n", "abc");
+  const std::string missing = dir.Path("gone.iso");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string chosen;  // empty: nothing chosen
+  };
+  const Case cases[] = {
+      {"a file", {"zelvar-window", file}, file},
+      {"a name after --", {"zelvar-window", "--", dashed}, dashed},
+      {"a folder", {"zelvar-window", dir.path()}, ""},
+      {"a missing name", {"zelvar-window", missing}, ""},
+      {"no file", {"zelvar-window"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Find<QCheckBox>("fileCheck")->setChecked(false);
+    Find<QLineEdit>("fileName")->setText("");
+    std::vector<char*> argv;
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    const QStringList given =
+        zelvar::window::GivenFiles(static_cast<int>(argv.size()), argv.data());
+    if (!given.isEmpty()) window->takeDroppedFiles(given);
+    Settle();
+    EXPECT_EQ(Find<QLineEdit>("fileName")->text().toStdString(), c.chosen);
+    EXPECT_EQ(Find<QCheckBox>("fileCheck")->isChecked(), !c.chosen.empty());
+  }
   EXPECT_TRUE(strayModals.empty());
 }
 

@@ -146,6 +146,26 @@ std::string WithoutSanitizerNotes(const std::string& err) {
   return kept;
 }
 
+// zelvar-window, a link to the executable by any path, shows the window with the file it is given,
+// where zelvar given the same file is a batch run that ends at once.
+TEST(WindowExecutable, StartedAsZelvarWindowShowsTheWindowWithTheFileGiven) {
+  TempDir dir;
+  const std::string file = dir.Write("dl.iso", "abc");
+  const std::string beside =
+      std::filesystem::path(ZELVAR_EXE).parent_path().string() + "/zelvar-window";
+  const std::string elsewhere = dir.Path("zelvar-window");
+  std::filesystem::create_symlink(ZELVAR_EXE, elsewhere);
+  for (const std::string& program : {beside, elsewhere}) {
+    SCOPED_TRACE(program);
+    auto run = RunProgram("/usr/bin/timeout",
+                          {"5", "/usr/bin/env", "QT_QPA_PLATFORM=offscreen", program, file});
+    EXPECT_EQ(run.status, 124) << run.err;  // still showing the window when timeout ended it
+    EXPECT_EQ(run.out, "");
+  }
+  auto batch = RunProgram("/usr/bin/timeout", {"5", ZELVAR_EXE, file});
+  EXPECT_NE(batch.status, 124);
+}
+
 // Without /proc the executable cannot tell where it lies. It must then look for its module only
 // where the build configured it to go: a module in the folder it was started from, or where an
 // install would put it relative to that folder, is whatever the user's folder happens to hold.

@@ -1,8 +1,9 @@
-// The real main window under the Wayland compositor that WAYLAND_DISPLAY names, driven as a user
-// and the compositor drive it: a result made, then the window maximised, made full-screen and
-// made normal again, as the title bar's button, a shortcut or the compositor itself asks. Prints
-// one line for each thing seen; a Wayland protocol error ends the process with status 1 before it
-// prints "done".
+// The real main window under the display the environment names (the Wayland compositor that
+// WAYLAND_DISPLAY names, or an X server), driven as a user and the compositor drive it: a result
+// made, then the window maximised, made full-screen and made normal again, as the title bar's
+// button, a shortcut or the compositor itself asks, and a file judged against the list beside
+// it. Prints one line for each thing seen; a Wayland protocol error ends the process with status 1
+// before it prints "done".
 //
 //   window_wayland_probe [--shot COMMAND]
 //
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -103,6 +106,24 @@ int main(int argc, char** argv) {
     Report("full screen asked", window);
     AskFor(window, Qt::WindowNoState);
     Report("normal asked again", window);
+    // calc on a file with a checksum list beside it, in the folder the probe runs in.
+    const QString folder = QDir::currentPath();
+    QFile file(folder + QStringLiteral("/dl.iso")), list(folder + QStringLiteral("/SHA256SUMS"));
+    if (file.open(QIODevice::WriteOnly) && list.open(QIODevice::WriteOnly)) {
+      file.write("abc");
+      list.write("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  dl.iso\n");
+      file.close();
+      list.close();
+    }
+    window.findChild<MemoEdit*>(QStringLiteral("sourceText"))->setPlainText(QString());
+    window.findChild<QCheckBox*>(QStringLiteral("fileCheck"))->setChecked(true);
+    window.findChild<QLineEdit*>(QStringLiteral("fileName"))->setText(file.fileName());
+    window.findChild<QPushButton*>(QStringLiteral("calc"))->click();
+    if (!QTest::qWaitFor([&] { return !window.working(); }, 5000))
+      std::printf("calc never ended\n");
+    std::printf(
+        "beside: %s\n",
+        window.findChild<MemoEdit*>(QStringLiteral("resultText"))->toolTip().toUtf8().constData());
   }
   std::printf("done\n");
   return 0;

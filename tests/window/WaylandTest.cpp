@@ -199,6 +199,9 @@ TEST_F(WaylandWindow, HasNoMaximiseButtonAndLivesThroughMaximiseAndFullScreen) {
   EXPECT_EQ(Line(run.out, "platform: "), "wayland");
   EXPECT_EQ(Line(run.out, "flags: "), "maximize 0 fullscreen 0 minimize 1 close 1");
   EXPECT_EQ(Line(run.out, "done"), "");
+  // The list beside a file is found and judged there too.
+  EXPECT_EQ(Line(run.out, "beside: "),
+            "\u2713 SHA-256 matches SHA256SUMS line 1 (beside the file)");
   // Normal, the window keeps its own size; maximised or full screen it takes the size offered and
   // lays its controls out within it, in the same place; and it keeps its result throughout.
   const std::string normal = "296x327 calc at 168,296 size 49x20 result 'YWJj' ready 1";

@@ -10,6 +10,7 @@
 
 #include "report/Report.h"
 #include "window/start/Application.h"
+#include "window/start/Given.h"
 #include "window/widgets/MainWindow.h"
 #include "window/work/Messages.h"
 
@@ -53,6 +54,9 @@ int ZELVAR_WINDOW_ENTRY(int argc, char** argv) {
     window = std::make_unique<zelvar::window::MainWindow>();
     window->show();
     watch.Started();
+    // A file given is chosen once the window is up, as a drop on it would choose it.
+    if (const QStringList given = zelvar::window::GivenFiles(argc, argv); !given.isEmpty())
+      window->takeDroppedFiles(given);
     return QApplication::exec();
   } catch (const std::exception& error) {
     return Unexpected(window.get(), error.what());

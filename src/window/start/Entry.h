@@ -10,7 +10,9 @@
 
 // ZelvarWindowMain shows the main window and runs Qt's event loop until the window is closed,
 // then returns 0. When no window can be shown it writes one line saying why to standard error
-// and returns 1. No exception leaves it. Only argv[0], the program's name, is used.
+// and returns 1. No exception leaves it. argv[0] is the program's name; the arguments after it,
+// given only when the window is started as zelvar-window, are the files to choose as if dropped
+// on the window (see window/start/Given.h).
 extern "C" __attribute__((visibility("default"))) int ZELVAR_WINDOW_ENTRY(int argc, char** argv);
 
 namespace zelvar::window {

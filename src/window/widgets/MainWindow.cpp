@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -121,6 +122,7 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, OperationRunner run) : 
   // The progress shows in the result memo's note line, over the text the work is about to replace.
   resultText_->noteLine()->follow(commands_->runner());
   connect(commands_->runner(), &JobRunner::busyChanged, this, &MainWindow::showBusy);
+  connect(resultText_->noteLine(), &NoteLine::offerTaken, this, &MainWindow::checkListed);
   setTabOrder();
   // The work starts in the source memo, so the focus does too.
   sourceText_->setFocus(Qt::OtherFocusReason);
@@ -178,6 +180,8 @@ void MainWindow::buildControls() {
   encodeButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   decodeButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   calcButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  auto* checkListedKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+  connect(checkListedKey, &QShortcut::activated, this, &MainWindow::checkListed);
 
   sourceLabel->setBuddy(sourceText_);
   resultLabel->setBuddy(resultText_);
@@ -204,6 +208,12 @@ void MainWindow::buildControls() {
   connect(sourceText_, &QPlainTextEdit::textChanged, resultText_, &MemoEdit::clearVerdict);
   connect(fileName_, &QLineEdit::textChanged, resultText_, &MemoEdit::clearVerdict);
   connect(fileCheck_, &QCheckBox::toggled, resultText_, &MemoEdit::clearVerdict);
+  // The offer to check the files a list names goes with the verdict.
+  NoteLine* const offers = resultText_->noteLine();
+  auto clearOffer = [offers] { offers->setOffer(QString()); };
+  connect(sourceText_, &QPlainTextEdit::textChanged, offers, clearOffer);
+  connect(fileName_, &QLineEdit::textChanged, offers, clearOffer);
+  connect(fileCheck_, &QCheckBox::toggled, offers, clearOffer);
 
   // Files dropped on a memo or the file name box are the window's, as anywhere on it; their
   // text drops stay theirs.
@@ -257,6 +267,8 @@ void MainWindow::setTabOrder() {
   QWidget* const chain[] = {sourceText_, fileCheck_,    fileName_,     browseButton_, resultText_,
                             saveButton_, encodeButton_, decodeButton_, calcButton_};
   for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  // The offer in the result's note comes right after the result memo.
+  QWidget::setTabOrder(resultText_, resultText_->noteLine()->findChild<QPushButton*>("offer"));
 }
 
 void MainWindow::placeOnScreen() {
@@ -315,6 +327,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::checkListed() {
+  if (!working()) commands_->guarded([this] { commands_->checkListed(); });
 }
 
 void MainWindow::takeDroppedFiles(const QStringList& names) {

@@ -53,6 +53,9 @@ class MainWindow : public QWidget {
   void takeDroppedFiles(const QStringList& names);
   // cancel stops the work under way, which then changes nothing.
   void cancel() { commands_->cancel(); }
+  // checkListed checks every file the list of the last digest names, when it offers that, unless
+  // work goes on; Ctrl+K and the offer's link come here.
+  void checkListed();
 
  protected:
   // closeEvent stops the work under way, so that closing the window ends the program at once.

@@ -13,11 +13,10 @@
 #include <functional>
 #include <string>
 
+#include "window/widgets/NoteLine.h"
 #include "window/work/Commands.h"
 
 namespace zelvar::window {
-
-class NoteLine;
 
 // VerdictTints are a memo's backgrounds for a verdict: green for a match, red for a mismatch.
 struct VerdictTints {
@@ -50,6 +49,8 @@ class MemoEdit : public QPlainTextEdit, public ResultView {
   // line 3 (dl.iso) · saved to out.txt", "PEM block, CERTIFICATE: 1,234 bytes decoded · saved to
   // cert.der"): saving or a cancel of other work leaves the verdict and the note standing.
   void addNote(const QString& note) override;
+  // showOffer shows offer in the note line (see NoteLine::setOffer).
+  void showOffer(const QString& offer) override { note_->setOffer(offer); }
   // clearVerdict puts the memo back as it was before a verdict, with no note; a verdict holds only
   // for the source it was made with.
   void clearVerdict();

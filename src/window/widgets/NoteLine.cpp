@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStringList>
 #include <QToolButton>
 #include <algorithm>
@@ -171,6 +172,19 @@ NoteLine::NoteLine(QWidget* parent) : QFrame(parent) {
   layout->addWidget(bar_);
   layout->addWidget(label_, 1);
   layout->addWidget(cancel_);
+  // The offer looks like a link but is a button, so that Tab reaches it and Enter takes it.
+  offer_ = new QPushButton(this);
+  offer_->setObjectName(QStringLiteral("offer"));
+  offer_->setFlat(true);
+  offer_->setAutoDefault(true);
+  offer_->setCursor(Qt::PointingHandCursor);
+  offer_->setStyleSheet(
+      QStringLiteral("QPushButton { color: palette(link); text-decoration: "
+                     "underline; border: none; padding: 0 2px; }"
+                     "QPushButton:focus { border: 1px dotted palette(text); }"));
+  offer_->hide();
+  connect(offer_, &QPushButton::clicked, this, &NoteLine::offerTaken);
+  layout->addWidget(offer_);
   setFixedHeight(kOneLine);
   refresh();
 }
@@ -179,7 +193,9 @@ int NoteLine::linesNeeded() const {
   // Only a note takes more lines: progress keeps to one, beside the bar and the button.
   if (working_) return 1;
   const QMargins margins = layout()->contentsMargins();
-  const int room = width() - margins.left() - margins.right();
+  int room = width() - margins.left() - margins.right();
+  // The offer, when it shows, takes its room beside the note.
+  if (!offer_->text().isEmpty()) room -= offer_->sizeHint().width() + layout()->spacing();
   if (room <= 0) return 1;
   // The lines the note takes, up to kMostLines, and more while the verdict that leads it does not
   // show whole: what follows the verdict gives way to it.
@@ -210,6 +226,16 @@ void NoteLine::setNote(const QString& note, qsizetype keep) {
   keep_ = std::min(keep, note.size());
   setAccessibleName(note);
   refresh();
+}
+
+void NoteLine::setOffer(const QString& offer) {
+  offer_->setText(offer);
+  offer_->setAccessibleName(offer);
+  refresh();
+}
+
+QString NoteLine::offer() const {
+  return offer_->text();
 }
 
 void NoteLine::announce() {
@@ -278,11 +304,12 @@ void NoteLine::showProgress(std::uint64_t done, std::uint64_t total) {
 void NoteLine::refresh() {
   bar_->setVisible(working_);
   cancel_->setVisible(working_);
+  offer_->setVisible(!working_ && !offer_->text().isEmpty());
   const QString says = text();
   label_->setText(says);
   static_cast<ElidedLabel*>(label_)->setShorter(working_ ? shorter_ : QStringList());
   label_->setToolTip(says);
-  setVisible(working_ || !note_.isEmpty());
+  setVisible(working_ || !note_.isEmpty() || !offer_->text().isEmpty());
   fitHeight();
   emit changed();
 }

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QToolButton;
 
 namespace zelvar::window {
@@ -35,6 +36,10 @@ class NoteLine : public QFrame {
   bool working() const { return working_; }
   // follow shows the progress of runner's work, and has the cancel button cancel it.
   void follow(JobRunner* runner);
+  // setOffer shows offer, a link after the note that offers more work (checking the files a list
+  // names), reachable with Tab and taken with Enter, Space or a click; an empty one hides it.
+  void setOffer(const QString& offer);
+  QString offer() const;
   // announce has a screen reader read the note now, as it reads a notification that appears: to
   // assistive technology the line is a notification whose name is the note, and it is shown anew.
   void announce();
@@ -52,6 +57,8 @@ class NoteLine : public QFrame {
   void cancelRequested();
   // changed tells that what the line says, or whether it shows, changed.
   void changed();
+  // offerTaken tells that the offer was taken.
+  void offerTaken();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -67,6 +74,7 @@ class NoteLine : public QFrame {
   QProgressBar* bar_ = nullptr;
   QLabel* label_ = nullptr;
   QToolButton* cancel_ = nullptr;
+  QPushButton* offer_ = nullptr;
   QString note_;
   qsizetype keep_ = 0;
   QString progress_;

@@ -52,8 +52,8 @@ ops::Progress Feeding(const ops::Progress& progress,
   return feeding;
 }
 
-// JudgeFile judges the file of a digest command that ended well with check, fed its first read,
-// reading it again while the verdict is open (see RunChecked).
+}  // namespace
+
 verify::Judgement JudgeFile(const std::shared_ptr<verify::FileCheck>& check,
                             const ops::Progress& progress, const Command& command, CommandEnd& end,
                             const OperationRunner& run) {
@@ -69,6 +69,8 @@ verify::Judgement JudgeFile(const std::shared_ptr<verify::FileCheck>& check,
   }
   return check->Judge();
 }
+
+namespace {
 
 // Recoded is decoded bytes that are text in an encoding other than UTF-8, in UTF-8.
 struct Recoded {
@@ -155,7 +157,8 @@ CheckedEnd RunChecked(const Command& command, const std::string* published,
   if (published != nullptr && command.operation == ops::Operation::Digest &&
       command.source.kind == ops::Source::Kind::File)
     check = std::make_shared<verify::FileCheck>(*published, command.source.value);
-  CheckedEnd checked{RunCommand(command, run, kKeptWhole + 1, Feeding(progress, check)), {}};
+  CheckedEnd checked{
+      RunCommand(command, run, kKeptWhole + 1, Feeding(progress, check)), {}, {}, {}};
   if (check && checked.end.outcome.ok())
     checked.judgement = JudgeFile(check, progress, command, checked.end, run);
   return checked;
@@ -165,14 +168,15 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
                 const QString& fallback, const unwrap::Read& read) {
   const Command& command = *made;
   CommandEnd& end = checked.end;
-  Finished finished{std::move(end.outcome), {}, {}};
+  Finished finished{std::move(end.outcome), {}, {}, {}};
   if (!finished.outcome.ok()) {
     // A refused text is told of with what was read of it: what it looks like instead of Base64.
     if (read.Says()) finished.shown.note = messages::PastedRead(read);
     return finished;
   }
   const std::uint64_t size = end.size;
-  const QString verdict = messages::VerdictNote(checked.judgement);
+  const QString verdict =
+      checked.told.isEmpty() ? messages::VerdictNote(checked.judgement) : checked.told;
   QString note = fallback;
   if (note.isEmpty()) note = verdict;
   std::optional<Picture> picture;
@@ -211,7 +215,9 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
     end.head = std::move(recoded->text);
     end.textSize = end.head.size();
   }
-  finished.shown = {std::move(end.head), end.textSize, checked.judgement.verdict(),
+  const verify::Verdict judged =
+      checked.told.isEmpty() ? checked.judgement.verdict() : checked.toldVerdict;
+  finished.shown = {std::move(end.head), end.textSize, judged,
                     !verdict.isEmpty(),  note,         picture ? picture->image : QImage()};
   return finished;
 }

@@ -15,6 +15,10 @@
 #include "unwrap/Unwrap.h"
 #include "verify/DigestCheck.h"
 
+namespace zelvar::verify {
+class FileCheck;
+}
+
 namespace zelvar::window {
 
 // Command is one run of an operation on a source.
@@ -73,10 +77,14 @@ inline constexpr std::size_t kKeptWhole = std::size_t{1} << 20;
 CommandEnd RunCommand(const Command& command, const OperationRunner& run, std::size_t headLimit,
                       const ops::Progress& progress = {});
 
-// CheckedEnd is how a command ended, with the verdict on its file when it was checked.
+// CheckedEnd is how a command ended, with the verdict on its file when it was checked. told,
+// when not empty, is the verdict's note in place of the judgement's own sentence (a verdict on
+// the lists beside the file), and toldVerdict its verdict.
 struct CheckedEnd {
   CommandEnd end;
   verify::Judgement judgement;
+  QString told;
+  verify::Verdict toldVerdict = verify::Verdict::None;
 };
 
 // RunChecked carries out command as RunCommand does, keeping one byte more of the result than a
@@ -87,6 +95,13 @@ struct CheckedEnd {
 // for the next likeliest algorithms. A read that is cancelled cancels the command.
 CheckedEnd RunChecked(const Command& command, const std::string* published,
                       const OperationRunner& run, const ops::Progress& progress);
+
+// JudgeFile judges the file of command, a digest that ended well in end, with check, which the
+// first read fed: while the verdict is open the file is read again as it was read, fed to check
+// alone, as RunChecked does. A read that is cancelled cancels end.
+verify::Judgement JudgeFile(const std::shared_ptr<verify::FileCheck>& check,
+                            const ops::Progress& progress, const Command& command, CommandEnd& end,
+                            const OperationRunner& run);
 
 // Shown is a new result as it is shown: its start (head), of which textSize bytes are text; the
 // verdict on its file; note, what is said of it (empty: nothing), which is the verdict's sentence
@@ -100,12 +115,21 @@ struct Shown {
   QImage picture;
 };
 
+// ListOffer is a checksum list whose files can be checked: its text, the folder its names are
+// relative to, and how many it names.
+struct ListOffer {
+  std::shared_ptr<const std::string> text;
+  std::string folder;
+  std::size_t count = 0;
+};
+
 // Finished is how a command ended, as the window takes it: when done, the result kept as its
 // recipe and what shows of it.
 struct Finished {
   ops::Outcome outcome;
   KeptResult result;
   Shown shown;
+  ListOffer offer;  // the list whose files can be checked, when the command gives one
 };
 
 // Finish is the end of command made (the command run: a pasted text's decode, unwrapped) from

@@ -12,7 +12,9 @@
 
 #include "io/InputFile.h"
 #include "report/Report.h"
+#include "window/work/Beside.h"
 #include "window/work/JobRunner.h"
+#include "window/work/ListCheck.h"
 #include "window/work/Messages.h"
 #include "window/work/ResultCopy.h"
 #include "window/work/Text.h"
@@ -44,6 +46,11 @@ std::optional<ops::Source> ChooseSource(bool fileChecked, const std::string& fil
   if (fileChecked && io::IsReadableFile(fileName)) return ops::Source::File(fileName);
   if (text.empty()) return std::nullopt;
   return ops::Source::Text(text);
+}
+
+// Blank tells whether text holds nothing but blanks and line breaks.
+bool Blank(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 }  // namespace
@@ -134,8 +141,18 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
         try {
           unwrap::Read read;
           const std::shared_ptr<const Command> made = UnwrapDecode(command, read);
-          *finished =
-              Finish(made, RunChecked(*made, published.get(), run, progress), fallback, read);
+          // With no text to judge it against, the file is judged against the lists beside it.
+          const bool beside = published != nullptr && Blank(*published);
+          // A clearsigned text's signature is checked too.
+          CheckedEnd checked = beside      ? RunBeside(*made, run, progress)
+                               : published ? RunPasted(*made, *published, run, progress)
+                                           : RunChecked(*made, nullptr, run, progress);
+          *finished = Finish(made, std::move(checked), fallback, read);
+          // A digest of a file that is a checksum list, or with one in the source text, offers
+          // to check the files the list names.
+          if (finished->outcome.ok() && published != nullptr) {
+            finished->offer = OfferFor(made->source.value, *published);
+          }
         } catch (const std::bad_alloc&) {
           // Reading the wrapping, the published digests or the picture wants memory as the
           // operation does: its want fails the command on its source, as the operation's would.
@@ -159,6 +176,41 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
         }
         view_.showResult(std::move(finished->shown));
         result_ = std::move(finished->result);
+        offer_ = std::move(finished->offer);
+        view_.showOffer(offer_.count == 0 ? QString() : messages::ListOffered(offer_.count));
+      });
+}
+
+void Commands::checkListed() {
+  if (offer_.count == 0 || working()) return;
+  const ListOffer offer = offer_;
+  auto checked = std::make_shared<ListChecked>();
+  runJob(
+      true,
+      [offer, checked](const ops::Progress& progress) {
+        *checked = CheckListed(*offer.text, offer.folder, progress);
+      },
+      [this, checked, offer] {
+        if (checked->cancelled) return view_.addNote(messages::Cancelled());
+        std::string report = ListReport(*checked);
+        std::size_t matching = 0, differing = 0, notFound = 0;
+        for (const Listed& file : checked->files) {
+          matching += file.state == Listed::State::Matches ? 1 : 0;
+          differing += file.state == Listed::State::Differs ? 1 : 0;
+          notFound += file.state == Listed::State::NotRead ? 1 : 0;
+        }
+        const std::size_t total = checked->files.size();
+        const QString note = messages::ListSummary(matching, total, differing, notFound);
+        const std::uint64_t size = report.size();
+        // The report is kept whole: it is the result that "save" writes.
+        result_ = {ops::Operation::Digest, nullptr, report, true, size, true, {}};
+        view_.showResult({std::move(report),
+                          size,
+                          matching == total ? verify::Verdict::Match : verify::Verdict::Mismatch,
+                          true,
+                          note,
+                          {}});
+        view_.showOffer(messages::ListOffered(offer.count));
       });
 }
 

@@ -31,6 +31,9 @@ class ResultView {
   virtual void showResult(Shown shown) = 0;
   // addNote says note of the result shown, after the verdict on it, which stands.
   virtual void addNote(const QString& note) = 0;
+  // showOffer shows, with the result, the link that offers to check every file a list names;
+  // an empty one shows none.
+  virtual void showOffer(const QString& offer) { static_cast<void>(offer); }
 };
 
 class Commands : public QObject {
@@ -56,6 +59,9 @@ class Commands : public QObject {
   // file is checked against the digests that text, then unused, gives.
   void start(ops::Operation operation, bool fileChecked, const QString& fileName,
              const std::string& text);
+  // checkListed checks every file the list of the last digest names (see OfferFor), and shows
+  // the report as the result, summed up in the note; nothing without such a list.
+  void checkListed();
   // askSourceFile asks the user for a source file; nothing when the user cancels.
   std::optional<QString> askSourceFile();
   // save writes the result to a file the user names, once; a failure keeps it.
@@ -83,6 +89,7 @@ class Commands : public QObject {
   ResultView& view_;
   std::unique_ptr<Prompts> prompts_;
   OperationRunner run_;
+  ListOffer offer_;  // the list the last digest offers to check the files of
   KeptResult result_;
   QString savedIn_;  // the folder the last result was saved in
   JobRunner* runner_ = nullptr;

@@ -491,6 +491,57 @@ QString VerdictNote(const verify::Judgement& judgement) {
   return AfterVerdict(verdict, what);
 }
 
+QString BesideMatch(const verify::Judgement& judgement, const QString& list) {
+  const QString algorithm = Said(verify::AlgorithmName(judgement.algorithm));
+  QString said = T(QT_TRANSLATE_NOOP("Window", "\u2713 %1 matches %2 %3 (beside the file)"))
+                     .arg(algorithm, list, LinesSaid(judgement.lines));
+  if (!verify::Weak(judgement.algorithm)) return said;
+  return T(QT_TRANSLATE_NOOP("Window", "%1 \u00b7 %2 finds damage, not tampering"))
+      .arg(said, algorithm);
+}
+QString BesideDiffers(const verify::Judgement& judgement, const QString& list) {
+  return T(QT_TRANSLATE_NOOP("Window", "\u2717 %1 differs from %2 %3 (beside the file)"))
+      .arg(Said(verify::AlgorithmName(judgement.algorithm)), list, LinesSaid(judgement.lines));
+}
+QString BesideDisagree(const verify::Judgement& differs, const QString& differsList,
+                       const verify::Judgement& matches, const QString& matchesList) {
+  return T(QT_TRANSLATE_NOOP("Window",
+                             "\u2717 the lists beside the file disagree: %1 differs from %2 %3, "
+                             "%4 matches %5 %6"))
+      .arg(Said(verify::AlgorithmName(differs.algorithm)), differsList, LinesSaid(differs.lines),
+           Said(verify::AlgorithmName(matches.algorithm)), matchesList, LinesSaid(matches.lines));
+}
+
+QString SignedBy(const QString& signer) {
+  return T(QT_TRANSLATE_NOOP("Window", "signed by %1")).arg(signer);
+}
+QString SignedByUnknownKey(const QString& id) {
+  return T(QT_TRANSLATE_NOOP("Window", "signed, by a key not in your keyrings (ID %1)")).arg(id);
+}
+QString SignatureFails(const QString& list) {
+  return T(QT_TRANSLATE_NOOP("Window", "\u2717 %1's signature does not verify")).arg(list);
+}
+QString SignatureUnchecked(const QString& list) {
+  return T(QT_TRANSLATE_NOOP("Window", "%1's signature could not be checked")).arg(list);
+}
+QString PastedList() {
+  return T(QT_TRANSLATE_NOOP("Window", "the source text"));
+}
+QString ListOffered(std::size_t count) {
+  return count == 1 ? T(QT_TRANSLATE_NOOP("Window", "check the 1 file it names"))
+                    : T(QT_TRANSLATE_NOOP("Window", "check the %1 files it names")).arg(count);
+}
+QString ListSummary(std::size_t matching, std::size_t total, std::size_t differing,
+                    std::size_t notFound) {
+  const QString mark = matching == total ? QStringLiteral("\u2713") : QStringLiteral("\u2717");
+  const QString differ = differing == 1
+                             ? T(QT_TRANSLATE_NOOP("Window", "%1 differs")).arg(differing)
+                             : T(QT_TRANSLATE_NOOP("Window", "%1 differ")).arg(differing);
+  return T(QT_TRANSLATE_NOOP("Window", "%1 %2 of %3 match \u00b7 %4 \u00b7 %5 not found"))
+      .arg(mark, QString::number(matching), QString::number(total), differ,
+           QString::number(notFound));
+}
+
 QString PastedRead(const unwrap::Read& read) {
   switch (read.kind) {
     case unwrap::Wrapping::None:

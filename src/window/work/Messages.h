@@ -80,6 +80,28 @@ QString Verdict(const verify::Judgement& judgement);
 // VerdictNote is the verdict as the note over the result says it: Verdict, and, of a text whose
 // only digests are of an algorithm not checked here, which one ("· BLAKE3 is not checked here").
 QString VerdictNote(const verify::Judgement& judgement);
+// BesideMatch and BesideDiffers say a verdict on a list beside the file, named list:
+// "✓ SHA-256 matches SHA256SUMS line 3 (beside the file)", "✗ SHA-256 differs from SHA256SUMS
+// line 3 (beside the file)"; BesideDisagree, that one list's digest differs where another's
+// matches, naming both.
+QString BesideMatch(const verify::Judgement& judgement, const QString& list);
+QString BesideDiffers(const verify::Judgement& judgement, const QString& list);
+// SignedBy, SignedByUnknownKey, SignatureFails and SignatureUnchecked say what gpgv found of a
+// list's signature: "signed by Debian CD signing key <debian-cd@lists.debian.org>", "signed, by a
+// key not in your keyrings (ID 988021A964E6EA7D)", "✗ SHA256SUMS's signature does not verify",
+// "SHA256SUMS's signature could not be checked"; PastedList names the list of the source text.
+QString SignedBy(const QString& signer);
+QString SignedByUnknownKey(const QString& id);
+QString SignatureFails(const QString& list);
+QString SignatureUnchecked(const QString& list);
+QString PastedList();
+// ListOffered is the link that offers to check the count files a list names: "check the 12 files
+// it names"; ListSummary sums up that check: "✗ 11 of 12 match · 1 differs · 0 not found".
+QString ListOffered(std::size_t count);
+QString ListSummary(std::size_t matching, std::size_t total, std::size_t differing,
+                    std::size_t notFound);
+QString BesideDisagree(const verify::Judgement& differs, const QString& differsList,
+                       const verify::Judgement& matches, const QString& matchesList);
 
 // PastedRead says what was read of a pasted text to decode it: "data: URL, image/png: 145 bytes
 // decoded", "URL-safe Base64 without padding", "12 characters outside the Base64 alphabet (first:

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelvar::window {
 
@@ -21,6 +22,10 @@ std::string FromQString(const QString& text);
 
 // ReadableSize is a count of bytes as a person reads it: "512 bytes", "1.5 KiB", "4.0 GiB".
 QString ReadableSize(std::uint64_t bytes);
+
+// Pieces is text cut at every separator, the separators left out: n separators give n + 1
+// pieces, an empty text one empty piece.
+std::vector<std::string_view> Pieces(std::string_view text, char separator);
 
 // kShownLimit is how many bytes of text a memo shows; past it the text is shown cut.
 inline constexpr std::size_t kShownLimit = std::size_t{4} << 20;
