@@ -10,28 +10,6 @@ namespace zelvar::verify {
 
 namespace {
 
-// Unescaped is part of a URL with its percent escapes ("%20") undone; a "%" before no two
-// hexadecimal digits stays.
-std::string Unescaped(std::string_view part) {
-  std::string out;
-  auto value = [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0
-               ? c - '0'
-               : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-  };
-  for (std::size_t i = 0; i < part.size(); ++i) {
-    if (part[i] == '%' && i + 2 < part.size() &&
-        std::isxdigit(static_cast<unsigned char>(part[i + 1])) != 0 &&
-        std::isxdigit(static_cast<unsigned char>(part[i + 2])) != 0) {
-      out += static_cast<char>(value(part[i + 1]) * 16 + value(part[i + 2]));
-      i += 2;
-    } else {
-      out += part[i];
-    }
-  }
-  return out;
-}
-
 // BaseNameIs tells whether name, as a text writes it, names a file of base name base: its last
 // part after "/", or after "/" or "\" (a Windows path), is base, or is it with a URL's escapes
 // undone

@@ -846,4 +846,24 @@ bool Bring(std::vector<Reading>& readings, std::string_view written,
   return brought;
 }
 
+std::string Unescaped(std::string_view part) {
+  std::string out;
+  auto value = [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0
+               ? c - '0'
+               : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+  };
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    if (part[i] == '%' && i + 2 < part.size() &&
+        std::isxdigit(static_cast<unsigned char>(part[i + 1])) != 0 &&
+        std::isxdigit(static_cast<unsigned char>(part[i + 2])) != 0) {
+      out += static_cast<char>(value(part[i + 1]) * 16 + value(part[i + 2]));
+      i += 2;
+    } else {
+      out += part[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace zelvar::verify

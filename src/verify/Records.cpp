@@ -352,24 +352,6 @@ std::string Expanded(std::string_view text, const std::map<std::string, std::str
   return out;
 }
 
-// PercentDecoded is a URL's parameter with its "%XX" escapes and "+" undone.
-std::string PercentDecoded(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
-      out += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() &&
-               std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0 &&
-               std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0) {
-      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 class Recorder {
  public:
   explicit Recorder(std::vector<Line>& lines)
@@ -434,7 +416,10 @@ class Recorder {
       const std::size_t equals = param.find('=');
       if (equals == std::string_view::npos) continue;
       const std::string_view key = param.substr(0, equals);
-      const std::string value = PercentDecoded(param.substr(equals + 1));
+      // A query writes a space as "+" or "%20".
+      std::string value(param.substr(equals + 1));
+      std::replace(value.begin(), value.end(), '+', ' ');
+      value = Unescaped(value);
       if (key == "dn") {
         name = value;
       } else if (key == "xt" || key.starts_with("xt.")) {

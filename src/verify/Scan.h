@@ -45,6 +45,10 @@ std::set<Algorithm> Named(std::string_view word);
 // it says so from anywhere among the words before the digits.
 std::optional<Aside> IdWord(std::string_view word, bool* strong = nullptr);
 
+// Unescaped is part of a URL with its percent escapes ("%20") undone; a "%" before no two
+// hexadecimal digits stays.
+std::string Unescaped(std::string_view part);
+
 // PlainText is text in UTF-8: a UTF-16 text (with its byte-order mark, or told by its zero
 // bytes) made UTF-8; any other text as it is.
 std::string PlainText(std::string_view text);
