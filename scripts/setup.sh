@@ -16,9 +16,9 @@ packages=(
   qt6-image-formats-plugins libqt6svg6  # Qt reads WebP, TIFF, ... and SVG pictures through these
   dpkg-dev
 )
-# The tests, the sanitizer and fuzz builds, clang-tidy and the benchmarks.
+# The tests, the sanitizer and fuzz builds, clang-tidy, clang-format and the benchmarks.
 tests=(
-  clang clang-tidy libclang-rt-14-dev llvm
+  clang clang-tidy clang-format libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev openssl fonts-ipafont-gothic weston
   desktop-file-utils appstream groff-base strace valgrind coreutils time python3 git
   acl e2fsprogs gpg gpgv

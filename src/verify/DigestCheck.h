@@ -168,8 +168,9 @@ struct PublishedDigest {
 // names follow their digests. Its algorithm is the one its tag, its column's header, the word
 // nearest before it on its line, the label line over it or its block's heading names (one
 // checked only where named, "BLAKE3:", "b3sum", "XXH128", reads digits of its length as its own,
-// and no length alone stands for it); a word naming an algorithm not checked here sets it aside, and so does one that says it is an id (a
-// commit, a key's fingerprint or certificate, a torrent's info hash, an ETag, a UUID, pieces).
+// and no length alone stands for it); a word naming an algorithm not checked here sets it aside,
+// and so does one that says it is an id (a commit, a key's fingerprint or certificate, a torrent's
+// info hash, an ETag, a UUID, pieces).
 std::vector<PublishedDigest> FindDigests(std::string_view text);
 
 // Verdict is what a check of a file against a text decided: None when the text gives no digest.

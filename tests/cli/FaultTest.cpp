@@ -271,11 +271,11 @@ TEST(Fault, AWriteThatFailsDuringACopySaysTheFileMayBePartlyWritten) {
   dir.Write("in", RandomBytes(1 << 20, 5));
   dir.Write("out", "keep");
   ASSERT_EQ(::link(dir.Path("out").c_str(), dir.Path("other").c_str()), 0);
-  auto result = RunProgram(kStrace,
-                           {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
-                            "trace=pwrite64", "-e", "inject=pwrite64:error=EIO:when=1", kExe, "-e",
-                            "-i", "-f", "in", "-o", "-f", "out"},
-                           RunOptions{dir.path()});
+  auto result = RunProgram(
+      kStrace,
+      {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=pwrite64", "-e",
+       "inject=pwrite64:error=EIO:when=1", kExe, "-e", "-i", "-f", "in", "-o", "-f", "out"},
+      RunOptions{dir.path()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "zelvar: out: Input/output error; the file may be partly written\n");
   EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in", "other", "out"}));

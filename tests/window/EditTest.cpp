@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTextDocument>
 
-#include "support/KnownAnswers.h"
 #include "WindowFixture.h"
+#include "support/KnownAnswers.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
 

@@ -29,9 +29,9 @@ struct Command {
 
 // UnwrapDecode is command, or, when it decodes a text that wraps its Base64 (a data: URL, a PEM
 // block, a mail part, quotes, URL-safe or unpadded Base64, a JWT) or holds it in its structure
-// (see unwrap::Unwrap), a decode of the Base64 text found, which is then the recipe of its result. read is set to what
-// was read of the text; it says nothing for a clean Base64 text, which is neither copied nor
-// changed, and for any other command.
+// (see unwrap::Unwrap), a decode of the Base64 text found, which is then the recipe of its result.
+// read is set to what was read of the text; it says nothing for a clean Base64 text, which is
+// neither copied nor changed, and for any other command.
 std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
                                             unwrap::Read& read);
 
