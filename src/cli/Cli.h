@@ -22,7 +22,7 @@ struct Option {
 
   // Is tells whether word is one of the option's two words, exactly.
   constexpr bool Is(std::string_view word) const { return word == shortWord || word == longWord; }
-  // Of is the option that chooses operation's row.
+  // Of is the option that chooses the operation of row.
   static constexpr Option Of(const ops::OperationTraits& row) {
     return {row.shortWord, row.longWord, "", row.help};
   }

@@ -182,11 +182,12 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress);
 Outcome Digest(const Source& source, Sink& sink, const Progress& progress);
 }  // namespace rows
 
-// kOperations is the table of operations, a row for each value of Operation, in its order. Both
-// front ends, the batch mode's option scan and help and the files made from them (the shell's
-// completion) take what they know of an operation from here. A decode's text may be refused at
-// its end, and its bytes are a text only up to their first zero byte; Base64 text and digest text
-// hold no zero byte.
+// kOperations is the table of operations, a row for each value of Operation at the place of its
+// value (Ops.cpp checks that when it is built). Both front ends take what they know of an
+// operation from here, and the batch mode's option scan and help text, the shell's completion and
+// the scan fuzzer's dictionary are made from its words (cli::kOptions). A decode's text may be
+// refused at its end, and its bytes are a text only up to their first zero byte; Base64 text and
+// digest text hold no zero byte.
 inline constexpr OperationTraits kOperations[] = {
     {.operation = Operation::Encode,
      .shortWord = "-e",
