@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome outcome = ScanCounting(words);
   FUZZ_CHECK(Same(ScanCounting(words), outcome));
 
-  auto count = [&](const char* a, const char* b) {
+  auto count = [&](const zelvar::cli::Option& option) {
     return std::count_if(words.begin(), words.end(),
-                         [&](const std::string& w) { return w == a || w == b; });
+                         [&](const std::string& w) { return option.Is(w); });
   };
   auto isWord = [&](const std::string& w) {
     return w.empty() || std::find(words.begin(), words.end(), w) != words.end();
@@ -55,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zelvar::cli::Request& r = outcome.request;
   FUZZ_CHECK(isWord(r.input));
   FUZZ_CHECK(isWord(r.outputName));
-  FUZZ_CHECK(outcome.helps <= count("-h", "--help"));
-  FUZZ_CHECK(r.operation != zelvar::ops::Operation::Encode || count("-e", "--base64-encode") != 0);
-  FUZZ_CHECK(r.operation != zelvar::ops::Operation::Decode || count("-d", "--base64-decode") != 0);
-  FUZZ_CHECK(r.operation != zelvar::ops::Operation::Digest || count("-m", "--md5-hash") != 0);
-  FUZZ_CHECK(!r.inputIsFile || count("-f", "--file") != 0);
+  FUZZ_CHECK(outcome.helps <= count(zelvar::cli::kHelp));
+  for (const zelvar::ops::OperationTraits& row : zelvar::ops::kOperations) {
+    FUZZ_CHECK(r.operation != row.operation || count(zelvar::cli::Option::Of(row)) != 0);
+  }
+  FUZZ_CHECK(!r.inputIsFile || count(zelvar::cli::kFile) != 0);
 
   std::vector<std::string> longer = words;
   for (const char* extra : {"", "", "-h", "-m", "-i", "-f", "x", "-o", "-f", "y"}) {

@@ -1,34 +1,47 @@
+#include <array>
+#include <cstddef>
+
 #include "cli/Cli.h"
 
 namespace zelvar::cli {
 
-const std::string_view kHelpText =
-    "commandline options\n"
-    "-h, --help\n"
-    "\tshows this usage\n"
-    "\n"
-    "-i, --input [-f [filename]] | [ \"..string...\" ]\n"
-    "\tinput\n"
-    "\n"
-    "-o, --output [-f [filename]]\n"
-    "\toutput.\n"
-    "\twithout arguments(-f ..), outputs to stdout(cout).\n"
-    "\n"
-    "-f, --file [filename]\n"
-    "\tfile to input/output\n"
-    "\n"
-    "-e, --base64-encode\n"
-    "\tencode input to output with BASE64\n"
-    "\n"
-    "-d, --base64-decode\n"
-    "\tdecode input to output with BASE64\n"
-    "\n"
-    "-m, --md5-hash\n"
-    "\tcaliculates MD5.\n"
-    "\n"
-    "-n, --no-window\n"
-    "\tshows no window\n"
-    "\n";
+namespace {
+
+// WriteHelp writes the help text of kOptions at out, when out is not null, and gives its length:
+// a heading line, then for each option a line of its words and what it takes, its help lines,
+// each after a tab, and an empty line.
+constexpr std::size_t WriteHelp(char* out) {
+  std::size_t length = 0;
+  auto put = [&](std::string_view text) {
+    for (const char c : text) {
+      if (out != nullptr) out[length] = c;
+      ++length;
+    }
+  };
+  put("commandline options\n");
+  for (const Option& option : kOptions) {
+    put(option.shortWord);
+    put(", ");
+    put(option.longWord);
+    put(option.takes);
+    put("\n\t");
+    for (const char c : option.help)
+      put(c == '\n' ? std::string_view("\n\t") : std::string_view(&c, 1));
+    put("\n\n");
+  }
+  return length;
+}
+
+// The help text is made once, by the compiler.
+constexpr std::array<char, WriteHelp(nullptr)> kHelpBytes = [] {
+  std::array<char, WriteHelp(nullptr)> bytes{};
+  WriteHelp(bytes.data());
+  return bytes;
+}();
+
+}  // namespace
+
+const std::string_view kHelpText(kHelpBytes.data(), kHelpBytes.size());
 
 const std::string_view kNoOperation = "invalid caliculation. usage: -h\n";
 

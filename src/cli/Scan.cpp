@@ -2,14 +2,6 @@
 
 namespace zelvar::cli {
 
-namespace {
-
-bool Is(const std::string& word, const char* shortForm, const char* longForm) {
-  return word == shortForm || word == longForm;
-}
-
-}  // namespace
-
 Request Scan(const std::vector<std::string>& words, const std::function<void()>& onHelp) {
   Request request;
   std::size_t next = 0;
@@ -18,25 +10,25 @@ Request Scan(const std::vector<std::string>& words, const std::function<void()>&
   std::string word;
   do {
     word = read();
-    if (Is(word, "-h", "--help")) onHelp();
-    if (Is(word, "-i", "--input")) {
+    if (kHelp.Is(word)) onHelp();
+    if (kInput.Is(word)) {
       word = read();
       if (word.empty()) break;
-      request.inputIsFile = Is(word, "-f", "--file");
+      request.inputIsFile = kFile.Is(word);
       // After -f the file's name follows, and the current word stays "-f"; any other word is
       // the text itself, and is still tested as an option below.
       request.input = request.inputIsFile ? read() : word;
     }
-    if (Is(word, "-o", "--output")) {
+    if (kOutput.Is(word)) {
       word = read();
       if (word.empty()) break;
       // A word that is there, empty or not, is the name; one past the last is no name.
-      request.outputIsFile = Is(word, "-f", "--file") && next < words.size();
-      request.outputName = Is(word, "-f", "--file") ? read() : std::string();
+      request.outputIsFile = kFile.Is(word) && next < words.size();
+      request.outputName = kFile.Is(word) ? read() : std::string();
     }
-    if (Is(word, "-e", "--base64-encode")) request.operation = ops::Operation::Encode;
-    if (Is(word, "-d", "--base64-decode")) request.operation = ops::Operation::Decode;
-    if (Is(word, "-m", "--md5-hash")) request.operation = ops::Operation::Digest;
+    for (const ops::OperationTraits& row : ops::kOperations) {
+      if (Option::Of(row).Is(word)) request.operation = row.operation;
+    }
   } while (!word.empty());
   return request;
 }

@@ -1,6 +1,6 @@
 #include "ops/Ops.h"
 
-#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -34,7 +34,35 @@ Outcome Read(Outcome outcome, const SourcePieces& pieces) {
   return outcome;
 }
 
-Outcome Encode(const Source& source, Sink& sink, const Progress& progress) {
+// Named tells whether operation is a value of Operation. Its switch has no default, so that a
+// value added to Operation fails the build (warnings are errors) until it is named here, and then
+// the check below until it has its row in the table.
+constexpr bool Named(Operation operation) {
+  switch (operation) {
+    case Operation::Encode:
+    case Operation::Decode:
+    case Operation::Digest:
+      return true;
+  }
+  return false;
+}
+
+// OneRowEach tells whether kOperations holds a row for each value of Operation, at the place of
+// its value, and no other row.
+consteval bool OneRowEach() {
+  for (int value = 0; value < 256; ++value) {
+    const auto operation = static_cast<Operation>(value);
+    const bool hasRow = static_cast<std::size_t>(value) < std::size(kOperations) &&
+                        kOperations[value].operation == operation;
+    if (Named(operation) != hasRow) return false;
+  }
+  return true;
+}
+static_assert(OneRowEach(), "kOperations needs a row for each value of Operation, in its order");
+
+}  // namespace
+
+Outcome rows::Encode(const Source& source, Sink& sink, const Progress& progress) {
   SourcePieces pieces(source, kEncodePiece, FileReading::BetweenPieces);
   if (Outcome opened = pieces.Open(); !opened.ok()) return opened;
   const std::size_t most = base64::Encoder::MaxOutput(kEncodePiece);
@@ -66,6 +94,8 @@ Outcome Encode(const Source& source, Sink& sink, const Progress& progress) {
     return SinkFailed(error);
   return Read(outcome, pieces);
 }
+
+namespace {
 
 // Check tells whether the decoder will accept the text of file, a regular file not yet read: it
 // refuses only a text whose length, white space left out, is not a multiple of 4. The file then
@@ -160,7 +190,9 @@ std::optional<Outcome> DecodeInLanes(io::InputFile& file, Sink& sink, const Prog
   return outcome;
 }
 
-Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
+}  // namespace
+
+Outcome rows::Decode(const Source& source, Sink& sink, const Progress& progress) {
   SourcePieces pieces(source, kPiece, FileReading::BetweenPieces);
   if (Outcome opened = pieces.Open(); !opened.ok()) return opened;
   if (io::InputFile* regular = pieces.Unread(); regular != nullptr && sink.HoldsUntilAccepted()) {
@@ -199,7 +231,7 @@ Outcome Decode(const Source& source, Sink& sink, const Progress& progress) {
   return Read(*outcome, pieces);
 }
 
-Outcome Digest(const Source& source, Sink& sink, const Progress& progress) {
+Outcome rows::Digest(const Source& source, Sink& sink, const Progress& progress) {
   SourcePieces pieces(source, kPiece, FileReading::AheadOnSecondCore, progress.read);
   if (Outcome opened = pieces.Open(); !opened.ok()) return opened;
   md5::Digest digest;
@@ -211,26 +243,6 @@ Outcome Digest(const Source& source, Sink& sink, const Progress& progress) {
   const std::string text = md5::Hex(digest.Final());
   if (std::error_code error = sink.Write(text.data(), text.size())) return SinkFailed(error);
   return Read(outcome, pieces);
-}
-
-}  // namespace
-
-const OperationTraits& Describe(Operation operation) {
-  // The table of operations. A decode's text may be refused at its end, and its bytes are a
-  // text only up to their first zero byte; Base64 text and digest text hold no zero byte.
-  static constexpr OperationTraits kEncode{Operation::Encode, false, false, Encode};
-  static constexpr OperationTraits kDecode{Operation::Decode, true, true, Decode};
-  static constexpr OperationTraits kDigest{Operation::Digest, false, false, Digest};
-  switch (operation) {
-    case Operation::Encode:
-      return kEncode;
-    case Operation::Decode:
-      return kDecode;
-    case Operation::Digest:
-      return kDigest;
-  }
-  // No value outside the enumeration is ever made.
-  std::abort();
 }
 
 Outcome Run(Operation operation, const Source& source, Sink& sink, const Progress& progress) {

@@ -158,10 +158,14 @@ struct Outcome {
   }
 };
 
-// OperationTraits is what the program knows of an operation, in one place: what runs it, and
-// what its result asks of where it goes.
+// OperationTraits is what the program knows of an operation, in one place: what runs it, what
+// its result asks of where it goes, and how the batch mode names it.
 struct OperationTraits {
   Operation operation;
+  // shortWord, longWord: the batch mode's two words that choose it ("-e", "--base64-encode").
+  std::string_view shortWord, longWord;
+  // help: what the help text says of it under its words, its lines separated by '\n'.
+  std::string_view help;
   // heldUntilWhole: the result may yet be refused at its end (a decode), so a place that cannot
   // take bytes back gets it only once it is whole and accepted.
   bool heldUntilWhole;
@@ -171,8 +175,47 @@ struct OperationTraits {
   Outcome (*run)(const Source& source, Sink& sink, const Progress& progress);
 };
 
-// Describe is operation's entry in the table of operations.
-const OperationTraits& Describe(Operation operation);
+// The run functions of the table's rows; the front ends call Run, which names what failed.
+namespace rows {
+Outcome Encode(const Source& source, Sink& sink, const Progress& progress);
+Outcome Decode(const Source& source, Sink& sink, const Progress& progress);
+Outcome Digest(const Source& source, Sink& sink, const Progress& progress);
+}  // namespace rows
+
+// kOperations is the table of operations, a row for each value of Operation at the place of its
+// value (Ops.cpp checks that when it is built). Both front ends take what they know of an
+// operation from here, and the batch mode's option scan and help text, the shell's completion and
+// the scan fuzzer's dictionary are made from its words (cli::kOptions). A decode's text may be
+// refused at its end, and its bytes are a text only up to their first zero byte; Base64 text and
+// digest text hold no zero byte.
+inline constexpr OperationTraits kOperations[] = {
+    {.operation = Operation::Encode,
+     .shortWord = "-e",
+     .longWord = "--base64-encode",
+     .help = "encode input to output with BASE64",
+     .heldUntilWhole = false,
+     .textEndsAtZero = false,
+     .run = rows::Encode},
+    {.operation = Operation::Decode,
+     .shortWord = "-d",
+     .longWord = "--base64-decode",
+     .help = "decode input to output with BASE64",
+     .heldUntilWhole = true,
+     .textEndsAtZero = true,
+     .run = rows::Decode},
+    {.operation = Operation::Digest,
+     .shortWord = "-m",
+     .longWord = "--md5-hash",
+     .help = "caliculates MD5.",
+     .heldUntilWhole = false,
+     .textEndsAtZero = false,
+     .run = rows::Digest},
+};
+
+// Describe is operation's row in the table of operations.
+constexpr const OperationTraits& Describe(Operation operation) {
+  return kOperations[static_cast<std::size_t>(operation)];
+}
 
 // Run carries out operation on source into sink. A file is read in large blocks in one pass and
 // may be a regular file, a pipe or a device. Encode writes the Base64 text, Digest the 32-digit

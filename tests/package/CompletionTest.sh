@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Sources the bash completion script and checks what it offers for a table of command lines, in
-# a folder with known files. Usage: CompletionTest.sh COMPLETION-SCRIPT
+# a folder with known files: the options it offers must be the option words of the batch mode's
+# table, which WORDS (zelvar_option_words) prints, and after -f a file's name.
+# Usage: CompletionTest.sh COMPLETION-SCRIPT WORDS
 set -u
 # shellcheck source=/dev/null
 source "$1" || exit 1
+mapfile -t words < <("$2" | tr ' ' '\n' | grep . | LC_ALL=C sort)
+((${#words[@]})) || { echo "$2 printed no option word"; exit 1; }
 
 folder=$(mktemp -d) || exit 1
 trap 'rm -rf "$folder"' EXIT
@@ -27,11 +31,25 @@ Completions() {
   ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
 }
 
-# Each case: the command line, then the expected completions separated by "|".
+# Starting PREFIX prints, each after a "|", the table's words that start with PREFIX.
+Starting() {
+  local word
+  for word in "${words[@]}"; do [[ $word == "$1"* ]] && printf '|%s' "$word"; done
+}
+
+# Each case: the command line, then the expected completions separated by "|". Every word of the
+# table is offered at the start of a word, after an operation and after a file's name; each word,
+# and its first three characters, offer the table's words that start with them.
 cases=(
-  "zelvar --ba|--base64-decode|--base64-encode"
-  "zelvar -|--base64-decode|--base64-encode|--file|--help|--input|--md5-hash|--no-window|--output"\
-"|-d|-e|-f|-h|-i|-m|-n|-o"
+  "zelvar $(Starting '')"
+  "zelvar -$(Starting -)"
+  "zelvar -m $(Starting '')"
+  "zelvar -e -i abc -o -f out $(Starting '')"
+)
+for word in "${words[@]}"; do
+  cases+=("zelvar $word$(Starting "$word")" "zelvar ${word:0:3}$(Starting "${word:0:3}")")
+done
+cases+=(
   "zelvar -i -f |known.txt|sub|two words.txt"
   "zelvar -e --input --file kn|known.txt"
   "zelvar -d -i -f in.b64 -o -f tw|two words.txt"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks the man page against the program and its install: the options its OPTIONS section
-# describes must be exactly those the help text of `zelvar -h` lists, and every path its FILES
-# section names must be one that `cmake --install` places (the package holds exactly those).
-# Usage: ManPageTest.sh ZELVAR MAN-PAGE CMAKE BUILD-TREE
+# describes must be exactly the option words of the batch mode's table, which WORDS
+# (zelvar_option_words) prints, and every path its FILES section names must be one that
+# `cmake --install` places (the package holds exactly those).
+# Usage: ManPageTest.sh WORDS MAN-PAGE CMAKE BUILD-TREE
 set -u
-zelvar=$1 page=$2 cmake=$3 tree=$4
+words=$1 page=$2 cmake=$3 tree=$4
 # shellcheck source=tests/package/Checks.sh
 source "$(dirname "$0")/Checks.sh"
 
@@ -13,14 +14,14 @@ Section() { awk -v name="$1" '/^\.SH / { on = ($0 == ".SH " name); next } on' "$
 # Plain turns roff into the text it shows: no macro at the start, no quotes, font or escapes.
 Plain() { sed -E 's/^\.[A-Z]+ ?//; s/\\f[BIRP]//g; s/\\%//g; s/\\-/-/g; s/"//g'; }
 
-# The help text's options: the words before each line's first argument.
-help=$("$zelvar" -h | grep '^-' | sed 's/ \[.*//' | tr ', ' '\n\n' | grep . | LC_ALL=C sort -u)
+# The table's option words.
+table=$("$words" | tr ' ' '\n' | grep . | LC_ALL=C sort -u)
 # The man page's: what the line after each .TP of OPTIONS names.
 described=$(Section OPTIONS | awk 'tp { print; tp = 0 } /^\.TP/ { tp = 1 }' | Plain |
   grep -oE -- '--?[a-z0-9-]+' | LC_ALL=C sort -u)
-[ -n "$help" ] || Fail "zelvar -h listed no option"
-[ "$help" = "$described" ] || Fail "the man page's options differ from zelvar -h's:" \
-  "$(diff <(echo "$help") <(echo "$described"))"
+[ -n "$table" ] || Fail "$words printed no option word"
+[ "$table" = "$described" ] || Fail "the man page's options differ from the option table's:" \
+  "$(diff <(echo "$table") <(echo "$described"))"
 
 # The FILES section's paths, each on the line after a .TP.
 mapfile -t named < <(Section FILES | awk 'tp { print; tp = 0 } /^\.TP/ { tp = 1 }' | Plain |
