@@ -122,7 +122,7 @@ struct Progress {
   // read, when set, is given every byte a digest reads from its source, once, in order and in
   // pieces, as they are read: on the thread that reads ahead, when there is one, so that other
   // digests of the same bytes take the second core and no second read.
-  std::function<void(const char* data, std::size_t n)> read;
+  std::function<void(const char* data, std::size_t n)> tap;
 
   // Cancelled tells whether the operation has been asked to stop.
   bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
@@ -139,7 +139,7 @@ struct Outcome {
   Where where = Where::Source;
   std::error_code error;  // why it failed: an errno value, Refused(file), Changed(), ...
   Subject subject;        // set by Run and RunToFile
-  std::optional<io::FileIdentity> read = std::nullopt;
+  std::optional<io::FileIdentity> identity = std::nullopt;
 
   bool ok() const { return status == Status::Done; }
   // Message is the failure as both front ends tell it: "subject: reason".

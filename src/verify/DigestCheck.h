@@ -95,7 +95,7 @@ struct SetAside {
 
 // Reading is one way to take a digest of the text: by an algorithm, as these digits, standing
 // on these lines.
-struct Reading {
+struct Meaning {
   Algorithm algorithm;
   std::string hex;  // lower-case hexadecimal digits
   std::size_t line = 0, lastLine = 0;
@@ -111,7 +111,7 @@ struct Reading {
 // may be one digest or one for each line, and for the strings of one integrity attribute, whose
 // strongest algorithm alone counts (as a browser checks them).
 struct PublishedDigest {
-  std::vector<Reading> readings;
+  std::vector<Meaning> meanings;
   std::size_t line = 0, lastLine = 0;  // the 1-based lines it stands on
   // name is the file the text gives it for, as the text writes it: the name on a checksum-list
   // line, in a table's row, before gpg's digits, or else a file name on its line or in its

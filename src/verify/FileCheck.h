@@ -29,21 +29,21 @@ class FileCheck {
 
   // reading is the algorithms the read under way computes, MD5 among them on the first read when
   // the text calls for it.
-  const std::set<Algorithm>& reading() const { return reading_; }
+  const std::set<Algorithm>& computing() const { return computing_; }
   // Feeds tells whether the read under way computes a digest from what it is fed, one besides MD5.
   bool Feeds() const;
   // Feed takes the next bytes of the read under way.
   void Feed(const char* data, std::size_t n);
-  // ReadEnded takes the digests of the read under way, which has read the whole file; md5 is the
+  // PassEnded takes the digests of the read under way, which has read the whole file; md5 is the
   // file's MD5, given once, at the end of the first read. It tells whether the verdict wants
   // another read, for which the check is then ready; not when a digest could not be made.
-  bool ReadEnded(std::string_view md5 = {});
+  bool PassEnded(std::string_view md5 = {});
   // Judge is the verdict on what the reads that ended computed.
   Judgement Judge() const { return check_.Judge(computed_); }
 
  private:
   DigestCheck check_;
-  std::set<Algorithm> reading_;
+  std::set<Algorithm> computing_;
   std::unique_ptr<FileDigests> digests_;
   ComputedDigests computed_;
   bool first_ = true;

@@ -22,7 +22,7 @@ struct BesideList {
   std::string name;
   std::string text;
   bool sidecar = false;
-  std::string read;
+  std::string bytes;
   std::optional<std::string> signature;
 };
 
@@ -61,10 +61,10 @@ std::vector<BesideList> FindBesideLists(const std::string& fileName);
 // RunPasted carries out command, a digest of a file, as RunChecked does with text; a clearsigned
 // text is judged on its signed body alone, and what gpgv says of its signature is added to the
 // verdict (see SignedVerdict).
-CheckedEnd RunPasted(const Command& command, const std::string& text, const OperationRunner& run,
+CheckedRun RunPasted(const Command& command, const std::string& text, const OperationRunner& run,
                      const ops::Progress& progress);
 
-CheckedEnd RunBeside(const Command& command, const OperationRunner& run,
+CheckedRun RunBeside(const Command& command, const OperationRunner& run,
                      const ops::Progress& progress);
 
 }  // namespace zelvar::window

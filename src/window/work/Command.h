@@ -33,16 +33,16 @@ struct Command {
 // read is set to what was read of the text; it says nothing for a clean Base64 text, which is
 // neither copied nor changed, and for any other command.
 std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
-                                            unwrap::Read& read);
+                                            unwrap::Findings& findings);
 
 // OperationRunner carries out an operation as ops::Run does; tests put faults in its way.
 using OperationRunner = std::function<ops::Outcome(ops::Operation, const ops::Source&, ops::Sink&,
                                                    const ops::Progress&)>;
 
-// CommandEnd is how a command ended and, when it is done, what it made: the result's first bytes,
+// Collected is how a command ended and, when it is done, what it made: the result's first bytes,
 // which are all the result memo shows, and how many there are in all. The result itself is not
 // kept: it is made again from its recipe when it is saved or copied whole.
-struct CommandEnd {
+struct Collected {
   ops::Outcome outcome;
   std::string head;            // the result's first bytes, at most headLimit of them
   std::uint64_t size = 0;      // all its bytes
@@ -74,14 +74,14 @@ inline constexpr std::size_t kKeptWhole = std::size_t{1} << 20;
 
 // RunCommand carries out command with run, reporting to progress and keeping at most headLimit
 // bytes of the result; a failed or cancelled run keeps nothing.
-CommandEnd RunCommand(const Command& command, const OperationRunner& run, std::size_t headLimit,
-                      const ops::Progress& progress = {});
+Collected RunCommand(const Command& command, const OperationRunner& run, std::size_t headLimit,
+                     const ops::Progress& progress = {});
 
-// CheckedEnd is how a command ended, with the verdict on its file when it was checked. told,
+// CheckedRun is how a command ended, with the verdict on its file when it was checked. told,
 // when not empty, is the verdict's note in place of the judgement's own sentence (a verdict on
 // the lists beside the file), and toldVerdict its verdict.
-struct CheckedEnd {
-  CommandEnd end;
+struct CheckedRun {
+  Collected end;
   verify::Judgement judgement;
   QString told;
   verify::Verdict toldVerdict = verify::Verdict::None;
@@ -93,14 +93,14 @@ struct CheckedEnd {
 // calls for made from the same read. While those leave the verdict open, the file is read again, as
 // it was read (a file changed since fails that read, and the verdict rests on what was computed),
 // for the next likeliest algorithms. A read that is cancelled cancels the command.
-CheckedEnd RunChecked(const Command& command, const std::string* published,
+CheckedRun RunChecked(const Command& command, const std::string* published,
                       const OperationRunner& run, const ops::Progress& progress);
 
 // JudgeFile judges the file of command, a digest that ended well in end, with check, which the
 // first read fed: while the verdict is open the file is read again as it was read, fed to check
 // alone, as RunChecked does. A read that is cancelled cancels end.
 verify::Judgement JudgeFile(const std::shared_ptr<verify::FileCheck>& check,
-                            const ops::Progress& progress, const Command& command, CommandEnd& end,
+                            const ops::Progress& progress, const Command& command, Collected& end,
                             const OperationRunner& run);
 
 // Shown is a new result as it is shown: its start (head), of which textSize bytes are text; the
@@ -139,7 +139,7 @@ struct Finished {
 // pasted text, which a failed decode's end keeps as its note. Decoded bytes kept whole that are a
 // picture are shown as the picture; text in UTF-16, or in the charset read names, is shown as
 // that text, while the result keeps its bytes.
-Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
-                const QString& fallback, const unwrap::Read& read);
+Finished Finish(const std::shared_ptr<const Command>& made, CheckedRun checked,
+                const QString& fallback, const unwrap::Findings& findings);
 
 }  // namespace zelvar::window

@@ -18,9 +18,9 @@ namespace zelvar::window {
 // list's order, as the list writes them.
 std::vector<std::string> ListedNames(std::string_view text);
 
-// Listed is what the check of one file a list names found: that it matches, differs, or could
+// ListedFile is what the check of one file a list names found: that it matches, differs, or could
 // not be read, with why (in the words of the report).
-struct Listed {
+struct ListedFile {
   enum class State { Matches, Differs, NotRead };
   std::string name;
   State state = State::NotRead;
@@ -30,7 +30,7 @@ struct Listed {
 // ListChecked is the check of every file a list names, in the list's order; cancelled tells that
 // it was stopped before its end, when what it found is not all.
 struct ListChecked {
-  std::vector<Listed> files;
+  std::vector<ListedFile> files;
   bool cancelled = false;
 };
 

@@ -36,15 +36,15 @@ class ResultView {
   virtual void showOffer(const QString& offer) { static_cast<void>(offer); }
 };
 
-class Commands : public QObject {
+class Controller : public QObject {
   Q_OBJECT
 
  public:
-  // Commands carries out window's commands with run, or with ops::Run when there is none, asks
+  // Controller carries out window's commands with run, or with ops::Run when there is none, asks
   // the user through prompts, and shows its results in view. Escape in window cancels its work.
-  Commands(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts,
-           OperationRunner run);
-  ~Commands() override;
+  Controller(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts,
+             OperationRunner run);
+  ~Controller() override;
 
   const KeptResult& result() const { return result_; }
   // working tells that a command or a save is still at work on its own thread.
