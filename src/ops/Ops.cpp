@@ -28,7 +28,7 @@ Outcome SinkFailed(const std::error_code& error) {
   return Outcome::Failed(Outcome::Where::Sink, error);
 }
 
-// Read is outcome, told the state of the file that pieces read when it is done.
+// WithIdentity is outcome with, when it is done, the identity of the file that pieces read.
 Outcome WithIdentity(Outcome outcome, const SourcePieces& pieces) {
   if (outcome.ok()) outcome.identity = pieces.Identity();
   return outcome;
@@ -108,12 +108,13 @@ Counted Count(std::span<char> piece) {
   return {piece.data(), piece.size(), piece.size() - breaks};
 }
 
-// DecodeInLanes decodes file, a regular file not yet read, on two lanes and leaves decoder
-// holding what the text's end holds. Where a piece's groups begin depends on the characters
-// before it, which the piece before tells as soon as it is counted (what it leaves held): so
-// each lane counts its piece, learns what is held before it and decodes it while the other lane
-// does the same, and only the writes wait for the pieces' order. Gives nothing, having read
-// nothing, when there is no memory or thread for two lanes.
+// DecodeInLanes decodes file, a regular file not yet read, on two lanes, and sets decoder to hold
+// back what a decoder fed the whole text would hold at its end. Where a piece's groups of four
+// begin depends on the characters before it. The decoder's held characters after a piece can be
+// worked out as soon as the piece is counted (base64::Decoder::HeldAfter), and that is all the
+// next piece needs. So each lane counts its piece, learns what is held before it, and decodes it
+// while the other lane does the same; only the writes wait for the pieces' order. Gives nothing,
+// having read nothing, when there is no memory or thread for two lanes.
 std::optional<Outcome> DecodeInLanes(io::InputFile& file, Sink& sink, const Progress& progress,
                                      base64::Decoder& decoder) {
   using Held = base64::Decoder::Held;
@@ -125,14 +126,14 @@ std::optional<Outcome> DecodeInLanes(io::InputFile& file, Sink& sink, const Prog
   struct LanePiece {
     std::uint64_t index = 0;
     Counted counted;
-    Held after;  // what the piece leaves held
+    Held after;  // what a decoder holds back after this piece
     std::size_t got = 0;
     bool decoded = false;
   };
   LanePiece lanes[2];
   Relay<Held> relay{Held{}};
   Patience patience[2];
-  Held end;  // what the last piece finished leaves held
+  Held end;  // what a decoder holds back after the last piece finished
   auto decodeAfter = [&](int lane, Held before) {
     LanePiece& piece = lanes[lane];
     const Counted& c = piece.counted;

@@ -81,7 +81,7 @@ enum class Checksum {
   Differs,
 };
 
-// Findings is what was read of a pasted text, for the note on its decode.
+// Findings is what the reading of a pasted text found, for the note on its decode.
 struct Findings {
   Findings() = default;
   explicit Findings(Wrapping of) : kind(of) {}
@@ -153,7 +153,7 @@ class Unwrapped {
   // named parts and "save" keeps exactly what was shown; for Values, likewise, the Base64 of each
   // value's name, ": " and its text, a line each.
   std::string_view text() const { return rewritten_ ? std::string_view(*rewritten_) : slice_; }
-  // read is what was read; it says nothing for a clean Base64 text with no wrapping.
+  // findings is what the reading found; it says nothing for a clean Base64 text with no wrapping.
   const Findings& findings() const { return findings_; }
 
  private:

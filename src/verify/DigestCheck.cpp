@@ -75,7 +75,7 @@ bool PackageIs(std::string_view package, std::string_view base) {
 
 enum class State { Unjudged, Match, Differs };
 
-// Judged is how a digest fares against the file: the reading that matches (the strongest one),
+// Judged is how a digest fares against the file: the meaning that matches (the strongest one),
 // or the one that differs, read first.
 struct Judged {
   State state = State::Unjudged;
@@ -110,7 +110,7 @@ struct Set {
     }
     return match ? State::Match : State::Unjudged;
   }
-  // Strongest is the digest of the strongest reading in the state asked for.
+  // Strongest is the digest of the strongest meaning in the state asked for.
   const Judged* Strongest(State state) const {
     const Judged* strongest = nullptr;
     for (const Judged& judged : digests) {

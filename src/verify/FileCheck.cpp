@@ -27,7 +27,7 @@ void FileCheck::Feed(const char* data, std::size_t n) {
 bool FileCheck::PassEnded(std::string_view md5) {
   computed_.merge(digests_->Final());
   if (!md5.empty()) computed_[Algorithm::Md5] = std::string(md5);
-  // A later read that could not make a digest it was for would not make it on the next either.
+  // A later pass that could not make a digest it was for would not make it on the next either.
   if (!first_ &&
       !std::ranges::all_of(computing_, [&](Algorithm a) { return computed_.contains(a); }))
     return false;

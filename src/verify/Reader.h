@@ -43,8 +43,8 @@ std::optional<std::string> Base64Of(std::string_view word);
 // 8 hexadecimal digits or more (a CRC32, an XXH64), or 16 characters of Base32 or Base64 or more
 // (a TTH, an AICH).
 bool LooseDigits(std::string_view word);
-// ReadingsOf is the readings of digits standing on lines first to last, by each algorithm of
-// their length: the commonest on the first read.
+// MeaningsOf is the meanings of digits standing on lines first to last, one for each algorithm
+// of their length: the commonest is computed on the first pass.
 std::vector<Meaning> MeaningsOf(const std::string& hex, std::size_t first, std::size_t last);
 // Number tells that a field is a number, a size or a date ("1,048,576", "2024-01-02").
 bool Number(std::string_view field);
@@ -139,15 +139,15 @@ class LineReader {
   std::vector<Line>& lines_;
 };
 
-// Narrow keeps, of readings, those of the algorithms named, when the text names one that fits:
-// digits that the name fits are read by it alone, and other readings of the same lines (the
-// lines of a wrapped digest read apart) go. The first reading of each digits is read first. It
-// tells whether a name fits.
+// Narrow keeps, of meanings, those of the algorithms named, when the text names one that fits:
+// digits that the name fits are taken as its digest alone, and other meanings of the same lines
+// (the lines of a wrapped digest taken apart) go. The first meaning kept of each digits is the one
+// computed on the first pass. It tells whether a name fits.
 bool Narrow(std::vector<Meaning>& meanings, const std::set<Algorithm>& named);
 
-// Bring adds to readings, of the algorithms named, those that no length stands for (BLAKE3,
+// Bring adds to meanings, of the algorithms named, those that no length stands for (BLAKE3,
 // CRC32, XXH64, GOST) whose digests have the digits' length, so that a named algorithm is read as
-// that algorithm and never as another of its length. The digits are those of readings, or, when
+// that algorithm and never as another of its length. The digits are those of meanings, or, when
 // it has none, written as the text writes them ("0x" before them, or pairs parted by colons);
 // they stand on lines first to last. It tells whether it added one.
 bool Bring(std::vector<Meaning>& meanings, std::string_view written,

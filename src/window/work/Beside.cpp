@@ -241,7 +241,7 @@ CheckedRun RunPasted(const Command& command, const std::string& text, const Oper
   if (!body) return RunChecked(command, &text, run, progress);
   CheckedRun checked = RunChecked(command, &*body, run, progress);
   const verify::Verdict verdict = checked.judgement.verdict();
-  if (!checked.end.outcome.ok() || verdict == verify::Verdict::None) return checked;
+  if (!checked.collected.outcome.ok() || verdict == verify::Verdict::None) return checked;
   Sign(checked, messages::VerdictNote(checked.judgement), verdict, CheckSignature(text, nullptr),
        messages::PastedList());
   return checked;
@@ -268,11 +268,11 @@ CheckedRun RunBeside(const Command& command, const OperationRunner& run,
     };
   }
   CheckedRun checked{RunCommand(command, run, kKeptWhole + 1, feeding), {}, {}, {}};
-  if (!checked.end.outcome.ok()) return checked;
+  if (!checked.collected.outcome.ok()) return checked;
   std::vector<Judged> judged;
   for (std::size_t i = 0; i < lists.size(); ++i) {
-    judged.push_back({&lists[i], JudgeFile(checks[i], progress, command, checked.end, run)});
-    if (!checked.end.outcome.ok()) return checked;
+    judged.push_back({&lists[i], JudgeFile(checks[i], progress, command, checked.collected, run)});
+    if (!checked.collected.outcome.ok()) return checked;
   }
   Tell(checked, judged);
   return checked;

@@ -15,9 +15,9 @@ namespace zelvar::window {
 
 // BesideList is a checksum list found beside a file: its name in the folder, its text, and
 // whether it is the file's own sidecar (named after it, as dl.iso.sha256 is after dl.iso).
-// A clearsigned list is judged on its signed body alone (text); read is the list as it was read,
-// and signature the detached signature beside it, when there is one (named list.gpg, .asc, .sign
-// or .sig).
+// A clearsigned list is judged on its signed body alone (text); bytes is the whole list file as
+// it was read, and signature the detached signature beside it, when there is one (named list.gpg,
+// .asc, .sign or .sig).
 struct BesideList {
   std::string name;
   std::string text;

@@ -159,15 +159,15 @@ CheckedRun RunChecked(const Command& command, const std::string* published,
     check = std::make_shared<verify::FileCheck>(*published, command.source.value);
   CheckedRun checked{
       RunCommand(command, run, kKeptWhole + 1, Feeding(progress, check)), {}, {}, {}};
-  if (check && checked.end.outcome.ok())
-    checked.judgement = JudgeFile(check, progress, command, checked.end, run);
+  if (check && checked.collected.outcome.ok())
+    checked.judgement = JudgeFile(check, progress, command, checked.collected, run);
   return checked;
 }
 
 Finished Finish(const std::shared_ptr<const Command>& made, CheckedRun checked,
                 const QString& fallback, const unwrap::Findings& findings) {
   const Command& command = *made;
-  Collected& end = checked.end;
+  Collected& end = checked.collected;
   Finished finished{std::move(end.outcome), {}, {}, {}};
   if (!finished.outcome.ok()) {
     // A refused text is told of with what was read of it: what it looks like instead of Base64.

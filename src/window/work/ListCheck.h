@@ -36,8 +36,8 @@ struct ListChecked {
 
 // CheckListed checks each file that text, a checksum list, names, against the digests the list
 // gives for it, every algorithm of its record from one read. A name is taken relative to the
-// folder folder; a name that is absolute or has a ".." part is not read, nor is anything on the
-// way that is a symbolic link, nor what is not a regular file (a folder, a device, a FIFO, a
+// folder named folder; a name that is absolute or has a ".." part is not read, nor is anything on
+// the way that is a symbolic link, nor what is not a regular file (a folder, a device, a FIFO, a
 // socket): opening never waits, and nothing outside the folder is read. Two files are read at
 // a time, on two threads; progress is told the bytes read, and its cancel stops the check.
 ListChecked CheckListed(std::string_view text, const std::string& folder,
