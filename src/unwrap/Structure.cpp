@@ -462,8 +462,9 @@ bool IsRunLine(std::string_view line) {
   return !line.empty() && !Spaced(line) && Examine(line).has_value();
 }
 
-// IsNearlyRun: a line of Base64 but for a stray character or two, which a block of Base64 lines
-// beside it is no plain value apart from.
+// IsNearlyRun tells whether line is Base64 except for a stray character or two (under one in
+// ten). A block of Base64 lines with such a line just before or after it is not a plain value on
+// its own: it is likely part of a larger run that the stray characters break.
 bool IsNearlyRun(std::string_view line) {
   line = Trim(line);
   if (line.size() < 16 || Spaced(line)) return false;

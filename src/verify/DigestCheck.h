@@ -4,7 +4,7 @@
 // form the tools and publishers write them, the ones that count for the file chosen, the
 // algorithms to compute for them, and the verdict once they are computed. Pure: no files, no
 // widgets, no threads; the window makes a DigestCheck when "calc" starts, so that later edits of
-// the text do not change what the file is checked against, and judges when the reads end.
+// the text do not change what the file is checked against, and judges when the passes end.
 
 #include <cstddef>
 #include <map>
@@ -101,7 +101,7 @@ struct Meaning {
   std::size_t line = 0, lastLine = 0;
   // first tells that the digest is computed on the first pass through the file: the algorithm the
   // text names, or the commonest of those of the digest's length. The others are computed on
-  // later reads, the likeliest first, only while none matches.
+  // later passes, the likeliest first, only while none matches.
   bool first = true;
 };
 

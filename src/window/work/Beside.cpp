@@ -254,7 +254,7 @@ CheckedRun RunBeside(const Command& command, const OperationRunner& run,
     const std::string none;
     return RunChecked(command, &none, run, progress);
   }
-  // Every list is fed the one first read; only a list whose verdict is still open reads again.
+  // Every list is fed the one first pass; only a list whose verdict is still open asks for another.
   std::vector<std::shared_ptr<verify::FileCheck>> checks;
   for (const BesideList& list : lists)
     checks.push_back(std::make_shared<verify::FileCheck>(list.text, command.source.value));

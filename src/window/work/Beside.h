@@ -53,7 +53,7 @@ std::optional<std::string> ReadListFile(int dir, const std::string& name);
 std::vector<BesideList> FindBesideLists(const std::string& fileName);
 
 // RunBeside carries out command, a digest of a file, as RunChecked does, judging the file against
-// the lists beside it (FindBesideLists), all of them computed from one read; without any, as
+// the lists beside it (FindBesideLists), all of them computed in one pass; without any, as
 // RunChecked with no text. The verdict is said in the note told, naming the list and line it
 // rests on "(beside the file)": a match when every list that judges matches, a mismatch when one
 // differs, naming one that matches too where the lists disagree. What gpgv says of the signature

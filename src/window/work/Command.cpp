@@ -41,7 +41,7 @@ class Collector : public ops::Sink {
   std::uint64_t size_ = 0;
 };
 
-// Feeding is progress that also feeds every byte read to check, when the read under way computes
+// Feeding is progress that also feeds every byte read to check, when the pass under way computes
 // a digest besides MD5.
 ops::Progress Feeding(const ops::Progress& progress,
                       const std::shared_ptr<verify::FileCheck>& check) {

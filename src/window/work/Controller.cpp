@@ -164,7 +164,7 @@ void Controller::start(ops::Operation operation, bool fileChecked, const QString
       [this, finished] {
         switch (finished->outcome.status) {
           case ops::Outcome::Status::Cancelled:
-            // The earlier result stays, and so does what was said of it, but for the cancel.
+            // The earlier result stays, and so does what was said of it; the note adds the cancel.
             return view_.addNote(messages::Cancelled());
           case ops::Outcome::Status::Failed: {
             const QString failure = ToQString(finished->outcome.Message());

@@ -35,7 +35,7 @@ struct ListChecked {
 };
 
 // CheckListed checks each file that text, a checksum list, names, against the digests the list
-// gives for it, every algorithm of its record from one read. A name is taken relative to the
+// gives for it, every algorithm of its record in one pass. A name is taken relative to the
 // folder named folder; a name that is absolute or has a ".." part is not read, nor is anything on
 // the way that is a symbolic link, nor what is not a regular file (a folder, a device, a FIFO, a
 // socket): opening never waits, and nothing outside the folder is read. Two files are read at
