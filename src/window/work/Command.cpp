@@ -60,12 +60,12 @@ verify::Judgement JudgeFile(const std::shared_ptr<verify::FileCheck>& check,
   const Command again{ops::Operation::Digest,
                       ops::Source::File(command.source.value, end.outcome.identity)};
   for (bool more = check->PassEnded(end.head); more; more = check->PassEnded()) {
-    const Collected reread = RunCommand(again, run, 64, Feeding(progress, check));
-    if (reread.outcome.status == ops::Outcome::Status::Cancelled) {
-      end.outcome = reread.outcome;
+    const Collected pass = RunCommand(again, run, 64, Feeding(progress, check));
+    if (pass.outcome.status == ops::Outcome::Status::Cancelled) {
+      end.outcome = pass.outcome;
       return {};
     }
-    if (!reread.outcome.ok()) break;
+    if (!pass.outcome.ok()) break;
   }
   return check->Judge();
 }
