@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
   const zelvar::window::ListChecked checked = zelvar::window::CheckListed(text.str(), folder, {});
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   std::size_t matched = 0;
-  for (const zelvar::window::Listed& file : checked.files)
-    matched += file.state == zelvar::window::Listed::State::Matches ? 1 : 0;
+  for (const zelvar::window::ListedFile& file : checked.files)
+    matched += file.state == zelvar::window::ListedFile::State::Matches ? 1 : 0;
   std::printf("seconds: %.4f\nmatched: %zu of %zu\n", took.count(), matched, checked.files.size());
   return matched == checked.files.size() ? 0 : 1;
 }

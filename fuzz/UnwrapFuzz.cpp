@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = unwrapped.text();
   if (unwrapped.kind() == unwrap::Wrapping::None) {
     FUZZ_CHECK(text.data() == pasted.data() && text.size() == pasted.size());
-    if (!unwrapped.read().Says()) {
+    if (!unwrapped.findings().Says()) {
       for (unsigned char c : pasted) {
         FUZZ_CHECK(c < 0x80 &&
                    (base64::kDecodeTable[c] < 64 || c == '\r' || c == '\n' || c == '='));
@@ -28,16 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  FUZZ_CHECK(unwrapped.read().Says());
+  FUZZ_CHECK(unwrapped.findings().Says());
   // Several values are named, each of them; one value chosen of several is one of them.
   FUZZ_CHECK((unwrapped.kind() == unwrap::Wrapping::Values) ==
-             (unwrapped.read().names.size() >= 2));
+             (unwrapped.findings().names.size() >= 2));
   for (unsigned char c : text) {
     FUZZ_CHECK(c < 0x80 && (base64::kDecodeTable[c] < 64 || c == '\r' || c == '\n' || c == '='));
   }
   const base64::Decoded decoded = base64::Decode(text);
   FUZZ_CHECK(decoded.ok());
-  const std::optional<std::uint64_t> count = unwrapped.read().bytes;
+  const std::optional<std::uint64_t> count = unwrapped.findings().bytes;
   FUZZ_CHECK(!count || *count == decoded.bytes().size());
   return 0;
 }

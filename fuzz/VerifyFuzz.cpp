@@ -22,24 +22,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lines += c == '\n' || c == '\0' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
   }
   for (const PublishedDigest& digest : FindDigests(text)) {
-    FUZZ_CHECK(!digest.readings.empty());
+    FUZZ_CHECK(!digest.meanings.empty());
     FUZZ_CHECK(1 <= digest.line && digest.line <= digest.lastLine && digest.lastLine <= lines);
     bool first = false;
-    for (const Reading& reading : digest.readings) {
-      FUZZ_CHECK(reading.hex.size() == 2 * DigestSize(reading.algorithm));
-      for (char c : reading.hex)
+    for (const Meaning& meaning : digest.meanings) {
+      FUZZ_CHECK(meaning.hex.size() == 2 * DigestSize(meaning.algorithm));
+      for (char c : meaning.hex)
         FUZZ_CHECK(std::isxdigit(static_cast<unsigned char>(c)) &&
                    !std::isupper(static_cast<unsigned char>(c)));
-      FUZZ_CHECK(digest.line <= reading.line && reading.lastLine <= digest.lastLine);
-      first |= reading.first;
+      FUZZ_CHECK(digest.line <= meaning.line && meaning.lastLine <= digest.lastLine);
+      first |= meaning.first;
     }
     FUZZ_CHECK(first);
   }
   const DigestCheck check(text, "dl.iso");
   FUZZ_CHECK(check.Judge({}).verdict() == Verdict::None);
   if (check.counted().size() == 1) {
-    const Reading& reading = check.counted().front().readings.front();
-    const ComputedDigests computed = {{reading.algorithm, reading.hex}};
+    const Meaning& meaning = check.counted().front().meanings.front();
+    const ComputedDigests computed = {{meaning.algorithm, meaning.hex}};
     FUZZ_CHECK(check.Judge(computed).verdict() == Verdict::Match);
     FUZZ_CHECK(check.More(computed).empty());
   }

@@ -114,17 +114,18 @@ class Decoder {
   };
 
   Decoder() = default;
-  // Decoder(held, before) goes on with a text whose first before bytes leave held held, so that
-  // pieces of one text can be decoded apart, each once what is held before it is known; before
-  // tells, as for one decoder fed the whole text, when the kernels race.
+  // Decoder(held, before) goes on with a text whose first before bytes are decoded elsewhere:
+  // held is what a decoder fed those bytes would hold back (see HeldAfter). So the pieces of one
+  // text can be decoded apart, each as soon as what is held before it is known. before also tells
+  // when the kernels race, as it would for one decoder fed the whole text.
   Decoder(const Held& held, std::uint64_t before);
 
   // held is what the decoder holds now.
   Held held() const;
 
-  // HeldAfter is what a decoder that holds before holds once fed the n bytes at piece, of which
-  // characters are not CR or LF: known from the count and the piece's last characters, before
-  // and without decoding it.
+  // HeldAfter is what a decoder holds back once it is fed the n bytes at piece, when it held
+  // before ahead of them; characters is how many of the n bytes are not CR or LF. It is worked
+  // out from that count and the piece's last characters alone, without decoding the piece.
   static Held HeldAfter(const Held& before, const char* piece, std::size_t n,
                         std::size_t characters);
 

@@ -11,7 +11,7 @@ namespace zelvar::io {
 
 // CarryOver gives staged exactly what file (whose status is st) keeps when the shell's ">"
 // writes it: its owner and group; its extended attributes, ACLs among them, and no others (an ACL
-// or label staged took from its folder goes), but for the file capabilities that any write drops;
+// or label staged took from its folder goes), except the file capabilities, which any write drops;
 // its inode flags, XFS's flags and extent size hints, and its project; and its mode, less the
 // set-user-ID and set-group-ID bits the kernel drops for this writer. It fails when any of that
 // cannot be given exactly, as read back, and where the writer cannot see all of it: without
@@ -29,7 +29,7 @@ bool RenameKeepsPlace(int folder, int file);
 bool IsKernelInterface(int fd);
 
 // CopiesOnWrite tells whether file lies on a file system that writes every block written over to
-// a new one (btrfs, but for a file marked no-copy-on-write).
+// a new one (btrfs, except for a file marked no-copy-on-write).
 bool CopiesOnWrite(int file);
 
 // RoomOnceFreed fails with ENOSPC unless size bytes fit, with a margin, in the free space and the

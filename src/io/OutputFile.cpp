@@ -177,7 +177,7 @@ std::error_code OutputFile::Bind(const std::string& name) {
   folder_ = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder_.Valid()) return LastError();
   // A new name is known to be this run's only when it is made exclusively; any other open is the
-  // shell's own, with every check it gets, but for descriptor links, which it leaves alone.
+  // shell's own, with every check it gets, except for descriptor links, which it leaves alone.
   file_ = OpenByName(folder_.Get(), base_, name, kWrite | O_EXCL);
   created_ = file_.Valid();
   // A name that exists but leads nowhere is a dangling symbolic link: the open below makes the

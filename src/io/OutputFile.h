@@ -18,7 +18,7 @@ namespace zelvar::io {
 // OutputFile writes exactly the bytes given to the file of a name. The kernel opens the name
 // once, at Open, with every check it makes for the shell's ">" (rights, links and files in shared
 // sticky folders, running executables), so the result goes where ">" would write and is refused
-// with the same reason where ">" is; the name is never walked again but for its last part, when
+// with the same reason where ">" is; the name is never walked again, except for its last part when
 // the file opened lost its last name to another writer's rename before Commit. A name that did
 // not exist appears then, empty, and goes again if the run fails (through a symbolic link that
 // led nowhere, the file the link names).

@@ -29,8 +29,8 @@ Outcome SinkFailed(const std::error_code& error) {
 }
 
 // Read is outcome, told the state of the file that pieces read when it is done.
-Outcome Read(Outcome outcome, const SourcePieces& pieces) {
-  if (outcome.ok()) outcome.read = pieces.Identity();
+Outcome WithIdentity(Outcome outcome, const SourcePieces& pieces) {
+  if (outcome.ok()) outcome.identity = pieces.Identity();
   return outcome;
 }
 
@@ -81,7 +81,7 @@ Outcome rows::Encode(const Source& source, Sink& sink, const Progress& progress)
     texts[1].reset(new (std::nothrow) char[most]);
     if (texts[0] && texts[1]) {
       if (auto outcome = InTwoLanes(*file, kEncodePiece, progress, prepare, finish))
-        return Read(*outcome, pieces);
+        return WithIdentity(*outcome, pieces);
     }
   }
   base64::Encoder encoder;
@@ -92,7 +92,7 @@ Outcome rows::Encode(const Source& source, Sink& sink, const Progress& progress)
   if (!outcome.ok()) return outcome;
   if (std::error_code error = sink.Write(text.get(), encoder.Finish(text.get())))
     return SinkFailed(error);
-  return Read(outcome, pieces);
+  return WithIdentity(outcome, pieces);
 }
 
 namespace {
@@ -228,11 +228,11 @@ Outcome rows::Decode(const Source& source, Sink& sink, const Progress& progress)
   if (!ok) return Outcome::Failed(Outcome::Where::Source, Refused(file));
   if (std::error_code error = sink.Write(reinterpret_cast<const char*>(bytes.get()), last))
     return SinkFailed(error);
-  return Read(*outcome, pieces);
+  return WithIdentity(*outcome, pieces);
 }
 
 Outcome rows::Digest(const Source& source, Sink& sink, const Progress& progress) {
-  SourcePieces pieces(source, kPiece, FileReading::AheadOnSecondCore, progress.read);
+  SourcePieces pieces(source, kPiece, FileReading::AheadOnSecondCore, progress.tap);
   if (Outcome opened = pieces.Open(); !opened.ok()) return opened;
   md5::Digest digest;
   Outcome outcome = pieces.Stream(progress, [&](std::span<char> piece) {
@@ -242,7 +242,7 @@ Outcome rows::Digest(const Source& source, Sink& sink, const Progress& progress)
   if (!outcome.ok()) return outcome;
   const std::string text = md5::Hex(digest.Final());
   if (std::error_code error = sink.Write(text.data(), text.size())) return SinkFailed(error);
-  return Read(outcome, pieces);
+  return WithIdentity(outcome, pieces);
 }
 
 Outcome Run(Operation operation, const Source& source, Sink& sink, const Progress& progress) {

@@ -119,10 +119,10 @@ class ResultText : public Sink {
 struct Progress {
   std::function<void(std::uint64_t done, std::uint64_t total)> report;
   const std::atomic<bool>* cancel = nullptr;
-  // read, when set, is given every byte a digest reads from its source, once, in order and in
-  // pieces, as they are read: on the thread that reads ahead, when there is one, so that other
-  // digests of the same bytes take the second core and no second read.
-  std::function<void(const char* data, std::size_t n)> read;
+  // tap, when set, is given every byte a digest reads from its source, once, in order and in
+  // pieces, as they are read. It is called on the thread that reads ahead, when there is one, so
+  // that other digests of the same bytes run on the second core and need no second read.
+  std::function<void(const char* data, std::size_t n)> tap;
 
   // Cancelled tells whether the operation has been asked to stop.
   bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
@@ -131,7 +131,7 @@ struct Progress {
 // Outcome tells how an operation ended. A failure names where it failed, its subject (the source
 // file's name, the source text's label, or the sink's name), and why; the bytes a failed or
 // cancelled operation wrote are not a result, and the caller discards them. A done operation on
-// a file tells the state of the file it read.
+// a file sets identity to the state of the file it read.
 struct Outcome {
   enum class Status { Done, Failed, Cancelled };
   enum class Where { Source, Sink };
@@ -139,7 +139,7 @@ struct Outcome {
   Where where = Where::Source;
   std::error_code error;  // why it failed: an errno value, Refused(file), Changed(), ...
   Subject subject;        // set by Run and RunToFile
-  std::optional<io::FileIdentity> read = std::nullopt;
+  std::optional<io::FileIdentity> identity = std::nullopt;
 
   bool ok() const { return status == Status::Done; }
   // Message is the failure as both front ends tell it: "subject: reason".

@@ -79,7 +79,7 @@ class Characters {
   Characters(const Characters&) = delete;
   Characters& operator=(const Characters&) = delete;
 
-  // Next is the length of the character at at and its kind.
+  // Next is the length of the character that starts at offset at, and sets kind to its kind.
   std::size_t Next(std::size_t at, Kind& kind) const {
     const auto c = static_cast<unsigned char>(name_[at]);
     if (c < 0x80) {

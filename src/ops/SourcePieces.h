@@ -32,7 +32,7 @@ enum class FileReading { BetweenPieces, AheadOnSecondCore };
 // pieces' work.
 class SourcePieces {
  public:
-  // tap, when set, is given every piece as it is read (see Progress::read).
+  // tap, when set, is given every piece as it is read (see Progress::tap).
   SourcePieces(const Source& source, std::size_t piece, FileReading reading,
                ReadAhead::Tap tap = nullptr)
       : source_(source), piece_(piece), reading_(reading), tap_(std::move(tap)) {}

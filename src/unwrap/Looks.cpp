@@ -167,19 +167,19 @@ std::uint64_t Characters(std::string_view text) {
   return n;
 }
 
-Read Looking(Looks looks, std::string_view text, const Outside& outside) {
-  Read read;
-  read.looks = looks;
-  read.ascii = outside.ascii;
-  read.beyond = outside.beyond;
-  read.characters = Characters(text);
-  if (outside.Count() == 0 && outside.symbols % 4 == 0) read.bytes = outside.symbols / 4 * 3;
-  return read;
+Findings Looking(Looks looks, std::string_view text, const Outside& outside) {
+  Findings findings;
+  findings.looks = looks;
+  findings.ascii = outside.ascii;
+  findings.beyond = outside.beyond;
+  findings.characters = Characters(text);
+  if (outside.Count() == 0 && outside.symbols % 4 == 0) findings.bytes = outside.symbols / 4 * 3;
+  return findings;
 }
 
 }  // namespace
 
-Read Described(std::string_view text, const Outside& outside) {
+Findings Described(std::string_view text, const Outside& outside) {
   const std::string_view trimmed = Trim(text);
   Looks looks = Looks::Unknown;
   std::size_t digits = 0;
@@ -196,21 +196,21 @@ Read Described(std::string_view text, const Outside& outside) {
   } else {
     looks = WordsSaid(Sample(text));
   }
-  if (looks == Looks::Unknown) return OutsideRead(text, outside);
-  Read read = Looking(looks, text, outside);
-  read.digits = digits;
-  return read;
+  if (looks == Looks::Unknown) return OutsideFindings(text, outside);
+  Findings findings = Looking(looks, text, outside);
+  findings.digits = digits;
+  return findings;
 }
 
-std::optional<Read> CleanLooks(std::string_view text, const Outside& outside) {
+std::optional<Findings> CleanLooks(std::string_view text, const Outside& outside) {
   // Base64 of random bytes holds a character that is no hex digit and no "/" within a few.
   if (text.empty() || (!IsHexDigit(static_cast<unsigned char>(text[0])) && text[0] != '/'))
     return std::nullopt;
   const std::string_view trimmed = Trim(text);
   if (const std::size_t digits = HexDigits(trimmed); digits != 0) {
-    Read read = Looking(Looks::Hex, text, outside);
-    read.digits = digits;
-    return read;
+    Findings findings = Looking(Looks::Hex, text, outside);
+    findings.digits = digits;
+    return findings;
   }
   // Base64 may start as a path does ("/9j/" begins a JPEG's): one that decodes to text or a known
   // format is none.

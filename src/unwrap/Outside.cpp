@@ -185,14 +185,14 @@ Outside CountOutside(std::string_view text) {
   return outside;
 }
 
-Read OutsideRead(std::string_view text, const Outside& outside) {
-  Read read;
-  read.ascii = outside.ascii;
-  read.beyond = outside.beyond;
-  if (outside.Count() == 0) return read;
-  read.first = Shown(text, outside.first);
-  read.place = outside.first + 1;
-  return read;
+Findings OutsideFindings(std::string_view text, const Outside& outside) {
+  Findings findings;
+  findings.ascii = outside.ascii;
+  findings.beyond = outside.beyond;
+  if (outside.Count() == 0) return findings;
+  findings.first = Shown(text, outside.first);
+  findings.place = outside.first + 1;
+  return findings;
 }
 
 }  // namespace zelvar::unwrap

@@ -25,9 +25,9 @@ struct Outside {
 // CountOutside is Outside of text. A text of clean Base64 costs one pass of vector compares.
 Outside CountOutside(std::string_view text);
 
-// OutsideRead is what a note tells of the characters counted: how many, and the first one as it
+// OutsideFindings is what a note tells of the characters counted: how many, and the first one as it
 // is quoted with its place, the 1-based index of the character in the text, line breaks counted
 // (every character before the first is ASCII, so it is also the byte offset plus one).
-Read OutsideRead(std::string_view text, const Outside& outside);
+Findings OutsideFindings(std::string_view text, const Outside& outside);
 
 }  // namespace zelvar::unwrap

@@ -40,7 +40,7 @@ struct Candidate {
 
 // Accepted is a value read as Base64, decoded.
 struct Accepted {
-  Read read;
+  Findings findings;
   std::string bytes;
   Content content = Content::Binary;
 };
@@ -148,7 +148,7 @@ std::optional<Accepted> Evaluate(const Candidate& candidate) {
   bool found = false;
   for (auto recognise : {DataUrl, Basic, Jwt, Pem, MailPart}) {
     if (std::optional<Unwrapped> wrapped = recognise(value)) {
-      accepted.read = wrapped->read();
+      accepted.findings = wrapped->findings();
       accepted.bytes = base64::Decode(wrapped->text()).bytes();
       found = true;
       break;
@@ -174,10 +174,10 @@ std::optional<Accepted> Evaluate(const Candidate& candidate) {
     // Tools pad what they write; a short run whose padding is missing is as likely a word.
     if (!candidate.sure && payload->unpadded && payload->symbols < 12) return std::nullopt;
     accepted.bytes = base64::Decode(Canonical(value)).bytes();
-    accepted.read.kind = Wrapping::Value;
-    accepted.read.urlSafe = payload->urlSafe;
-    accepted.read.unpadded = payload->unpadded;
-    accepted.read.bytes = accepted.bytes.size();
+    accepted.findings.kind = Wrapping::Value;
+    accepted.findings.urlSafe = payload->urlSafe;
+    accepted.findings.unpadded = payload->unpadded;
+    accepted.findings.bytes = accepted.bytes.size();
   }
   accepted.content = ContentOf(accepted.bytes);
   // A few random bytes are often UTF-8 by chance: a value its place does not vouch for is text
@@ -186,13 +186,13 @@ std::optional<Accepted> Evaluate(const Candidate& candidate) {
     accepted.content = Content::Binary;
   // Bytes that are neither text nor a known format count where the run looks random, or ends in
   // the padding a word never has (a build option's "-Dname=" is words, not padding).
-  const bool padded = value.ends_with('=') && !(accepted.read.urlSafe && WordsApart(value));
+  const bool padded = value.ends_with('=') && !(accepted.findings.urlSafe && WordsApart(value));
   if (!found && !candidate.sure && accepted.content == Content::Binary && !padded &&
       (!LooksRandom(value) || WordsApart(value)))
     return std::nullopt;
-  accepted.read.where = candidate.place;
-  accepted.read.name = candidate.name;
-  accepted.read.comment = candidate.comment;
+  accepted.findings.where = candidate.place;
+  accepted.findings.name = candidate.name;
+  accepted.findings.comment = candidate.comment;
   return accepted;
 }
 
@@ -462,8 +462,9 @@ bool IsRunLine(std::string_view line) {
   return !line.empty() && !Spaced(line) && Examine(line).has_value();
 }
 
-// IsNearlyRun: a line of Base64 but for a stray character or two, which a block of Base64 lines
-// beside it is no plain value apart from.
+// IsNearlyRun tells whether line is Base64 except for a stray character or two (under one in
+// ten). A block of Base64 lines with such a line just before or after it is not a plain value on
+// its own: it is likely part of a larger run that the stray characters break.
 bool IsNearlyRun(std::string_view line) {
   line = Trim(line);
   if (line.size() < 16 || Spaced(line)) return false;
@@ -690,16 +691,16 @@ void ReadEncodedWords(std::string_view text, std::vector<Accepted>& out) {
         accepted.bytes.append(between);
       accepted.bytes.append(word->bytes);
       any |= word->base64;
-      if (accepted.read.charset.empty()) accepted.read.charset = word->charset;
+      if (accepted.findings.charset.empty()) accepted.findings.charset = word->charset;
       at = lastEnd = word->end;
       mark = word->end - 2;
     }
     if (!any) continue;
     accepted.bytes.append(line.substr(at));
-    accepted.read.kind = Wrapping::Words;
-    accepted.read.where = name.empty() ? Place::None : Place::Key;
-    accepted.read.name = name;
-    accepted.read.bytes = accepted.bytes.size();
+    accepted.findings.kind = Wrapping::Words;
+    accepted.findings.where = name.empty() ? Place::None : Place::Key;
+    accepted.findings.name = name;
+    accepted.findings.bytes = accepted.bytes.size();
     accepted.content = Content::Text;
     out.push_back(std::move(accepted));
   }
@@ -712,20 +713,20 @@ Unwrapped Chosen(std::vector<Accepted>& found, unsigned leftOut) {
   bool text = found.size() > 1;
   for (const Accepted& accepted : found) text = text && IsUtf8Text(accepted.bytes);
   if (text) {
-    Read read{Wrapping::Values};
+    Findings findings{Wrapping::Values};
     std::string joined;
     for (const Accepted& accepted : found) {
-      std::string name = accepted.read.name;
-      if (!accepted.read.comment.empty() && accepted.read.where == Place::Cell)
-        name += " (" + accepted.read.comment + ")";
-      if (name.empty()) name = std::to_string(read.names.size() + 1);
+      std::string name = accepted.findings.name;
+      if (!accepted.findings.comment.empty() && accepted.findings.where == Place::Cell)
+        name += " (" + accepted.findings.comment + ")";
+      if (name.empty()) name = std::to_string(findings.names.size() + 1);
       if (!joined.empty()) joined += '\n';
       joined += name + ": " + accepted.bytes;
-      read.names.push_back(std::move(name));
+      findings.names.push_back(std::move(name));
     }
-    read.bytes = joined.size();
-    read.leftOut = leftOut;
-    return Unwrapped(base64::Encode(joined), std::move(read));
+    findings.bytes = joined.size();
+    findings.leftOut = leftOut;
+    return Unwrapped(base64::Encode(joined), std::move(findings));
   }
   std::size_t pick = 0;
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -735,10 +736,10 @@ Unwrapped Chosen(std::vector<Accepted>& found, unsigned leftOut) {
     }
     if (found[i].bytes.size() > found[pick].bytes.size()) pick = i;
   }
-  Read read = std::move(found[pick].read);
-  read.others = found.size() - 1;
-  read.leftOut |= leftOut;
-  return Unwrapped(base64::Encode(found[pick].bytes), std::move(read));
+  Findings findings = std::move(found[pick].findings);
+  findings.others = found.size() - 1;
+  findings.leftOut |= leftOut;
+  return Unwrapped(base64::Encode(found[pick].bytes), std::move(findings));
 }
 
 // Unmark leaves out the marks of a quoted mail reply ("> ", nested) and of curl -v ("> ", "< ",
@@ -813,12 +814,12 @@ std::optional<Unwrapped> Whole(std::string_view text, unsigned leftOut) {
   if (spaced && !Grouped(run) && ContentOf(base64::Decode(canonical).bytes()) == Content::Binary)
     return std::nullopt;
   if (leftOut == 0) return std::nullopt;
-  Read read{Wrapping::Trimmed};
-  read.leftOut = leftOut;
-  read.urlSafe = payload->urlSafe;
-  read.unpadded = payload->unpadded;
-  read.bytes = payload->Bytes();
-  return Unwrapped(canonical, std::move(read));
+  Findings findings{Wrapping::Trimmed};
+  findings.leftOut = leftOut;
+  findings.urlSafe = payload->urlSafe;
+  findings.unpadded = payload->unpadded;
+  findings.bytes = payload->Bytes();
+  return Unwrapped(canonical, std::move(findings));
 }
 
 // Escaped reads one word of Base64 written with escapes: a URL's "%3D" and "%2B", or a JSON or
@@ -830,20 +831,20 @@ std::optional<Unwrapped> Escaped(std::string_view word, unsigned leftOut) {
     if (!Unpercent(word, unescaped)) return std::nullopt;
     const std::optional<Payload> payload = Examine(unescaped);
     if (!payload || payload->symbols < 4) return std::nullopt;
-    Read read{Wrapping::Trimmed};
-    read.leftOut = leftOut | kUrlEscapes;
-    read.urlSafe = payload->urlSafe;
-    read.unpadded = payload->unpadded;
-    read.bytes = payload->Bytes();
-    return Unwrapped(Canonical(unescaped), std::move(read));
+    Findings findings{Wrapping::Trimmed};
+    findings.leftOut = leftOut | kUrlEscapes;
+    findings.urlSafe = payload->urlSafe;
+    findings.unpadded = payload->unpadded;
+    findings.bytes = payload->Bytes();
+    return Unwrapped(Canonical(unescaped), std::move(findings));
   }
   if (word.find('\\') == std::string_view::npos || word.find('"') != std::string_view::npos)
     return std::nullopt;
   std::optional<Unwrapped> found = Quoted("\"" + std::string(word) + "\"");
   if (!found) return std::nullopt;
-  Read read = found->read();
-  read.leftOut |= leftOut;
-  return Unwrapped(std::string(found->text()), std::move(read));
+  Findings findings = found->findings();
+  findings.leftOut |= leftOut;
+  return Unwrapped(std::string(found->text()), std::move(findings));
 }
 
 }  // namespace
@@ -867,9 +868,9 @@ std::optional<Unwrapped> Structured(std::string_view pasted) {
     // What the marks stood around is read as a text pasted alone.
     for (auto recognise : {Quoted, DataUrl, Basic, Jwt, Pem, MailPart, Bare}) {
       if (std::optional<Unwrapped> found = recognise(text)) {
-        Read read = found->read();
-        read.leftOut |= leftOut;
-        return Unwrapped(std::string(found->text()), std::move(read));
+        Findings findings = found->findings();
+        findings.leftOut |= leftOut;
+        return Unwrapped(std::string(found->text()), std::move(findings));
       }
     }
   }

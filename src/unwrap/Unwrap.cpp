@@ -15,8 +15,9 @@ Unwrapped Unwrap(std::string_view pasted) {
     if (outside.symbols % 4 >= 2) {
       if (std::optional<Unwrapped> bare = Bare(pasted)) return std::move(*bare);
     }
-    if (std::optional<Read> looks = CleanLooks(pasted, outside)) return Unwrapped(pasted, *looks);
-    return Unwrapped(pasted, Read{});
+    if (std::optional<Findings> looks = CleanLooks(pasted, outside))
+      return Unwrapped(pasted, *looks);
+    return Unwrapped(pasted, Findings{});
   }
   // Quotes first, for what stands in them may be any other wrapping.
   for (auto recognise : {Quoted, DataUrl, Basic, Jwt, Pem, MailPart, Bare}) {

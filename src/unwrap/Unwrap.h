@@ -81,10 +81,10 @@ enum class Checksum {
   Differs,
 };
 
-// Read is what was read of a pasted text, for the note on its decode.
-struct Read {
-  Read() = default;
-  explicit Read(Wrapping of) : kind(of) {}
+// Findings is what the reading of a pasted text found, for the note on its decode.
+struct Findings {
+  Findings() = default;
+  explicit Findings(Wrapping of) : kind(of) {}
 
   Wrapping kind = Wrapping::None;
   // type is a data: URL's or a mail part's media type, or a PEM block's label; empty: none.
@@ -140,11 +140,12 @@ struct Read {
 // must outlive it.
 class Unwrapped {
  public:
-  Unwrapped(std::string_view slice, Read read) : slice_(slice), read_(std::move(read)) {}
-  Unwrapped(std::string rewritten, Read read)
-      : rewritten_(std::move(rewritten)), read_(std::move(read)) {}
+  Unwrapped(std::string_view slice, Findings findings)
+      : slice_(slice), findings_(std::move(findings)) {}
+  Unwrapped(std::string rewritten, Findings findings)
+      : rewritten_(std::move(rewritten)), findings_(std::move(findings)) {}
 
-  Wrapping kind() const { return read_.kind; }
+  Wrapping kind() const { return findings_.kind; }
   // text is the Base64 text to decode: the pasted text itself for Wrapping::None, its wrapped
   // part where that needs no change, else the part rewritten into the standard alphabet with
   // padding and without white space. For a JWT it is the Base64 of "header: " and the header's
@@ -152,13 +153,13 @@ class Unwrapped {
   // named parts and "save" keeps exactly what was shown; for Values, likewise, the Base64 of each
   // value's name, ": " and its text, a line each.
   std::string_view text() const { return rewritten_ ? std::string_view(*rewritten_) : slice_; }
-  // read is what was read; it says nothing for a clean Base64 text with no wrapping.
-  const Read& read() const { return read_; }
+  // findings is what the reading found; it says nothing for a clean Base64 text with no wrapping.
+  const Findings& findings() const { return findings_; }
 
  private:
   std::string_view slice_;
   std::optional<std::string> rewritten_;
-  Read read_;
+  Findings findings_;
 };
 
 // Unwrap recognises the wrapping of pasted, the text as the window's source memo gives it (UTF-8

@@ -50,24 +50,24 @@ bool IsLetterOrDigit(unsigned char c) {
 // Owned is found with its text copied, for a text that was made from the pasted one and is
 // about to go.
 Unwrapped Owned(const Unwrapped& found) {
-  return Unwrapped(std::string(found.text()), found.read());
+  return Unwrapped(std::string(found.text()), found.findings());
 }
 
 // Alphabet is read with the alphabet and padding of payload.
-Read Alphabet(Read read, const Payload& payload) {
-  read.urlSafe = payload.urlSafe;
-  read.unpadded = payload.unpadded;
-  return read;
+Findings Alphabet(Findings findings, const Payload& payload) {
+  findings.urlSafe = payload.urlSafe;
+  findings.unpadded = payload.unpadded;
+  return findings;
 }
 
 // Found is the answer for the payload of a wrapping read: the payload, rewritten where the decoder
 // would not read it as it stands, and what was read, with the payload's alphabet and the bytes it
 // decodes to.
-Unwrapped Found(std::string_view text, const Payload& payload, Read read) {
-  read = Alphabet(std::move(read), payload);
-  read.bytes = payload.Bytes();
-  if (payload.AsIs()) return Unwrapped(text, std::move(read));
-  return Unwrapped(Canonical(text), std::move(read));
+Unwrapped Found(std::string_view text, const Payload& payload, Findings findings) {
+  findings = Alphabet(std::move(findings), payload);
+  findings.bytes = payload.Bytes();
+  if (payload.AsIs()) return Unwrapped(text, std::move(findings));
+  return Unwrapped(Canonical(text), std::move(findings));
 }
 
 // Token tells whether text is one word that holds a letter or a digit, broken over lines only
@@ -306,9 +306,9 @@ std::optional<Unwrapped> DataUrl(std::string_view text) {
   for (unsigned char c : head) {
     if (c <= ' ' || c >= 0x7F) return std::nullopt;
   }
-  Read read{Wrapping::DataUrl};
-  read.type = head.substr(0, head.find(';'));
-  read.charset = Parameter(head, "charset");
+  Findings findings{Wrapping::DataUrl};
+  findings.type = head.substr(0, head.find(';'));
+  findings.charset = Parameter(head, "charset");
   std::string_view body = text.substr(comma + 1);
   std::string unescaped;
   const bool escaped = body.find('%') != std::string_view::npos;
@@ -318,7 +318,7 @@ std::optional<Unwrapped> DataUrl(std::string_view text) {
   }
   const std::optional<Payload> payload = Examine(body);
   if (!payload) return std::nullopt;
-  Unwrapped found = Found(body, *payload, std::move(read));
+  Unwrapped found = Found(body, *payload, std::move(findings));
   return escaped ? Owned(found) : found;
 }
 
@@ -340,7 +340,7 @@ std::optional<Unwrapped> Basic(std::string_view text) {
   }
   const std::optional<Payload> payload = Examine(token);
   if (!payload || payload->symbols == 0) return std::nullopt;
-  return Found(token, *payload, Read{Wrapping::Basic});
+  return Found(token, *payload, Findings{Wrapping::Basic});
 }
 
 std::optional<Unwrapped> Jwt(std::string_view text) {
@@ -371,14 +371,15 @@ std::optional<Unwrapped> Jwt(std::string_view text) {
   // encryption ("enc").
   const nlohmann::json json = nlohmann::json::parse(header, nullptr, false);
   if (!json.is_object() || !json.contains("alg") || !json["alg"].is_string()) return std::nullopt;
-  Read read{Wrapping::Jwt};
+  Findings findings{Wrapping::Jwt};
   if (encrypted) {
     if (!json.contains("enc") || !json["enc"].is_string()) return std::nullopt;
-    read.encrypted = true;
-    return Unwrapped(base64::Encode("header: " + header), std::move(read));
+    findings.encrypted = true;
+    return Unwrapped(base64::Encode("header: " + header), std::move(findings));
   }
   const std::string payload = base64::Decode(Canonical(segments[1])).bytes();
-  return Unwrapped(base64::Encode("header: " + header + "\npayload: " + payload), std::move(read));
+  return Unwrapped(base64::Encode("header: " + header + "\npayload: " + payload),
+                   std::move(findings));
 }
 
 std::optional<Unwrapped> Pem(std::string_view text) {
@@ -396,9 +397,9 @@ std::optional<Unwrapped> Pem(std::string_view text) {
   if (!block) return std::nullopt;
   const std::optional<Payload> payload = Examine(block->body);
   if (!payload || payload->symbols == 0) return std::nullopt;
-  Read read{Wrapping::Pem};
-  read.type = label;
-  while (lines.Next(line, begin)) read.blocks += Armour(line, "BEGIN").has_value();
+  Findings findings{Wrapping::Pem};
+  findings.type = label;
+  while (lines.Next(line, begin)) findings.blocks += Armour(line, "BEGIN").has_value();
   if (!block->checksum.empty()) {
     const std::string crc = base64::Decode(block->checksum).bytes();
     const std::uint32_t written =
@@ -406,13 +407,13 @@ std::optional<Unwrapped> Pem(std::string_view text) {
         static_cast<std::uint32_t>(static_cast<unsigned char>(crc[1])) << 8 |
         static_cast<unsigned char>(crc[2]);
     const bool matches = Crc24(base64::Decode(Canonical(block->body)).bytes()) == written;
-    read.checksum = matches ? Checksum::Matches : Checksum::Differs;
+    findings.checksum = matches ? Checksum::Matches : Checksum::Differs;
   }
   if (block->procType.find("ENCRYPTED") != std::string_view::npos) {
-    read.encrypted = true;
-    read.cipher = Trim(block->dekInfo.substr(0, block->dekInfo.find(',')));
+    findings.encrypted = true;
+    findings.cipher = Trim(block->dekInfo.substr(0, block->dekInfo.find(',')));
   }
-  return Found(block->body, *payload, std::move(read));
+  return Found(block->body, *payload, std::move(findings));
 }
 
 std::optional<Unwrapped> MailPart(std::string_view text) {
@@ -422,7 +423,7 @@ std::optional<Unwrapped> MailPart(std::string_view text) {
   struct Part {
     std::string_view body;
     Payload payload;
-    Read read;
+    Findings findings;
   };
   std::optional<Part> first;
   std::uint64_t parts = 0;
@@ -453,13 +454,13 @@ std::optional<Unwrapped> MailPart(std::string_view text) {
     if (!payload || payload->symbols == 0) continue;
     // The first part is decoded; the others are counted, for the note to say that there are more.
     if (parts++ != 0) continue;
-    first = {body, *payload, Read{Wrapping::MailPart}};
-    first->read.type = headers.type;
-    first->read.charset = headers.charset;
+    first = {body, *payload, Findings{Wrapping::MailPart}};
+    first->findings.type = headers.type;
+    first->findings.charset = headers.charset;
   }
   if (!first) return std::nullopt;
-  first->read.parts = parts;
-  return Found(first->body, first->payload, std::move(first->read));
+  first->findings.parts = parts;
+  return Found(first->body, first->payload, std::move(first->findings));
 }
 
 std::optional<Unwrapped> Bare(std::string_view text) {
@@ -475,7 +476,7 @@ std::optional<Unwrapped> Bare(std::string_view text) {
     return std::nullopt;
   return Unwrapped(
       Canonical(text),
-      Alphabet(Read{payload->urlSafe ? Wrapping::UrlSafe : Wrapping::Unpadded}, *payload));
+      Alphabet(Findings{payload->urlSafe ? Wrapping::UrlSafe : Wrapping::Unpadded}, *payload));
 }
 
 std::optional<Unwrapped> Quoted(std::string_view text) {
@@ -497,9 +498,9 @@ std::optional<Unwrapped> Quoted(std::string_view text) {
   const std::string_view body = Trim(unescaped);
   const std::optional<Payload> payload = Examine(body);
   if (!payload || payload->symbols == 0 || !Token(body, true)) return std::nullopt;
-  Read read{Wrapping::Quoted};
-  read.json = quote == '"' && inside.find('\\') != std::string_view::npos;
-  return Owned(Found(body, *payload, std::move(read)));
+  Findings findings{Wrapping::Quoted};
+  findings.json = quote == '"' && inside.find('\\') != std::string_view::npos;
+  return Owned(Found(body, *payload, std::move(findings)));
 }
 
 }  // namespace zelvar::unwrap

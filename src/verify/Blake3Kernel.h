@@ -38,11 +38,11 @@ inline constexpr auto kSchedule = [] {
 inline constexpr int kMixes[8][4] = {{0, 4, 8, 12},  {1, 5, 9, 13},  {2, 6, 10, 14}, {3, 7, 11, 15},
                                      {0, 5, 10, 15}, {1, 6, 11, 12}, {2, 7, 8, 13},  {3, 4, 9, 14}};
 
-// Blake3Kernel compresses lanes inputs at once, the input of lane j starting at data + j * stride
-// and holding blocks blocks of 64 bytes, each input from the IV on: block 0 with the flags and
-// start, the last with the flags and end, the others with the flags alone. Lane j's counter is
-// counter + j when increment is set, else counter. out gets each lane's chaining value, eight
-// words a lane.
+// Blake3Kernel compresses as many inputs at once as it has lanes. many's input for lane j starts
+// at data + j * stride and is 64 * blocks bytes long. Each input is compressed from the IV on:
+// block 0 with the flags and start, the last with the flags and end, the others with the flags
+// alone. Lane j's counter is counter + j when increment is set, else counter. out gets each
+// lane's chaining value, eight words a lane.
 struct Blake3Kernel {
   const char* name;
   std::size_t lanes;

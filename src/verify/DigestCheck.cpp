@@ -75,25 +75,25 @@ bool PackageIs(std::string_view package, std::string_view base) {
 
 enum class State { Unjudged, Match, Differs };
 
-// Judged is how a digest fares against the file: the reading that matches (the strongest one),
+// Judged is how a digest fares against the file: the meaning that matches (the strongest one),
 // or the one that differs, read first.
 struct Judged {
   State state = State::Unjudged;
-  const Reading* reading = nullptr;
+  const Meaning* meaning = nullptr;
   const PublishedDigest* digest = nullptr;
 };
 
 Judged JudgeOne(const PublishedDigest& digest, const ComputedDigests& computed) {
   Judged judged{State::Unjudged, nullptr, &digest};
-  for (const Reading& reading : digest.readings) {
-    const auto it = computed.find(reading.algorithm);
+  for (const Meaning& meaning : digest.meanings) {
+    const auto it = computed.find(meaning.algorithm);
     if (it == computed.end()) continue;
-    if (it->second == reading.hex) {
-      if (judged.state != State::Match || Stronger(reading.algorithm, judged.reading->algorithm))
-        judged = {State::Match, &reading, &digest};
+    if (it->second == meaning.hex) {
+      if (judged.state != State::Match || Stronger(meaning.algorithm, judged.meaning->algorithm))
+        judged = {State::Match, &meaning, &digest};
     } else if (judged.state == State::Unjudged ||
-               (judged.state == State::Differs && !judged.reading->first && reading.first)) {
-      judged = {State::Differs, &reading, &digest};
+               (judged.state == State::Differs && !judged.meaning->first && meaning.first)) {
+      judged = {State::Differs, &meaning, &digest};
     }
   }
   return judged;
@@ -110,13 +110,13 @@ struct Set {
     }
     return match ? State::Match : State::Unjudged;
   }
-  // Strongest is the digest of the strongest reading in the state asked for.
+  // Strongest is the digest of the strongest meaning in the state asked for.
   const Judged* Strongest(State state) const {
     const Judged* strongest = nullptr;
     for (const Judged& judged : digests) {
       if (judged.state == state &&
           (strongest == nullptr ||
-           Stronger(judged.reading->algorithm, strongest->reading->algorithm)))
+           Stronger(judged.meaning->algorithm, strongest->meaning->algorithm)))
         strongest = &judged;
     }
     return strongest;
@@ -132,16 +132,16 @@ void Pool(Set& set) {
   for (Judged& judged : set.digests) {
     const PublishedDigest& digest = *judged.digest;
     if (digest.record == 0 || digest.known != Known::Length) continue;
-    pools[{digest.record, digest.readings.front().hex.size()}].push_back(&judged);
+    pools[{digest.record, digest.meanings.front().hex.size()}].push_back(&judged);
   }
   // Two digests of one named algorithm in one record cannot both be the file's: they are
   // alternatives ("--hash=sha256:… --hash=sha256:…", one for each build), one matching enough.
   std::map<std::pair<std::size_t, Algorithm>, std::vector<Judged*>> alternatives;
   for (Judged& judged : set.digests) {
     const PublishedDigest& digest = *judged.digest;
-    if (digest.record == 0 || digest.known == Known::Length || digest.readings.size() != 1)
+    if (digest.record == 0 || digest.known == Known::Length || digest.meanings.size() != 1)
       continue;
-    alternatives[{digest.record, digest.readings.front().algorithm}].push_back(&judged);
+    alternatives[{digest.record, digest.meanings.front().algorithm}].push_back(&judged);
   }
   for (auto& [key, pool] : alternatives) {
     if (pool.size() < 2 || std::none_of(pool.begin(), pool.end(),
@@ -169,12 +169,12 @@ Judgement Told(const Judged& judged, bool forFile) {
   const PublishedDigest& digest = *judged.digest;
   Judgement told;
   told.finding = judged.state == State::Match ? Finding::Matches : Finding::Differs;
-  told.algorithm = judged.reading->algorithm;
-  told.lines = {judged.reading->line, judged.reading->lastLine};
+  told.algorithm = judged.meaning->algorithm;
+  told.lines = {judged.meaning->line, judged.meaning->lastLine};
   told.name = digest.name;
   told.forFile = forFile;
-  const bool apart = std::any_of(digest.readings.begin(), digest.readings.end(),
-                                 [&](const Reading& r) { return r.lastLine < digest.lastLine; });
+  const bool apart = std::any_of(digest.meanings.begin(), digest.meanings.end(),
+                                 [&](const Meaning& r) { return r.lastLine < digest.lastLine; });
   if (told.finding == Finding::Differs && apart) {
     told.finding = Finding::DiffersBothWays;
     told.lines = {digest.line, digest.lastLine};
@@ -244,8 +244,8 @@ DigestCheck::DigestCheck(std::string_view text, std::string_view fileName) {
       continue;
     }
     const std::string kind = digest.known == Known::Length
-                                 ? std::to_string(digest.readings.front().hex.size())
-                                 : std::string(AlgorithmName(digest.readings.front().algorithm));
+                                 ? std::to_string(digest.meanings.front().hex.size())
+                                 : std::string(AlgorithmName(digest.meanings.front().algorithm));
     if (digest.record != 0 && digest.record == record) {
       kinds.insert(kind);
     } else if (!kinds.insert(kind).second || (digest.record != 0 && kinds.size() > 1)) {
@@ -260,8 +260,8 @@ DigestCheck::DigestCheck(std::string_view text, std::string_view fileName) {
 std::set<Algorithm> DigestCheck::Algorithms() const {
   std::set<Algorithm> algorithms;
   for (const PublishedDigest& digest : counted_) {
-    for (const Reading& reading : digest.readings) {
-      if (reading.first) algorithms.insert(reading.algorithm);
+    for (const Meaning& meaning : digest.meanings) {
+      if (meaning.first) algorithms.insert(meaning.algorithm);
     }
   }
   return algorithms;
@@ -275,9 +275,9 @@ std::set<Algorithm> DigestCheck::More(const ComputedDigests& computed) const {
   for (const PublishedDigest& digest : counted_) {
     if (JudgeOne(digest, computed).state == State::Match) continue;
     std::set<std::string_view> tried;
-    for (const Reading& reading : digest.readings) {
-      if (!computed.contains(reading.algorithm) && tried.insert(reading.hex).second)
-        more.insert(reading.algorithm);
+    for (const Meaning& meaning : digest.meanings) {
+      if (!computed.contains(meaning.algorithm) && tried.insert(meaning.hex).second)
+        more.insert(meaning.algorithm);
     }
   }
   return more;

@@ -4,7 +4,7 @@
 // form the tools and publishers write them, the ones that count for the file chosen, the
 // algorithms to compute for them, and the verdict once they are computed. Pure: no files, no
 // widgets, no threads; the window makes a DigestCheck when "calc" starts, so that later edits of
-// the text do not change what the file is checked against, and judges when the reads end.
+// the text do not change what the file is checked against, and judges when the passes end.
 
 #include <cstddef>
 #include <map>
@@ -93,25 +93,25 @@ struct SetAside {
   std::size_t record = 0;
 };
 
-// Reading is one way to take a digest of the text: by an algorithm, as these digits, standing
-// on these lines.
-struct Reading {
+// Meaning is one way to take a digest of the text: as the digest of this algorithm, of these
+// digits, standing on these lines.
+struct Meaning {
   Algorithm algorithm;
   std::string hex;  // lower-case hexadecimal digits
   std::size_t line = 0, lastLine = 0;
-  // first tells that the digest is computed on the first read of the file: the algorithm the
+  // first tells that the digest is computed on the first pass through the file: the algorithm the
   // text names, or the commonest of those of the digest's length. The others are computed on
-  // later reads, the likeliest first, only while none matches.
+  // later passes, the likeliest first, only while none matches.
   bool first = true;
 };
 
-// PublishedDigest is one digest found in a text: the readings it may have, any one of which
+// PublishedDigest is one digest found in a text: the meanings it may have, any one of which
 // matching makes it match. It has several when the text does not name the algorithm and others
 // share its length (64 digits: SHA-256, SHA3-256 or BLAKE2s-256), when digits wrapped over lines
 // may be one digest or one for each line, and for the strings of one integrity attribute, whose
 // strongest algorithm alone counts (as a browser checks them).
 struct PublishedDigest {
-  std::vector<Reading> readings;
+  std::vector<Meaning> meanings;
   std::size_t line = 0, lastLine = 0;  // the 1-based lines it stands on
   // name is the file the text gives it for, as the text writes it: the name on a checksum-list
   // line, in a table's row, before gpg's digits, or else a file name on its line or in its
@@ -247,15 +247,15 @@ class DigestCheck {
   // namesFile tells whether digests of the text are given for the file.
   bool namesFile() const { return namesFile_; }
 
-  // Algorithms is the set of algorithms to compute on the first read of the file; empty when
+  // Algorithms is the set of algorithms to compute on the first pass through the file; empty when
   // nothing counts. The window computes MD5 whether it is here or not.
   std::set<Algorithm> Algorithms() const;
-  // More is the set of algorithms to compute on another read, once computed holds those of the
-  // reads before: of each digest not matched yet, the likeliest algorithm not yet computed; empty
+  // More is the set of algorithms to compute on another pass, once computed holds those of the
+  // passes before: of each digest not matched yet, the likeliest algorithm not yet computed; empty
   // when computed decides already (a match), or there is nothing else to try.
   std::set<Algorithm> More(const ComputedDigests& computed) const;
 
-  // Judge decides on the file whose digests are computed; a reading whose algorithm was not
+  // Judge decides on the file whose digests are computed; a meaning whose algorithm was not
   // computed is left out. The judgement names the algorithm, and the lines, of the digest the
   // verdict rests on: the strongest match, or the strongest of those that differ; when digests
   // are given for the file, their name and the other folders' names of it; else the name given

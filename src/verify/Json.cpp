@@ -176,12 +176,12 @@ class JsonReader {
         Aside(*said.id, "", digest);
         continue;
       }
-      if (Bring(digest.readings, std::string_view(s).substr(f.begin, f.end - f.begin),
+      if (Bring(digest.meanings, std::string_view(s).substr(f.begin, f.end - f.begin),
                 said.naming.checked, digest.line, digest.lastLine))
         f.loose = false;
       const bool fits =
-          std::any_of(digest.readings.begin(), digest.readings.end(),
-                      [&](const Reading& r) { return said.naming.checked.contains(r.algorithm); });
+          std::any_of(digest.meanings.begin(), digest.meanings.end(),
+                      [&](const Meaning& r) { return said.naming.checked.contains(r.algorithm); });
       if (f.exact) {
         digest.known = Known::Tag;
       } else if (!fits && !said.naming.notChecked.empty()) {
@@ -190,7 +190,7 @@ class JsonReader {
       } else if (f.loose || (f.base64 && !fits && !WholePadded(f, s))) {
         continue;
       } else if (fits) {
-        Narrow(digest.readings, said.naming.checked);
+        Narrow(digest.meanings, said.naming.checked);
         digest.known = Known::Tag;
       }
       scan_.digests.push_back(std::move(digest));

@@ -43,9 +43,9 @@ std::optional<std::string> Base64Of(std::string_view word);
 // 8 hexadecimal digits or more (a CRC32, an XXH64), or 16 characters of Base32 or Base64 or more
 // (a TTH, an AICH).
 bool LooseDigits(std::string_view word);
-// ReadingsOf is the readings of digits standing on lines first to last, by each algorithm of
-// their length: the commonest on the first read.
-std::vector<Reading> ReadingsOf(const std::string& hex, std::size_t first, std::size_t last);
+// MeaningsOf is the meanings of digits standing on lines first to last, one for each algorithm
+// of their length: the commonest is computed on the first pass.
+std::vector<Meaning> MeaningsOf(const std::string& hex, std::size_t first, std::size_t last);
 // Number tells that a field is a number, a size or a date ("1,048,576", "2024-01-02").
 bool Number(std::string_view field);
 // FieldName is the name in the fields of a row after its digest, parted by two blanks or more or
@@ -133,24 +133,24 @@ class LineReader {
   // after it, each holding one word of digits and no longer than the one before, go on with.
   // Each line may also be a digest of its own, when it has a digest's length.
   std::optional<Found> Wrapped(std::size_t i, Span word);
-  Found Take(std::size_t i, std::size_t last, const std::string& hex, std::vector<Reading> apart,
+  Found Take(std::size_t i, std::size_t last, const std::string& hex, std::vector<Meaning> apart,
              std::size_t begin, std::size_t end);
 
   std::vector<Line>& lines_;
 };
 
-// Narrow keeps, of readings, those of the algorithms named, when the text names one that fits:
-// digits that the name fits are read by it alone, and other readings of the same lines (the
-// lines of a wrapped digest read apart) go. The first reading of each digits is read first. It
-// tells whether a name fits.
-bool Narrow(std::vector<Reading>& readings, const std::set<Algorithm>& named);
+// Narrow keeps, of meanings, those of the algorithms named, when the text names one that fits:
+// digits that the name fits are taken as its digest alone, and other meanings of the same lines
+// (the lines of a wrapped digest taken apart) go. The first meaning kept of each digits is the one
+// computed on the first pass. It tells whether a name fits.
+bool Narrow(std::vector<Meaning>& meanings, const std::set<Algorithm>& named);
 
-// Bring adds to readings, of the algorithms named, those that no length stands for (BLAKE3,
+// Bring adds to meanings, of the algorithms named, those that no length stands for (BLAKE3,
 // CRC32, XXH64, GOST) whose digests have the digits' length, so that a named algorithm is read as
-// that algorithm and never as another of its length. The digits are those of readings, or, when
+// that algorithm and never as another of its length. The digits are those of meanings, or, when
 // it has none, written as the text writes them ("0x" before them, or pairs parted by colons);
 // they stand on lines first to last. It tells whether it added one.
-bool Bring(std::vector<Reading>& readings, std::string_view written,
+bool Bring(std::vector<Meaning>& meanings, std::string_view written,
            const std::set<Algorithm>& named, std::size_t first, std::size_t last);
 
 }  // namespace zelvar::verify

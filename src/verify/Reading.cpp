@@ -95,11 +95,11 @@ bool LooseDigits(std::string_view word) {
          });
 }
 
-std::vector<Reading> ReadingsOf(const std::string& hex, std::size_t first, std::size_t last) {
-  std::vector<Reading> readings;
+std::vector<Meaning> MeaningsOf(const std::string& hex, std::size_t first, std::size_t last) {
+  std::vector<Meaning> meanings;
   for (Algorithm algorithm : Candidates(hex.size() / 2))
-    readings.push_back({algorithm, hex, first, last, readings.empty()});
-  return readings;
+    meanings.push_back({algorithm, hex, first, last, meanings.empty()});
+  return meanings;
 }
 
 namespace {
@@ -374,8 +374,8 @@ std::vector<Line> Lines(std::string_view text) {
 
 namespace {
 
-ListLine Listed(std::vector<Reading> readings, std::size_t number, std::string name, Known known) {
-  PublishedDigest digest{std::move(readings), number, number, std::move(name)};
+ListLine Listed(std::vector<Meaning> meanings, std::size_t number, std::string name, Known known) {
+  PublishedDigest digest{std::move(meanings), number, number, std::move(name)};
   digest.tie = Tie::Row;
   digest.known = known;
   return {ListLine::Form::Listed, std::move(digest), {}};
@@ -484,7 +484,7 @@ ListLine GnuLine(std::string_view line, bool escaped, std::size_t number, bool s
       escaped ? Unescape(written) : std::optional<std::string>(written);
   if (!name || name->empty()) return {};
   ListLine listed =
-      Listed(ReadingsOf(*hex, number, number), number, std::move(*name), Known::Length);
+      Listed(MeaningsOf(*hex, number, number), number, std::move(*name), Known::Length);
   listed.digest.marked = marked;
   return listed;
 }
@@ -521,7 +521,7 @@ ListLine BsdLine(std::string_view line, bool escaped, std::size_t number) {
   if (!hex) hex = Base64Of(word);
   const Naming naming = NameOf(head.substr(0, tagEnd));
   // A tag that names a digest of no length read alone (CRC32, XXH64, Tiger) takes its digits.
-  if (std::vector<Reading> brought; !hex && Bring(brought, word, naming.checked, number, number))
+  if (std::vector<Meaning> brought; !hex && Bring(brought, word, naming.checked, number, number))
     hex = brought.front().hex;
   // "rhash --bsd --base32" writes the tagged digest in Base32 of exactly its bytes.
   for (Algorithm algorithm : naming.checked) {
@@ -625,7 +625,7 @@ std::size_t Base64Run(std::string_view line, std::size_t at) {
 
 // Base64Found is a digest read from Base64 on line number, standing from begin to end.
 Found Base64Found(const std::string& hex, std::size_t number, std::size_t begin, std::size_t end) {
-  Found digest{{ReadingsOf(hex, number, number), number, number, {}}, begin, end};
+  Found digest{{MeaningsOf(hex, number, number), number, number, {}}, begin, end};
   digest.base64 = true;
   return digest;
 }
@@ -654,7 +654,7 @@ std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
       if (auto hex = DigitsOf(line.substr(word->begin, end - word->begin));
           hex && (end == line.size() || !WordByte(line[end]))) {
         at = end;
-        found.push_back({{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, end});
+        found.push_back({{MeaningsOf(*hex, number, number), number, number, {}}, word->begin, end});
         continue;
       }
     }
@@ -696,7 +696,7 @@ std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
     }
     if (auto hex = HexOf(Unprefixed(text)); hex && Unprefixed(text).size() < text.size()) {
       found.push_back(
-          {{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, word->end});
+          {{MeaningsOf(*hex, number, number), number, number, {}}, word->begin, word->end});
       continue;
     }
     if (!AllHex(text)) {
@@ -717,7 +717,7 @@ std::vector<Found> LineReader::Read(std::size_t i, bool base64) {
       found.push_back(std::move(*wrapped));
     } else if (auto hex = HexOf(text)) {
       found.push_back(
-          {{ReadingsOf(*hex, number, number), number, number, {}}, word->begin, word->end});
+          {{MeaningsOf(*hex, number, number), number, number, {}}, word->begin, word->end});
     } else if (text.size() >= 8) {
       Found loose{{{}, number, number, {}}, word->begin, word->end};
       loose.loose = true;
@@ -747,7 +747,7 @@ std::optional<Found> LineReader::Integrity(std::size_t i, std::size_t at) {
       })->algorithm;
   for (IntegrityString& string : strings) {
     if (string.algorithm == strongest)
-      found.digest.readings.push_back({strongest, std::move(string.hex), number, number, true});
+      found.digest.meanings.push_back({strongest, std::move(string.hex), number, number, true});
   }
   found.digest.known = Known::Tag;
   return found;
@@ -795,43 +795,43 @@ std::optional<Found> LineReader::Wrapped(std::size_t i, Span word) {
     ++last;
   }
   if (pieces.size() < 2 || !DigestLength(digits.size())) return std::nullopt;
-  std::vector<Reading> apart;
+  std::vector<Meaning> apart;
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     if (!DigestLength(pieces[k].size()))
       return Take(i, last, Lower(digits), {}, word.begin, word.end);
     const std::size_t number = lines_[i + k].number;
-    for (Reading& reading : ReadingsOf(Lower(pieces[k]), number, number))
-      apart.push_back(std::move(reading));
+    for (Meaning& meaning : MeaningsOf(Lower(pieces[k]), number, number))
+      apart.push_back(std::move(meaning));
   }
   return Take(i, last, Lower(digits), std::move(apart), word.begin, word.end);
 }
 
 Found LineReader::Take(std::size_t i, std::size_t last, const std::string& hex,
-                       std::vector<Reading> apart, std::size_t begin, std::size_t end) {
+                       std::vector<Meaning> apart, std::size_t begin, std::size_t end) {
   for (std::size_t k = i + 1; k <= last; ++k) lines_[k].used = true;
   const std::size_t first = lines_[i].number, final = lines_[last].number;
-  std::vector<Reading> readings = ReadingsOf(hex, first, final);
-  for (Reading& reading : apart) readings.push_back(std::move(reading));
-  return {{std::move(readings), first, final, {}}, begin, end};
+  std::vector<Meaning> meanings = MeaningsOf(hex, first, final);
+  for (Meaning& meaning : apart) meanings.push_back(std::move(meaning));
+  return {{std::move(meanings), first, final, {}}, begin, end};
 }
 
-bool Narrow(std::vector<Reading>& readings, const std::set<Algorithm>& named) {
-  const bool fits = std::any_of(readings.begin(), readings.end(),
-                                [&](const Reading& r) { return named.contains(r.algorithm); });
+bool Narrow(std::vector<Meaning>& meanings, const std::set<Algorithm>& named) {
+  const bool fits = std::any_of(meanings.begin(), meanings.end(),
+                                [&](const Meaning& r) { return named.contains(r.algorithm); });
   if (!fits) return false;
-  std::erase_if(readings, [&](const Reading& r) { return !named.contains(r.algorithm); });
+  std::erase_if(meanings, [&](const Meaning& r) { return !named.contains(r.algorithm); });
   std::set<std::string> seen;
-  for (Reading& reading : readings) reading.first = seen.insert(reading.hex).second;
+  for (Meaning& meaning : meanings) meaning.first = seen.insert(meaning.hex).second;
   return true;
 }
 
-bool Bring(std::vector<Reading>& readings, std::string_view written,
+bool Bring(std::vector<Meaning>& meanings, std::string_view written,
            const std::set<Algorithm>& named, std::size_t first, std::size_t last) {
   std::string hex;
-  if (!readings.empty()) {
-    hex = readings.front().hex;
-    first = readings.front().line;
-    last = readings.front().lastLine;
+  if (!meanings.empty()) {
+    hex = meanings.front().hex;
+    first = meanings.front().line;
+    last = meanings.front().lastLine;
   } else {
     const std::string digits = Unpaired(Unprefixed(written));
     if (!AllHex(digits)) return false;
@@ -840,7 +840,7 @@ bool Bring(std::vector<Reading>& readings, std::string_view written,
   bool brought = false;
   for (Algorithm algorithm : named) {
     if (ByLength(algorithm) || DigestSize(algorithm) * 2 != hex.size()) continue;
-    readings.push_back({algorithm, hex, first, last, true});
+    meanings.push_back({algorithm, hex, first, last, true});
     brought = true;
   }
   return brought;

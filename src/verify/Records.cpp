@@ -365,7 +365,7 @@ class Recorder {
     for (Item& item : items_) {
       if (item.aside) {
         SetAside(item.aside->first, item.aside->second, item.found.digest);
-      } else if (!item.found.digest.readings.empty()) {
+      } else if (!item.found.digest.meanings.empty()) {
         scan_.digests.push_back(std::move(item.found.digest));
       }
     }
@@ -460,14 +460,14 @@ class Recorder {
       std::optional<std::string> hex = DigitsOf(run);
       if (!hex) hex = Base32Hex(run);
       if (!hex && !LooseDigits(run)) continue;
-      std::vector<Reading> readings;
-      if (hex) readings = ReadingsOf(*hex, number, number);
-      Bring(readings, run, naming.checked, number, number);
-      if (!Narrow(readings, naming.checked)) {
+      std::vector<Meaning> meanings;
+      if (hex) meanings = MeaningsOf(*hex, number, number);
+      Bring(meanings, run, naming.checked, number, number);
+      if (!Narrow(meanings, naming.checked)) {
         if (naming.Names()) SetAside(Aside::NotChecked, naming.notChecked, digest);
         continue;
       }
-      digest.readings = std::move(readings);
+      digest.meanings = std::move(meanings);
       items_.emplace_back(Found{std::move(digest), 0, 0}, i);
     }
   }
@@ -502,10 +502,10 @@ class Recorder {
           SetAside(Aside::NotChecked, naming.notChecked, digest);
           continue;
         }
-        if (hex) digest.readings = ReadingsOf(*hex, number, number);
-        Bring(digest.readings, sum.text, naming.checked, number, number);
-        if (digest.readings.empty()) continue;
-        if (!Narrow(digest.readings, naming.checked)) digest.known = Known::Length;
+        if (hex) digest.meanings = MeaningsOf(*hex, number, number);
+        Bring(digest.meanings, sum.text, naming.checked, number, number);
+        if (digest.meanings.empty()) continue;
+        if (!Narrow(digest.meanings, naming.checked)) digest.known = Known::Length;
         items_.emplace_back(Found{std::move(digest), 0, 0}, sum.line);
       }
     }
@@ -610,12 +610,12 @@ class Recorder {
     const std::string joined = std::string(head) + std::string(TrimBlanks(lines_[i + 1].text));
     ListLine listed = ReadListLine(joined, lines_[i].number, false);
     if (listed.form != ListLine::Form::Listed ||
-        listed.digest.readings.front().hex.size() <= head.size())
+        listed.digest.meanings.front().hex.size() <= head.size())
       return false;
     lines_[i].used = lines_[i + 1].used = true;
     PublishedDigest& digest = listed.digest;
     digest.lastLine = lines_[i + 1].number;
-    for (Reading& reading : digest.readings) reading.lastLine = digest.lastLine;
+    for (Meaning& meaning : digest.meanings) meaning.lastLine = digest.lastLine;
     digest.paragraph = lines_[i].paragraph;
     digest.record = ++records_;
     items_.emplace_back(Found{std::move(digest), 0, 0}, i);
@@ -948,10 +948,10 @@ class Recorder {
         const PublishedDigest& digest = items_[n].found.digest;
         const std::string kind =
             digest.known == Known::Length
-                ? std::to_string(digest.readings.front().hex.size())
-                : std::string(AlgorithmName(digest.readings.front().algorithm));
-        const auto [at, added] = kinds.try_emplace(kind, digest.readings.front().hex);
-        twice |= !added && at->second != digest.readings.front().hex;
+                ? std::to_string(digest.meanings.front().hex.size())
+                : std::string(AlgorithmName(digest.meanings.front().algorithm));
+        const auto [at, added] = kinds.try_emplace(kind, digest.meanings.front().hex);
+        twice |= !added && at->second != digest.meanings.front().hex;
       }
       if (!twice) continue;
       for (std::size_t n : members) {
@@ -1014,11 +1014,11 @@ class Recorder {
     const std::string_view written =
         std::string_view(lines_[item.line].text)
             .substr(item.found.begin, item.found.end - item.found.begin);
-    if (Bring(digest.readings, written, label.naming.checked, digest.line, digest.lastLine))
+    if (Bring(digest.meanings, written, label.naming.checked, digest.line, digest.lastLine))
       item.found.loose = false;
     const bool fits =
-        std::any_of(digest.readings.begin(), digest.readings.end(),
-                    [&](const Reading& r) { return label.naming.checked.contains(r.algorithm); });
+        std::any_of(digest.meanings.begin(), digest.meanings.end(),
+                    [&](const Meaning& r) { return label.naming.checked.contains(r.algorithm); });
     if (item.labelled && !fits && !label.naming.notChecked.empty() &&
         (line || label.naming.checked.empty())) {
       item.aside = {Aside::NotChecked, std::string(label.naming.notChecked)};
@@ -1030,7 +1030,7 @@ class Recorder {
       const bool crc = item.found.end - item.found.begin == 8;
       // In an SFV file (its ";" comments, or a word naming CRC32 or SFV) they are the CRC32.
       if (crc && sfv_ &&
-          Bring(digest.readings, written, {Algorithm::Crc32}, digest.line, digest.lastLine)) {
+          Bring(digest.meanings, written, {Algorithm::Crc32}, digest.line, digest.lastLine)) {
         item.found.loose = false;
         digest.known = Known::Tag;
         return true;
@@ -1045,11 +1045,11 @@ class Recorder {
                         (digest.tie == Tie::Row || (AllBlank(text.substr(0, item.found.begin)) &&
                                                     AllBlank(text.substr(item.found.end))));
     if (item.found.loose || (item.found.base64 && !fits && !padded && !Base64Said(item))) {
-      digest.readings.clear();
+      digest.meanings.clear();
       return false;
     }
     if (fits) {
-      Narrow(digest.readings, label.naming.checked);
+      Narrow(digest.meanings, label.naming.checked);
       if (digest.known == Known::Length) digest.known = item.labelKnown;
     }
     return true;

@@ -339,7 +339,7 @@ TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
     SCOPED_TRACE(c.what);
     std::string seen;
     zelvar::ops::Progress progress;
-    progress.read = [&](const char* data, std::size_t n) { seen.append(data, n); };
+    progress.tap = [&](const char* data, std::size_t n) { seen.append(data, n); };
     StringSink sink;
     const Outcome outcome = zelvar::ops::Run(Operation::Digest, c.source, sink, progress);
     ASSERT_TRUE(outcome.ok()) << outcome.Message();
@@ -349,11 +349,11 @@ TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
   // The state a file was read in, and a refusal once it has changed.
   StringSink first;
   const Outcome read = zelvar::ops::Run(Operation::Digest, Source::File(dir.Path("small")), first);
-  ASSERT_TRUE(read.read.has_value());
+  ASSERT_TRUE(read.identity.has_value());
   dir.Write("small", "another text");
   StringSink second;
   const Outcome refused =
-      zelvar::ops::Run(Operation::Digest, Source::File(dir.Path("small"), read.read), second);
+      zelvar::ops::Run(Operation::Digest, Source::File(dir.Path("small"), read.identity), second);
   EXPECT_EQ(refused.Message(), dir.Path("small") + ": has changed since the result was made");
   EXPECT_EQ(second.bytes, "");
 }
@@ -368,13 +368,13 @@ TEST(Ops, AReadTapThatThrowsReachesTheCaller) {
     SCOPED_TRACE(nth);
     zelvar::ops::Progress progress;
     int reads = 0;
-    progress.read = [&](const char*, std::size_t) {
+    progress.tap = [&](const char*, std::size_t) {
       if (++reads == nth) throw std::runtime_error("tap broke");
     };
     StringSink sink;
     EXPECT_THROW(zelvar::ops::Run(Operation::Digest, source, sink, progress), std::runtime_error);
     reads = 0;
-    progress.read = [&](const char*, std::size_t) {
+    progress.tap = [&](const char*, std::size_t) {
       if (++reads == nth) throw std::bad_alloc();
     };
     const Outcome outcome = zelvar::ops::Run(Operation::Digest, source, sink, progress);

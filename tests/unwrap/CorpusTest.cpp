@@ -41,10 +41,10 @@ Decoded DecodeAsTheWindowDoes(const std::string& pasted) {
   namespace ops = zelvar::ops;
   auto command = std::make_shared<const window::Command>(
       window::Command{ops::Operation::Decode, ops::Source::Text(pasted)});
-  zelvar::unwrap::Read read;
-  const std::shared_ptr<const window::Command> made = window::UnwrapDecode(command, read);
+  zelvar::unwrap::Findings findings;
+  const std::shared_ptr<const window::Command> made = window::UnwrapDecode(command, findings);
   window::Finished finished =
-      window::Finish(made, window::RunChecked(*made, nullptr, ops::Run, {}), {}, read);
+      window::Finish(made, window::RunChecked(*made, nullptr, ops::Run, {}), {}, findings);
   return {finished.outcome.ok(), finished.result.bytes, finished.shown.note.toStdString(),
           finished.shown.head.substr(0, finished.shown.textSize), made == command};
 }

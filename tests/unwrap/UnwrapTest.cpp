@@ -48,7 +48,7 @@ class UnwrapTest : public testing::Test {
 
 // Said is the note the window says of what was read of a pasted text.
 std::string Said(const Unwrapped& unwrapped) {
-  return zelvar::window::messages::PastedRead(unwrapped.read()).toStdString();
+  return zelvar::window::messages::PastedFindings(unwrapped.findings()).toStdString();
 }
 
 // Decoded is what the window would show and save for a pasted text.

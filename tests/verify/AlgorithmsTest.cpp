@@ -203,10 +203,10 @@ struct Checked {
 };
 Checked Check(const std::string& text, const std::string& name, const std::string& bytes) {
   FileCheck check(text, name);
-  Checked checked{{}, check.reading(), 1};
+  Checked checked{{}, check.computing(), 1};
   check.Feed(bytes.data(), bytes.size());
-  for (bool again = check.ReadEnded(testing_support::OpenSslDigestHex("MD5", bytes)); again;
-       again = check.ReadEnded()) {
+  for (bool again = check.PassEnded(testing_support::OpenSslDigestHex("MD5", bytes)); again;
+       again = check.PassEnded()) {
     ++checked.reads;
     check.Feed(bytes.data(), bytes.size());
   }
@@ -313,9 +313,9 @@ TEST(Algorithms, EightDigitsAfterANameAreACrcOnlyInAnSfvText) {
   const std::vector<PublishedDigest> found = FindDigests("; made by hand\ndl.iso  1A2B3C4D\n");
   ASSERT_EQ(found.size(), 1U);
   EXPECT_EQ(found[0].name, "dl.iso");
-  ASSERT_EQ(found[0].readings.size(), 1U);
-  EXPECT_EQ(found[0].readings[0].algorithm, Crc32);
-  EXPECT_EQ(found[0].readings[0].hex, "1a2b3c4d");
+  ASSERT_EQ(found[0].meanings.size(), 1U);
+  EXPECT_EQ(found[0].meanings[0].algorithm, Crc32);
+  EXPECT_EQ(found[0].meanings[0].hex, "1a2b3c4d");
 }
 
 TEST(Algorithms, DigitsUnderNoNameAreNeverReadAsTheOthers) {
@@ -328,7 +328,7 @@ TEST(Algorithms, DigitsUnderNoNameAreNeverReadAsTheOthers) {
       {Sha256, Sha3_256, Blake2s256}, {Md5}, {Sha512, Blake2b512, Sha3_512}};
   for (std::size_t i = 0; i < found.size(); ++i) {
     std::vector<Algorithm> algorithms;
-    for (const Reading& reading : found[i].readings) algorithms.push_back(reading.algorithm);
+    for (const Meaning& meaning : found[i].meanings) algorithms.push_back(meaning.algorithm);
     EXPECT_EQ(algorithms, expected[i]);
   }
 }

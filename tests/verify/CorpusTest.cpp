@@ -92,8 +92,8 @@ Judgement Judged(const std::string& text, const std::string& file, const std::st
       check.Feed(bytes.data() + at, std::min(piece, bytes.size() - at));
   };
   feed();
-  for (bool again = check.ReadEnded(testing_support::OpenSslMd5Hex(bytes)); again;
-       again = check.ReadEnded())
+  for (bool again = check.PassEnded(testing_support::OpenSslMd5Hex(bytes)); again;
+       again = check.PassEnded())
     feed();
   return check.Judge();
 }

@@ -105,11 +105,11 @@ void Feed(FileCheck& check, const std::string& bytes) {
 }
 Reads Check(const std::string& text, const std::string& file, const std::string& bytes) {
   FileCheck check(text, file);
-  Reads reads{check.reading(), {}, 1, {}};
+  Reads reads{check.computing(), {}, 1, {}};
   Feed(check, bytes);
-  for (bool again = check.ReadEnded(Digest(Md5, bytes)); again; again = check.ReadEnded()) {
+  for (bool again = check.PassEnded(Digest(Md5, bytes)); again; again = check.PassEnded()) {
     ++reads.count;
-    reads.later.insert(check.reading().begin(), check.reading().end());
+    reads.later.insert(check.computing().begin(), check.computing().end());
     Feed(check, bytes);
   }
   reads.judgement = check.Judge();
@@ -156,10 +156,10 @@ TEST(DigestCheck, FindsEachDigestWithItsLineAndName) {
   for (std::size_t i = 0; i < found.size(); ++i) {
     SCOPED_TRACE(i);
     std::vector<Algorithm> algorithms;
-    for (const Reading& reading : found[i].readings) {
-      algorithms.push_back(reading.algorithm);
-      EXPECT_EQ(reading.hex, expected[i].hex);
-      EXPECT_EQ(reading.first, reading.algorithm == expected[i].algorithms.front());
+    for (const Meaning& meaning : found[i].meanings) {
+      algorithms.push_back(meaning.algorithm);
+      EXPECT_EQ(meaning.hex, expected[i].hex);
+      EXPECT_EQ(meaning.first, meaning.algorithm == expected[i].algorithms.front());
     }
     EXPECT_EQ(algorithms, expected[i].algorithms);
     EXPECT_EQ(found[i].line, expected[i].line);

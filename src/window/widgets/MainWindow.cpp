@@ -116,12 +116,12 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, OperationRunner run) : 
   setWindowIcon(AppIcon());
   buildControls();
   // The commands show their results in the result memo themselves.
-  commands_ = new Commands(this, *resultText_, std::move(prompts), std::move(run));
+  controller_ = new Controller(this, *resultText_, std::move(prompts), std::move(run));
   // The whole of a cut result is made for the clipboard from its recipe, up to a limit.
-  resultText_->setWholeCopy([this](bool asked) { return commands_->copyWhole(asked); });
+  resultText_->setWholeCopy([this](bool asked) { return controller_->copyWhole(asked); });
   // The progress shows in the result memo's note line, over the text the work is about to replace.
-  resultText_->noteLine()->follow(commands_->runner());
-  connect(commands_->runner(), &JobRunner::busyChanged, this, &MainWindow::showBusy);
+  resultText_->noteLine()->follow(controller_->runner());
+  connect(controller_->runner(), &JobRunner::busyChanged, this, &MainWindow::showBusy);
   connect(resultText_->noteLine(), &NoteLine::offerTaken, this, &MainWindow::checkListed);
   setTabOrder();
   // The work starts in the source memo, so the focus does too.
@@ -225,16 +225,16 @@ void MainWindow::buildControls() {
 void MainWindow::bindClick(QPushButton* button, void (MainWindow::*slot)()) {
   // While work goes on, before the buttons are shown disabled, a click is refused all the same.
   connect(button, &QPushButton::clicked, this, [this, slot] {
-    if (!working()) commands_->guarded([&] { (this->*slot)(); });
+    if (!working()) controller_->guarded([&] { (this->*slot)(); });
   });
 }
 
 void MainWindow::browse() {
-  if (std::optional<QString> name = commands_->askSourceFile()) setSourceFile(*name);
+  if (std::optional<QString> name = controller_->askSourceFile()) setSourceFile(*name);
 }
 
 void MainWindow::start(ops::Operation operation) {
-  commands_->start(operation, fileCheck_->isChecked(), fileName_->text(), sourceText_->bytes());
+  controller_->start(operation, fileCheck_->isChecked(), fileName_->text(), sourceText_->bytes());
 }
 
 void MainWindow::setSourceFile(const QString& name) {
@@ -244,7 +244,7 @@ void MainWindow::setSourceFile(const QString& name) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  commands_->cancel();
+  controller_->cancel();
   QWidget::closeEvent(event);
 }
 
@@ -296,7 +296,7 @@ bool MainWindow::takeDrag(QDropEvent* event) {
     // The files are taken once the drop is over, so that the drag's source is not held while a
     // message box waits.
     QTimer::singleShot(0, this, [this, names = std::move(names)] {
-      commands_->guarded([&] { takeDroppedFiles(names); });
+      controller_->guarded([&] { takeDroppedFiles(names); });
     });
   }
   return true;
@@ -330,11 +330,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::checkListed() {
-  if (!working()) commands_->guarded([this] { commands_->checkListed(); });
+  if (!working()) controller_->guarded([this] { controller_->checkListed(); });
 }
 
 void MainWindow::takeDroppedFiles(const QStringList& names) {
-  Prompts& prompts = commands_->prompts();
+  Prompts& prompts = controller_->prompts();
   prompts.BringToFront();
   if (names.size() > 1) {
     prompts.Message(messages::OnlyOneFile(), messages::ErrorCaption());

@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window: a source text or a source file, the result of the last command, and the
-// buttons of the commands that make and save it, which it forwards to its Commands. A file
+// buttons of the commands that make and save it, which it forwards to its Controller. A file
 // dropped on the window becomes the source file.
 
 #include <QPoint>
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ops/Ops.h"
-#include "window/work/Commands.h"
+#include "window/work/Controller.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -33,9 +33,9 @@ class MainWindow : public QWidget {
   explicit MainWindow(std::unique_ptr<Prompts> prompts = nullptr, OperationRunner run = nullptr);
   ~MainWindow() override;
 
-  const KeptResult& result() const { return commands_->result(); }
+  const KeptResult& result() const { return controller_->result(); }
   // working tells that a command or a save is still at work on its own thread.
-  bool working() const { return commands_->working(); }
+  bool working() const { return controller_->working(); }
 
  public slots:
   // browse asks for the source file and makes it the source; a cancel changes nothing.
@@ -46,13 +46,13 @@ class MainWindow : public QWidget {
   void decode() { start(ops::Operation::Decode); }
   void calc() { start(ops::Operation::Digest); }
   // save writes the result to a file the user names, once; a failure keeps it.
-  void save() { commands_->save(); }
+  void save() { controller_->save(); }
   // takeDroppedFiles makes the one dropped file the source file, after bringing the window to
   // the front; more files, or none, are refused with a box, and a folder or a missing name is
   // ignored.
   void takeDroppedFiles(const QStringList& names);
   // cancel stops the work under way, which then changes nothing.
-  void cancel() { commands_->cancel(); }
+  void cancel() { controller_->cancel(); }
   // checkListed checks every file the list of the last digest names, when it offers that, unless
   // work goes on; Ctrl+K and the offer's link come here.
   void checkListed();
@@ -88,7 +88,7 @@ class MainWindow : public QWidget {
   // kSize is the window's own size, which its controls are laid out in.
   static constexpr QSize kSize{296, 327};
 
-  Commands* commands_ = nullptr;
+  Controller* controller_ = nullptr;
   QPointer<QWidget> focusBeforeWork_;
   QPoint origin_;  // where the controls' own area lies in the window
   MemoEdit* sourceText_ = nullptr;

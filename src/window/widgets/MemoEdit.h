@@ -14,7 +14,7 @@
 #include <string>
 
 #include "window/widgets/NoteLine.h"
-#include "window/work/Commands.h"
+#include "window/work/Controller.h"
 
 namespace zelvar::window {
 

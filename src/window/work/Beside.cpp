@@ -101,7 +101,7 @@ QString ListName(const BesideList& list) {
 
 // Sign adds to the verdict of checked, said in note, what gpgv found of the signature of list,
 // named so: a signature that does not verify makes it a mismatch whatever the digests say.
-void Sign(CheckedEnd& checked, const QString& note, verify::Verdict verdict,
+void Sign(CheckedRun& checked, const QString& note, verify::Verdict verdict,
           const Signature& signature, const QString& list) {
   checked.told = note;
   checked.toldVerdict = verdict;
@@ -129,7 +129,7 @@ void Sign(CheckedEnd& checked, const QString& note, verify::Verdict verdict,
 // SignatureOf is what gpgv says of the signature of list: its own clearsigned one, or the one
 // beside it; None when it has neither.
 Signature SignatureOf(const BesideList& list) {
-  if (ClearsignedBody(list.read)) return CheckSignature(list.read, nullptr);
+  if (ClearsignedBody(list.bytes)) return CheckSignature(list.bytes, nullptr);
   if (list.signature) return CheckSignature(list.text, &*list.signature);
   return {};
 }
@@ -137,7 +137,7 @@ Signature SignatureOf(const BesideList& list) {
 // Tell sets the verdict of checked from what each list judged, and from the signatures of those
 // that judged: one that does not verify is not what its publisher signed, whichever list the
 // verdict names; else the named list's signature is told.
-void Tell(CheckedEnd& checked, const std::vector<Judged>& judged) {
+void Tell(CheckedRun& checked, const std::vector<Judged>& judged) {
   std::vector<const Judged*> matches, differs;
   for (const Judged& j : judged) {
     const verify::Verdict verdict = j.judgement.verdict();
@@ -221,8 +221,8 @@ std::vector<BesideList> FindBesideLists(const std::string& fileName) {
   for (BesideList& list : found) {
     std::optional<std::string> text = ReadListFile(dir.Get(), list.name);
     if (!text) continue;
-    list.read = std::move(*text);
-    list.text = ClearsignedBody(list.read).value_or(list.read);
+    list.bytes = std::move(*text);
+    list.text = ClearsignedBody(list.bytes).value_or(list.bytes);
     const verify::DigestCheck check(list.text, base);
     if (check.namesFile() || (list.sidecar && check.counted().size() == 1)) {
       for (const char* suffix : {".gpg", ".asc", ".sign", ".sig"}) {
@@ -235,44 +235,44 @@ std::vector<BesideList> FindBesideLists(const std::string& fileName) {
   return lists;
 }
 
-CheckedEnd RunPasted(const Command& command, const std::string& text, const OperationRunner& run,
+CheckedRun RunPasted(const Command& command, const std::string& text, const OperationRunner& run,
                      const ops::Progress& progress) {
   const std::optional<std::string> body = ClearsignedBody(text);
   if (!body) return RunChecked(command, &text, run, progress);
-  CheckedEnd checked = RunChecked(command, &*body, run, progress);
+  CheckedRun checked = RunChecked(command, &*body, run, progress);
   const verify::Verdict verdict = checked.judgement.verdict();
-  if (!checked.end.outcome.ok() || verdict == verify::Verdict::None) return checked;
+  if (!checked.collected.outcome.ok() || verdict == verify::Verdict::None) return checked;
   Sign(checked, messages::VerdictNote(checked.judgement), verdict, CheckSignature(text, nullptr),
        messages::PastedList());
   return checked;
 }
 
-CheckedEnd RunBeside(const Command& command, const OperationRunner& run,
+CheckedRun RunBeside(const Command& command, const OperationRunner& run,
                      const ops::Progress& progress) {
   const std::vector<BesideList> lists = FindBesideLists(command.source.value);
   if (lists.empty()) {
     const std::string none;
     return RunChecked(command, &none, run, progress);
   }
-  // Every list is fed the one first read; only a list whose verdict is still open reads again.
+  // Every list is fed the one first pass; only a list whose verdict is still open asks for another.
   std::vector<std::shared_ptr<verify::FileCheck>> checks;
   for (const BesideList& list : lists)
     checks.push_back(std::make_shared<verify::FileCheck>(list.text, command.source.value));
   ops::Progress feeding = progress;
-  feeding.read = nullptr;
+  feeding.tap = nullptr;
   if (std::ranges::any_of(checks, [](const auto& check) { return check->Feeds(); })) {
-    feeding.read = [&checks](const char* data, std::size_t n) {
+    feeding.tap = [&checks](const char* data, std::size_t n) {
       for (const auto& check : checks) {
         if (check->Feeds()) check->Feed(data, n);
       }
     };
   }
-  CheckedEnd checked{RunCommand(command, run, kKeptWhole + 1, feeding), {}, {}, {}};
-  if (!checked.end.outcome.ok()) return checked;
+  CheckedRun checked{RunCommand(command, run, kKeptWhole + 1, feeding), {}, {}, {}};
+  if (!checked.collected.outcome.ok()) return checked;
   std::vector<Judged> judged;
   for (std::size_t i = 0; i < lists.size(); ++i) {
-    judged.push_back({&lists[i], JudgeFile(checks[i], progress, command, checked.end, run)});
-    if (!checked.end.outcome.ok()) return checked;
+    judged.push_back({&lists[i], JudgeFile(checks[i], progress, command, checked.collected, run)});
+    if (!checked.collected.outcome.ok()) return checked;
   }
   Tell(checked, judged);
   return checked;

@@ -15,14 +15,14 @@ namespace zelvar::window {
 
 // BesideList is a checksum list found beside a file: its name in the folder, its text, and
 // whether it is the file's own sidecar (named after it, as dl.iso.sha256 is after dl.iso).
-// A clearsigned list is judged on its signed body alone (text); read is the list as it was read,
-// and signature the detached signature beside it, when there is one (named list.gpg, .asc, .sign
-// or .sig).
+// A clearsigned list is judged on its signed body alone (text); bytes is the whole list file as
+// it was read, and signature the detached signature beside it, when there is one (named list.gpg,
+// .asc, .sign or .sig).
 struct BesideList {
   std::string name;
   std::string text;
   bool sidecar = false;
-  std::string read;
+  std::string bytes;
   std::optional<std::string> signature;
 };
 
@@ -53,7 +53,7 @@ std::optional<std::string> ReadListFile(int dir, const std::string& name);
 std::vector<BesideList> FindBesideLists(const std::string& fileName);
 
 // RunBeside carries out command, a digest of a file, as RunChecked does, judging the file against
-// the lists beside it (FindBesideLists), all of them computed from one read; without any, as
+// the lists beside it (FindBesideLists), all of them computed in one pass; without any, as
 // RunChecked with no text. The verdict is said in the note told, naming the list and line it
 // rests on "(beside the file)": a match when every list that judges matches, a mismatch when one
 // differs, naming one that matches too where the lists disagree. What gpgv says of the signature
@@ -61,10 +61,10 @@ std::vector<BesideList> FindBesideLists(const std::string& fileName);
 // RunPasted carries out command, a digest of a file, as RunChecked does with text; a clearsigned
 // text is judged on its signed body alone, and what gpgv says of its signature is added to the
 // verdict (see SignedVerdict).
-CheckedEnd RunPasted(const Command& command, const std::string& text, const OperationRunner& run,
+CheckedRun RunPasted(const Command& command, const std::string& text, const OperationRunner& run,
                      const ops::Progress& progress);
 
-CheckedEnd RunBeside(const Command& command, const OperationRunner& run,
+CheckedRun RunBeside(const Command& command, const OperationRunner& run,
                      const ops::Progress& progress);
 
 }  // namespace zelvar::window

@@ -29,7 +29,7 @@ class Collector : public ops::Sink {
     return {};
   }
 
-  CommandEnd Take(ops::Outcome outcome) {
+  Collected Take(ops::Outcome outcome) {
     if (!outcome.ok()) return {std::move(outcome), {}, 0, 0};
     return {std::move(outcome), std::move(head_), size_, text_.Length()};
   }
@@ -41,31 +41,31 @@ class Collector : public ops::Sink {
   std::uint64_t size_ = 0;
 };
 
-// Feeding is progress that also feeds every byte read to check, when the read under way computes
+// Feeding is progress that also feeds every byte read to check, when the pass under way computes
 // a digest besides MD5.
 ops::Progress Feeding(const ops::Progress& progress,
                       const std::shared_ptr<verify::FileCheck>& check) {
   ops::Progress feeding = progress;
-  feeding.read = nullptr;
+  feeding.tap = nullptr;
   if (check && check->Feeds())
-    feeding.read = [check](const char* data, std::size_t n) { check->Feed(data, n); };
+    feeding.tap = [check](const char* data, std::size_t n) { check->Feed(data, n); };
   return feeding;
 }
 
 }  // namespace
 
 verify::Judgement JudgeFile(const std::shared_ptr<verify::FileCheck>& check,
-                            const ops::Progress& progress, const Command& command, CommandEnd& end,
+                            const ops::Progress& progress, const Command& command, Collected& end,
                             const OperationRunner& run) {
   const Command again{ops::Operation::Digest,
-                      ops::Source::File(command.source.value, end.outcome.read)};
-  for (bool more = check->ReadEnded(end.head); more; more = check->ReadEnded()) {
-    const CommandEnd reread = RunCommand(again, run, 64, Feeding(progress, check));
-    if (reread.outcome.status == ops::Outcome::Status::Cancelled) {
-      end.outcome = reread.outcome;
+                      ops::Source::File(command.source.value, end.outcome.identity)};
+  for (bool more = check->PassEnded(end.head); more; more = check->PassEnded()) {
+    const Collected pass = RunCommand(again, run, 64, Feeding(progress, check));
+    if (pass.outcome.status == ops::Outcome::Status::Cancelled) {
+      end.outcome = pass.outcome;
       return {};
     }
-    if (!reread.outcome.ok()) break;
+    if (!pass.outcome.ok()) break;
   }
   return check->Judge();
 }
@@ -126,14 +126,14 @@ bool IsText(std::string_view bytes, bool whole) {
 }  // namespace
 
 std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> command,
-                                            unwrap::Read& read) {
-  read = {};
+                                            unwrap::Findings& findings) {
+  findings = {};
   if (command->operation != ops::Operation::Decode ||
       command->source.kind != ops::Source::Kind::Text)
     return command;
   const std::string& pasted = command->source.value;
   const unwrap::Unwrapped unwrapped = unwrap::Unwrap(pasted);
-  read = unwrapped.read();
+  findings = unwrapped.findings();
   const std::string_view text = unwrapped.text();
   // A text with no wrapping is decoded as it is: no copy of a large one.
   if (text.data() == pasted.data() && text.size() == pasted.size()) return command;
@@ -141,8 +141,8 @@ std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> comma
       Command{command->operation, ops::Source::Text(std::string(text), command->source.label)});
 }
 
-CommandEnd RunCommand(const Command& command, const OperationRunner& run, std::size_t headLimit,
-                      const ops::Progress& progress) {
+Collected RunCommand(const Command& command, const OperationRunner& run, std::size_t headLimit,
+                     const ops::Progress& progress) {
   Collector collector(command.operation, headLimit);
   ops::Outcome outcome = run(command.operation, command.source, collector, progress);
   // A runner of the tests' may fail a run itself, without naming what failed.
@@ -151,27 +151,27 @@ CommandEnd RunCommand(const Command& command, const OperationRunner& run, std::s
   return collector.Take(std::move(outcome));
 }
 
-CheckedEnd RunChecked(const Command& command, const std::string* published,
+CheckedRun RunChecked(const Command& command, const std::string* published,
                       const OperationRunner& run, const ops::Progress& progress) {
   std::shared_ptr<verify::FileCheck> check;
   if (published != nullptr && command.operation == ops::Operation::Digest &&
       command.source.kind == ops::Source::Kind::File)
     check = std::make_shared<verify::FileCheck>(*published, command.source.value);
-  CheckedEnd checked{
+  CheckedRun checked{
       RunCommand(command, run, kKeptWhole + 1, Feeding(progress, check)), {}, {}, {}};
-  if (check && checked.end.outcome.ok())
-    checked.judgement = JudgeFile(check, progress, command, checked.end, run);
+  if (check && checked.collected.outcome.ok())
+    checked.judgement = JudgeFile(check, progress, command, checked.collected, run);
   return checked;
 }
 
-Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
-                const QString& fallback, const unwrap::Read& read) {
+Finished Finish(const std::shared_ptr<const Command>& made, CheckedRun checked,
+                const QString& fallback, const unwrap::Findings& findings) {
   const Command& command = *made;
-  CommandEnd& end = checked.end;
+  Collected& end = checked.collected;
   Finished finished{std::move(end.outcome), {}, {}, {}};
   if (!finished.outcome.ok()) {
     // A refused text is told of with what was read of it: what it looks like instead of Base64.
-    if (read.Says()) finished.shown.note = messages::PastedRead(read);
+    if (findings.Says()) finished.shown.note = messages::PastedFindings(findings);
     return finished;
   }
   const std::uint64_t size = end.size;
@@ -186,7 +186,7 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
   if (decoded && size > kKeptWhole) large = ProbePicture(end.head);
   // Text in another encoding is shown as text; its bytes stay the result.
   std::optional<Recoded> recoded;
-  if (decoded && size <= kKeptWhole && !picture) recoded = Recode(end.head, read.charset);
+  if (decoded && size <= kKeptWhole && !picture) recoded = Recode(end.head, findings.charset);
   // Decoded bytes are a text only up to their first zero byte.
   if (note.isEmpty() && picture) note = picture->note;
   if (note.isEmpty() && large) {
@@ -195,11 +195,11 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
   }
   if (note.isEmpty() && recoded) note = messages::InEncoding(recoded->encoding, recoded->mark);
   // A text that looks like something else is said to be no Base64, which says the rest.
-  if (note.isEmpty() && !recoded && end.textSize < size && read.looks == unwrap::Looks::Unknown)
-    note = read.bytes ? messages::NotText() : messages::DecodedNotText(size);
+  if (note.isEmpty() && !recoded && end.textSize < size && findings.looks == unwrap::Looks::Unknown)
+    note = findings.bytes ? messages::NotText() : messages::DecodedNotText(size);
   // What was read of a pasted text is said first.
-  if (read.Says()) {
-    const QString said = messages::PastedRead(read);
+  if (findings.Says()) {
+    const QString said = messages::PastedFindings(findings);
     note = note.isEmpty() ? said : messages::NoteThen(said, note);
   }
   // The result is kept as its recipe: the text as it was, or the file in the state it was read in.
@@ -207,7 +207,7 @@ Finished Finish(const std::shared_ptr<const Command>& made, CheckedEnd checked,
   result = {command.operation, {made, &made->source}, {}, size <= kKeptWhole, size, true, {}};
   if (command.source.kind == ops::Source::Kind::File) {
     result.source = std::make_shared<const ops::Source>(
-        ops::Source::File(command.source.value, finished.outcome.read));
+        ops::Source::File(command.source.value, finished.outcome.identity));
   }
   if (result.whole) result.bytes = end.head;
   result.text = command.operation != ops::Operation::Decode || IsText(end.head, result.whole);

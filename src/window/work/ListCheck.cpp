@@ -115,13 +115,14 @@ std::optional<std::string> ReadAll(int fd, std::vector<char>& buffer, const ops:
 }
 
 // CheckOne checks the file name against text.
-Listed CheckOne(std::string_view text, int dir, const std::string& name, std::vector<char>& buffer,
-                const ops::Progress& progress, std::atomic<std::uint64_t>& read) {
-  Listed listed{name, Listed::State::NotRead, {}};
+ListedFile CheckOne(std::string_view text, int dir, const std::string& name,
+                    std::vector<char>& buffer, const ops::Progress& progress,
+                    std::atomic<std::uint64_t>& read) {
+  ListedFile listed{name, ListedFile::State::NotRead, {}};
   io::Fd fd = OpenBeneath(dir, name, listed.why);
   if (!fd.Valid()) return listed;
   verify::FileCheck check(text, name);
-  const bool md5 = check.reading().contains(verify::Algorithm::Md5);
+  const bool md5 = check.computing().contains(verify::Algorithm::Md5);
   md5::Digest digest;
   std::optional<std::string> failed =
       ReadAll(fd.Get(), buffer, progress, read, [&](const char* data, std::size_t n) {
@@ -129,7 +130,7 @@ Listed CheckOne(std::string_view text, int dir, const std::string& name, std::ve
         if (check.Feeds()) check.Feed(data, n);
       });
   std::string hex = md5 ? md5::Hex(digest.Final()) : std::string();
-  for (bool more = !failed && check.ReadEnded(hex); more && !failed; more = check.ReadEnded()) {
+  for (bool more = !failed && check.PassEnded(hex); more && !failed; more = check.PassEnded()) {
     failed = ReadAll(fd.Get(), buffer, progress, read,
                      [&](const char* data, std::size_t n) { check.Feed(data, n); });
   }
@@ -137,8 +138,8 @@ Listed CheckOne(std::string_view text, int dir, const std::string& name, std::ve
     listed.why = *failed;
     return listed;
   }
-  listed.state = check.Judge().verdict() == verify::Verdict::Match ? Listed::State::Matches
-                                                                   : Listed::State::Differs;
+  listed.state = check.Judge().verdict() == verify::Verdict::Match ? ListedFile::State::Matches
+                                                                   : ListedFile::State::Differs;
   return listed;
 }
 
@@ -213,16 +214,16 @@ ListChecked CheckListed(std::string_view text, const std::string& folder,
 
 std::string ListReport(const ListChecked& checked) {
   std::string report;
-  for (const Listed& file : checked.files) {
+  for (const ListedFile& file : checked.files) {
     report += file.name;
     switch (file.state) {
-      case Listed::State::Matches:
+      case ListedFile::State::Matches:
         report += ": OK\n";
         break;
-      case Listed::State::Differs:
+      case ListedFile::State::Differs:
         report += ": FAILED\n";
         break;
-      case Listed::State::NotRead:
+      case ListedFile::State::NotRead:
         report += ": FAILED open or read: " + file.why + "\n";
         break;
     }

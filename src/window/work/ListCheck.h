@@ -18,9 +18,9 @@ namespace zelvar::window {
 // list's order, as the list writes them.
 std::vector<std::string> ListedNames(std::string_view text);
 
-// Listed is what the check of one file a list names found: that it matches, differs, or could
+// ListedFile is what the check of one file a list names found: that it matches, differs, or could
 // not be read, with why (in the words of the report).
-struct Listed {
+struct ListedFile {
   enum class State { Matches, Differs, NotRead };
   std::string name;
   State state = State::NotRead;
@@ -30,14 +30,14 @@ struct Listed {
 // ListChecked is the check of every file a list names, in the list's order; cancelled tells that
 // it was stopped before its end, when what it found is not all.
 struct ListChecked {
-  std::vector<Listed> files;
+  std::vector<ListedFile> files;
   bool cancelled = false;
 };
 
 // CheckListed checks each file that text, a checksum list, names, against the digests the list
-// gives for it, every algorithm of its record from one read. A name is taken relative to the
-// folder folder; a name that is absolute or has a ".." part is not read, nor is anything on the
-// way that is a symbolic link, nor what is not a regular file (a folder, a device, a FIFO, a
+// gives for it, every algorithm of its record in one pass. A name is taken relative to the
+// folder named folder; a name that is absolute or has a ".." part is not read, nor is anything on
+// the way that is a symbolic link, nor what is not a regular file (a folder, a device, a FIFO, a
 // socket): opening never waits, and nothing outside the folder is read. Two files are read at
 // a time, on two threads; progress is told the bytes read, and its cancel stops the check.
 ListChecked CheckListed(std::string_view text, const std::string& folder,

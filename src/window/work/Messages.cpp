@@ -125,81 +125,84 @@ QString LeftOutSaid(unsigned leftOut) {
 
 // AlphabetSaid names what the alphabet and padding read differ in from the standard form; empty
 // for none.
-QString AlphabetSaid(const unwrap::Read& read) {
-  if (read.urlSafe && read.unpadded)
+QString AlphabetSaid(const unwrap::Findings& findings) {
+  if (findings.urlSafe && findings.unpadded)
     return T(QT_TRANSLATE_NOOP("Window", "URL-safe Base64 without padding"));
-  if (read.urlSafe) return T(QT_TRANSLATE_NOOP("Window", "URL-safe Base64"));
-  if (read.unpadded) return T(QT_TRANSLATE_NOOP("Window", "Base64 without padding"));
+  if (findings.urlSafe) return T(QT_TRANSLATE_NOOP("Window", "URL-safe Base64"));
+  if (findings.unpadded) return T(QT_TRANSLATE_NOOP("Window", "Base64 without padding"));
   return {};
 }
 
 // OutsideSaid says what the decoder made of the characters outside the alphabet.
-QString OutsideSaid(const unwrap::Read& read) {
-  const std::uint64_t count = read.ascii + read.beyond;
+QString OutsideSaid(const unwrap::Findings& findings) {
+  const std::uint64_t count = findings.ascii + findings.beyond;
   QString readAs;
-  if (read.beyond == 0) {
+  if (findings.beyond == 0) {
     readAs = T(QT_TRANSLATE_NOOP("Window", "'/'"));
-  } else if (read.ascii == 0) {
+  } else if (findings.ascii == 0) {
     readAs = count == 1 ? T(QT_TRANSLATE_NOOP("Window", "'A' for each of its bytes"))
                         : T(QT_TRANSLATE_NOOP("Window", "'A' for each of their bytes"));
   } else {
     readAs = T(QT_TRANSLATE_NOOP("Window", "'/', or 'A' for each byte of the %1 past ASCII"))
-                 .arg(Count(read.beyond));
+                 .arg(Count(findings.beyond));
   }
-  const QString first = Said(read.first);
+  const QString first = Said(findings.first);
   if (count == 1) {
     return T(QT_TRANSLATE_NOOP("Window",
                                "1 character outside the Base64 alphabet (%1 at %2) was read as %3"))
-        .arg(first, Count(read.place), readAs);
+        .arg(first, Count(findings.place), readAs);
   }
   return T(QT_TRANSLATE_NOOP(
                "Window",
                "%1 characters outside the Base64 alphabet (first: %2 at %3) were read as %4"))
-      .arg(Count(count), first, Count(read.place), readAs);
+      .arg(Count(count), first, Count(findings.place), readAs);
 }
 
 // WrappingSaid names the wrapping read, with what the text says of it.
-QString WrappingSaid(const unwrap::Read& read) {
-  const QString type = Said(read.type);
+QString WrappingSaid(const unwrap::Findings& findings) {
+  const QString type = Said(findings.type);
   auto typed = [&](const QString& what) {
     return type.isEmpty() ? what : T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(what, type);
   };
-  switch (read.kind) {
+  switch (findings.kind) {
     case unwrap::Wrapping::DataUrl:
       return typed(T(QT_TRANSLATE_NOOP("Window", "data: URL")));
     case unwrap::Wrapping::MailPart:
-      if (read.parts > 1) {
+      if (findings.parts > 1) {
         return T(QT_TRANSLATE_NOOP("Window", "%1 (the first of %2 in Base64)"))
-            .arg(typed(T(QT_TRANSLATE_NOOP("Window", "mail part"))), Count(read.parts));
+            .arg(typed(T(QT_TRANSLATE_NOOP("Window", "mail part"))), Count(findings.parts));
       }
       return typed(T(QT_TRANSLATE_NOOP("Window", "mail part")));
     case unwrap::Wrapping::Trimmed:
-      return T(QT_TRANSLATE_NOOP("Window", "Base64, %1 left out")).arg(LeftOutSaid(read.leftOut));
+      return T(QT_TRANSLATE_NOOP("Window", "Base64, %1 left out"))
+          .arg(LeftOutSaid(findings.leftOut));
     case unwrap::Wrapping::Value:
       return {};
     case unwrap::Wrapping::Words:
-      if (read.name.empty()) return T(QT_TRANSLATE_NOOP("Window", "MIME encoded words"));
-      return T(QT_TRANSLATE_NOOP("Window", "MIME encoded words in %1")).arg(Said(read.name));
+      if (findings.name.empty()) return T(QT_TRANSLATE_NOOP("Window", "MIME encoded words"));
+      return T(QT_TRANSLATE_NOOP("Window", "MIME encoded words in %1")).arg(Said(findings.name));
     case unwrap::Wrapping::Basic:
       return T(QT_TRANSLATE_NOOP("Window", "HTTP Basic credentials"));
     case unwrap::Wrapping::Quoted:
-      return read.json ? T(QT_TRANSLATE_NOOP("Window", "JSON string"))
-                       : T(QT_TRANSLATE_NOOP("Window", "text in quotes"));
+      return findings.json ? T(QT_TRANSLATE_NOOP("Window", "JSON string"))
+                           : T(QT_TRANSLATE_NOOP("Window", "text in quotes"));
     case unwrap::Wrapping::Pem: {
-      QString what = read.type.starts_with("PGP ")
+      QString what = findings.type.starts_with("PGP ")
                          ? T(QT_TRANSLATE_NOOP("Window", "%1 armor")).arg(type)
                          : T(QT_TRANSLATE_NOOP("Window", "PEM block %1")).arg(type);
-      if (read.checksum == unwrap::Checksum::Matches)
+      if (findings.checksum == unwrap::Checksum::Matches)
         what = T(QT_TRANSLATE_NOOP("Window", "%1, checksum matches")).arg(what);
-      if (read.checksum == unwrap::Checksum::Differs)
+      if (findings.checksum == unwrap::Checksum::Differs)
         what = T(QT_TRANSLATE_NOOP("Window", "%1, checksum DIFFERS")).arg(what);
-      if (read.encrypted && read.cipher.empty()) {
+      if (findings.encrypted && findings.cipher.empty()) {
         what = T(QT_TRANSLATE_NOOP("Window", "%1, encrypted")).arg(what);
-      } else if (read.encrypted) {
-        what = T(QT_TRANSLATE_NOOP("Window", "%1, encrypted with %2")).arg(what, Said(read.cipher));
+      } else if (findings.encrypted) {
+        what = T(QT_TRANSLATE_NOOP("Window", "%1, encrypted with %2"))
+                   .arg(what, Said(findings.cipher));
       }
-      if (read.blocks <= 1) return what;
-      return T(QT_TRANSLATE_NOOP("Window", "%1 (the first of %2)")).arg(what, Count(read.blocks));
+      if (findings.blocks <= 1) return what;
+      return T(QT_TRANSLATE_NOOP("Window", "%1 (the first of %2)"))
+          .arg(what, Count(findings.blocks));
     }
     case unwrap::Wrapping::None:
     case unwrap::Wrapping::Unpadded:
@@ -212,10 +215,10 @@ QString WrappingSaid(const unwrap::Read& read) {
 }
 
 // WhereSaid names the place in a structure a value stood in; empty for none.
-QString WhereSaid(const unwrap::Read& read) {
-  const QString name = Said(read.name);
-  const QString comment = Said(read.comment);
-  switch (read.where) {
+QString WhereSaid(const unwrap::Findings& findings) {
+  const QString name = Said(findings.name);
+  const QString comment = Said(findings.comment);
+  switch (findings.where) {
     case unwrap::Place::None:
       return {};
     case unwrap::Place::Field:
@@ -233,7 +236,7 @@ QString WhereSaid(const unwrap::Read& read) {
     case unwrap::Place::Cell:
       return T(QT_TRANSLATE_NOOP("Window", "cell %1, %2")).arg(name, comment);
     case unwrap::Place::Lines:
-      return read.name.find("\u2013") == std::string::npos
+      return findings.name.find("\u2013") == std::string::npos
                  ? T(QT_TRANSLATE_NOOP("Window", "Base64 of line %1")).arg(name)
                  : T(QT_TRANSLATE_NOOP("Window", "Base64 of lines %1")).arg(name);
   }
@@ -252,15 +255,15 @@ QString NamesSaid(const std::vector<std::string>& names) {
 
 // LooksSaid says what a text that holds no Base64 looks like, and what its decode as it stands
 // made of it.
-QString LooksSaid(const unwrap::Read& read) {
+QString LooksSaid(const unwrap::Findings& findings) {
   QString what;
-  switch (read.looks) {
+  switch (findings.looks) {
     case unwrap::Looks::Hex: {
-      const QString digits = Count(read.digits);
-      if (read.bytes && read.ascii + read.beyond == 0) {
+      const QString digits = Count(findings.digits);
+      if (findings.bytes && findings.ascii + findings.beyond == 0) {
         return T(QT_TRANSLATE_NOOP("Window",
                                    "this is a %1-digit hex number; read as Base64 it gives %2"))
-            .arg(digits, BytesCount(*read.bytes));
+            .arg(digits, BytesCount(*findings.bytes));
       }
       what =
           T(QT_TRANSLATE_NOOP("Window", "this is a %1-digit hex number, not Base64")).arg(digits);
@@ -287,22 +290,22 @@ QString LooksSaid(const unwrap::Read& read) {
     case unwrap::Looks::Unknown:
       return {};
   }
-  const std::uint64_t outside = read.ascii + read.beyond;
+  const std::uint64_t outside = findings.ascii + findings.beyond;
   if (outside != 0) {
     return T(QT_TRANSLATE_NOOP("Window", "%1: %2 of %3 characters are outside the alphabet"))
-        .arg(what, Count(outside), Count(read.characters));
+        .arg(what, Count(outside), Count(findings.characters));
   }
-  if (read.bytes) {
+  if (findings.bytes) {
     return T(QT_TRANSLATE_NOOP("Window", "%1; read as Base64 it gives %2"))
-        .arg(what, BytesCount(*read.bytes));
+        .arg(what, BytesCount(*findings.bytes));
   }
   return what;
 }
 
 // Marked is said after what was left out around the text's Base64, when anything was.
-QString Marked(const unwrap::Read& read, const QString& said) {
-  if (read.leftOut == 0) return said;
-  return T(QT_TRANSLATE_NOOP("Window", "%1 left out; %2")).arg(LeftOutSaid(read.leftOut), said);
+QString Marked(const unwrap::Findings& findings, const QString& said) {
+  if (findings.leftOut == 0) return said;
+  return T(QT_TRANSLATE_NOOP("Window", "%1 left out; %2")).arg(LeftOutSaid(findings.leftOut), said);
 }
 
 }  // namespace
@@ -542,26 +545,27 @@ QString ListSummary(std::size_t matching, std::size_t total, std::size_t differi
            QString::number(notFound));
 }
 
-QString PastedRead(const unwrap::Read& read) {
-  switch (read.kind) {
+QString PastedFindings(const unwrap::Findings& findings) {
+  switch (findings.kind) {
     case unwrap::Wrapping::None:
-      if (read.looks != unwrap::Looks::Unknown) return LooksSaid(read);
-      return read.Says() ? OutsideSaid(read) : QString();
+      if (findings.looks != unwrap::Looks::Unknown) return LooksSaid(findings);
+      return findings.Says() ? OutsideSaid(findings) : QString();
     case unwrap::Wrapping::Values:
       return T(QT_TRANSLATE_NOOP("Window", "%1 values, each decoded on its line: %2"))
-          .arg(Count(read.names.size()), NamesSaid(read.names));
+          .arg(Count(findings.names.size()), NamesSaid(findings.names));
     case unwrap::Wrapping::Unpadded:
     case unwrap::Wrapping::UrlSafe:
-      return Marked(read, AlphabetSaid(read));
+      return Marked(findings, AlphabetSaid(findings));
     case unwrap::Wrapping::Jwt: {
       const QString jwt =
-          read.encrypted
+          findings.encrypted
               ? T(QT_TRANSLATE_NOOP("Window", "JWE: header decoded; the content is encrypted"))
               : T(QT_TRANSLATE_NOOP(
                     "Window", "JWT: header and payload decoded; the signature is not checked"));
-      const QString where = WhereSaid(read);
-      return Marked(
-          read, where.isEmpty() ? jwt : T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(where, jwt));
+      const QString where = WhereSaid(findings);
+      return Marked(findings, where.isEmpty()
+                                  ? jwt
+                                  : T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(where, jwt));
     }
     case unwrap::Wrapping::Quoted:
     case unwrap::Wrapping::DataUrl:
@@ -573,24 +577,25 @@ QString PastedRead(const unwrap::Read& read) {
     case unwrap::Wrapping::Words:
       break;
   }
-  QString what = WrappingSaid(read);
+  QString what = WrappingSaid(findings);
   // Encoded words name their field themselves, and credentials their header.
-  const bool named = read.kind == unwrap::Wrapping::Words || read.kind == unwrap::Wrapping::Basic;
-  if (const QString where = named ? QString() : WhereSaid(read); !where.isEmpty())
+  const bool named =
+      findings.kind == unwrap::Wrapping::Words || findings.kind == unwrap::Wrapping::Basic;
+  if (const QString where = named ? QString() : WhereSaid(findings); !where.isEmpty())
     what = what.isEmpty() ? where : T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(where, what);
-  if (const QString alphabet = AlphabetSaid(read); !alphabet.isEmpty())
+  if (const QString alphabet = AlphabetSaid(findings); !alphabet.isEmpty())
     what = T(QT_TRANSLATE_NOOP("Window", "%1, %2")).arg(what, alphabet);
-  const std::uint64_t bytes = read.bytes.value_or(0);
+  const std::uint64_t bytes = findings.bytes.value_or(0);
   QString said =
       bytes == 1 ? T(QT_TRANSLATE_NOOP("Window", "%1: %2 byte decoded")).arg(what, Count(bytes))
                  : T(QT_TRANSLATE_NOOP("Window", "%1: %2 bytes decoded")).arg(what, Count(bytes));
-  if (read.others == 1)
+  if (findings.others == 1)
     said = T(QT_TRANSLATE_NOOP("Window", "%1; 1 other value not shown")).arg(said);
-  if (read.others > 1) {
+  if (findings.others > 1) {
     said = T(QT_TRANSLATE_NOOP("Window", "%1; %2 other values not shown"))
-               .arg(said, Count(read.others));
+               .arg(said, Count(findings.others));
   }
-  return read.kind == unwrap::Wrapping::Trimmed ? said : Marked(read, said);
+  return findings.kind == unwrap::Wrapping::Trimmed ? said : Marked(findings, said);
 }
 
 QString CountOfBytes(std::uint64_t n) {

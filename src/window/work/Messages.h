@@ -103,11 +103,11 @@ QString ListSummary(std::size_t matching, std::size_t total, std::size_t differi
 QString BesideDisagree(const verify::Judgement& differs, const QString& differsList,
                        const verify::Judgement& matches, const QString& matchesList);
 
-// PastedRead says what was read of a pasted text to decode it: "data: URL, image/png: 145 bytes
-// decoded", "URL-safe Base64 without padding", "12 characters outside the Base64 alphabet (first:
-// '.' at 21) were read as '/'"; empty when read says nothing. Media types, labels and ciphers stand
-// as the text writes them.
-QString PastedRead(const unwrap::Read& read);
+// PastedFindings says what the reading of a pasted text to decode found: "data: URL, image/png:
+// 145 bytes decoded", "URL-safe Base64 without padding", "12 characters outside the Base64
+// alphabet (first: '.' at 21) were read as '/'"; empty when findings says nothing. Media types,
+// labels and ciphers stand as the text writes them.
+QString PastedFindings(const unwrap::Findings& findings);
 // CountOfBytes is a count of bytes as every note gives it: "1 byte", "1,217 bytes".
 QString CountOfBytes(std::uint64_t n);
 // InEncoding says that decoded bytes were shown as text in encoding (its byte order mark among

@@ -1,9 +1,9 @@
 #pragma once
 
-// The window's commands apart from its widgets: starting a command on the source the window's
-// inputs pick, with its end as the continuation of the start, the result kept as its recipe, and
-// saving it. The window forwards its clicks here; a command's end is shown once, by a ResultView
-// (the result memo).
+// The window's controller, apart from its widgets: the window forwards its clicks here. It starts
+// a command on the source the window's inputs pick, and hands the job runner, with the job, what
+// to do once the job ends (the continuation): keep the result as its recipe and show it once,
+// through a ResultView (the result memo). It also saves and copies that result.
 
 #include <QObject>
 #include <QString>
@@ -36,15 +36,16 @@ class ResultView {
   virtual void showOffer(const QString& offer) { static_cast<void>(offer); }
 };
 
-class Commands : public QObject {
+// Controller runs the window's commands, keeps their last result and saves it; it is no widget.
+class Controller : public QObject {
   Q_OBJECT
 
  public:
-  // Commands carries out window's commands with run, or with ops::Run when there is none, asks
+  // Controller carries out window's commands with run, or with ops::Run when there is none, asks
   // the user through prompts, and shows its results in view. Escape in window cancels its work.
-  Commands(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts,
-           OperationRunner run);
-  ~Commands() override;
+  Controller(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts,
+             OperationRunner run);
+  ~Controller() override;
 
   const KeptResult& result() const { return result_; }
   // working tells that a command or a save is still at work on its own thread.

@@ -1,7 +1,7 @@
 // The window's commands: each one picks its source, runs its operation, and shows and keeps the
 // result, or shows why it failed and changes nothing.
 
-#include "window/work/Commands.h"
+#include "window/work/Controller.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,24 +55,24 @@ bool Blank(const std::string& text) {
 
 }  // namespace
 
-Commands::Commands(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts,
-                   OperationRunner run)
+Controller::Controller(QWidget* window, ResultView& view, std::unique_ptr<Prompts> prompts,
+                       OperationRunner run)
     : QObject(window), view_(view), prompts_(std::move(prompts)), run_(std::move(run)) {
   if (run_ == nullptr) run_ = ops::Run;
   runner_ = new JobRunner(window);
 }
 
-Commands::~Commands() = default;
+Controller::~Controller() = default;
 
-bool Commands::working() const {
+bool Controller::working() const {
   return runner_->Running();
 }
 
-void Commands::cancel() {
+void Controller::cancel() {
   runner_->cancel();
 }
 
-void Commands::guarded(const std::function<void()>& action) {
+void Controller::guarded(const std::function<void()>& action) {
   auto show = [this](const char* what) {
     try {
       prompts_->Message(QString::fromUtf8(what), messages::ProgramCaption());
@@ -90,8 +90,8 @@ void Commands::guarded(const std::function<void()>& action) {
   }
 }
 
-void Commands::runJob(bool inBackground, std::function<void(const ops::Progress&)> job,
-                      std::function<void()> done) {
+void Controller::runJob(bool inBackground, std::function<void(const ops::Progress&)> job,
+                        std::function<void()> done) {
   // What a job throws is carried from its thread to its end, and a job started in the background
   // ends from the event loop, where nothing may be thrown: both are shown in a box instead.
   auto thrown = std::make_shared<std::exception_ptr>();
@@ -112,8 +112,8 @@ void Commands::runJob(bool inBackground, std::function<void(const ops::Progress&
       });
 }
 
-void Commands::start(ops::Operation operation, bool fileChecked, const QString& fileName,
-                     const std::string& text) {
+void Controller::start(ops::Operation operation, bool fileChecked, const QString& fileName,
+                       const std::string& text) {
   std::optional<ops::Source> source = ChooseSource(fileChecked, FileSystemName(fileName), text);
   if (!source) return;
   const bool inBackground =
@@ -139,15 +139,15 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
       inBackground,
       [command, published, fallback, finished, run = run_](const ops::Progress& progress) {
         try {
-          unwrap::Read read;
-          const std::shared_ptr<const Command> made = UnwrapDecode(command, read);
+          unwrap::Findings findings;
+          const std::shared_ptr<const Command> made = UnwrapDecode(command, findings);
           // With no text to judge it against, the file is judged against the lists beside it.
           const bool beside = published != nullptr && Blank(*published);
           // A clearsigned text's signature is checked too.
-          CheckedEnd checked = beside      ? RunBeside(*made, run, progress)
+          CheckedRun checked = beside      ? RunBeside(*made, run, progress)
                                : published ? RunPasted(*made, *published, run, progress)
                                            : RunChecked(*made, nullptr, run, progress);
-          *finished = Finish(made, std::move(checked), fallback, read);
+          *finished = Finish(made, std::move(checked), fallback, findings);
           // A digest of a file that is a checksum list, or with one in the source text, offers
           // to check the files the list names.
           if (finished->outcome.ok() && published != nullptr) {
@@ -164,7 +164,7 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
       [this, finished] {
         switch (finished->outcome.status) {
           case ops::Outcome::Status::Cancelled:
-            // The earlier result stays, and so does what was said of it, but for the cancel.
+            // The earlier result stays, and so does what was said of it; the note adds the cancel.
             return view_.addNote(messages::Cancelled());
           case ops::Outcome::Status::Failed: {
             const QString failure = ToQString(finished->outcome.Message());
@@ -181,7 +181,7 @@ void Commands::start(ops::Operation operation, bool fileChecked, const QString& 
       });
 }
 
-void Commands::checkListed() {
+void Controller::checkListed() {
   if (offer_.count == 0 || working()) return;
   const ListOffer offer = offer_;
   auto checked = std::make_shared<ListChecked>();
@@ -194,10 +194,10 @@ void Commands::checkListed() {
         if (checked->cancelled) return view_.addNote(messages::Cancelled());
         std::string report = ListReport(*checked);
         std::size_t matching = 0, differing = 0, notFound = 0;
-        for (const Listed& file : checked->files) {
-          matching += file.state == Listed::State::Matches ? 1 : 0;
-          differing += file.state == Listed::State::Differs ? 1 : 0;
-          notFound += file.state == Listed::State::NotRead ? 1 : 0;
+        for (const ListedFile& file : checked->files) {
+          matching += file.state == ListedFile::State::Matches ? 1 : 0;
+          differing += file.state == ListedFile::State::Differs ? 1 : 0;
+          notFound += file.state == ListedFile::State::NotRead ? 1 : 0;
         }
         const std::size_t total = checked->files.size();
         const QString note = messages::ListSummary(matching, total, differing, notFound);
@@ -214,11 +214,11 @@ void Commands::checkListed() {
       });
 }
 
-std::optional<QString> Commands::askSourceFile() {
+std::optional<QString> Controller::askSourceFile() {
   return prompts_->OpenFile({messages::OpenTitle(), messages::AllFilesFilter(), kSuffix, {}});
 }
 
-void Commands::save() {
+void Controller::save() {
   if (!result_.unsaved) {
     // A result is written once; another try is told where it went.
     if (!result_.savedTo.empty())
@@ -245,7 +245,7 @@ void Commands::save() {
       [this, name, outcome] { saved(name, *outcome); });
 }
 
-void Commands::saved(const std::string& name, const ops::Outcome& outcome) {
+void Controller::saved(const std::string& name, const ops::Outcome& outcome) {
   // A failed save keeps the result, so that it can be saved elsewhere.
   if (outcome.status == ops::Outcome::Status::Failed) {
     const QString failure = ToQString(outcome.Message());
@@ -259,7 +259,7 @@ void Commands::saved(const std::string& name, const ops::Outcome& outcome) {
   savedIn_ = QFileInfo(ShownName(name)).absolutePath();
 }
 
-QMimeData* Commands::copyWhole(bool asked) {
+QMimeData* Controller::copyWhole(bool asked) {
   if (result_.source == nullptr && !result_.whole) return nullptr;
   if (result_.size > kClipboardLimit) {
     // Only a copy the user asked for is told of; a selection alone offers nothing.
@@ -276,7 +276,7 @@ QMimeData* Commands::copyWhole(bool asked) {
   return new ResultCopy(result_);
 }
 
-void Commands::showError(const QString& text) {
+void Controller::showError(const QString& text) {
   prompts_->Message(text, messages::ErrorCaption());
 }
 
