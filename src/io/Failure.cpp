@@ -1,0 +1,13 @@
+#include "io/Failure.h"
+
+namespace zelvar::io {
+
+std::string FailureText(const Failure& failure) {
+  const Subject& subject = failure.subject;
+  std::string text = subject.kind == Subject::Kind::Name ? QuotedName(subject.text) : subject.text;
+  text += ": ";
+  text += failure.error ? failure.error.message() : failure.text;
+  return text;
+}
+
+}  // namespace zelvar::io
