@@ -2,6 +2,12 @@
 
 namespace zelvar::io {
 
+Failure::Failure(const Failure& other) = default;
+Failure::Failure(Failure&& other) noexcept = default;
+Failure& Failure::operator=(const Failure& other) = default;
+Failure& Failure::operator=(Failure&& other) noexcept = default;
+Failure::~Failure() = default;
+
 std::string FailureText(const Failure& failure) {
   const Subject& subject = failure.subject;
   std::string text = subject.kind == Subject::Kind::Name ? QuotedName(subject.text) : subject.text;

@@ -38,6 +38,13 @@ struct Failure {
   Failure() = default;
   Failure(Subject what, const std::error_code& why) : subject(std::move(what)), error(why) {}
   Failure(Subject what, std::string why) : subject(std::move(what)), text(std::move(why)) {}
+  // A failure passes through every piece's work, nearly always empty: made out of line, its
+  // copies and its end cost the work a call, not a copy of the strings' code at every return.
+  Failure(const Failure& other);
+  Failure(Failure&& other) noexcept;
+  Failure& operator=(const Failure& other);
+  Failure& operator=(Failure&& other) noexcept;
+  ~Failure();
   explicit operator bool() const { return error || !text.empty(); }
 };
 
