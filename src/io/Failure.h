@@ -48,6 +48,10 @@ struct Failure {
   explicit operator bool() const { return error || !text.empty(); }
 };
 
+// FileFailure is error told of the file name; nothing when there is no error, and then the name
+// is not copied.
+Failure FileFailure(const std::string& name, const std::error_code& error);
+
 // FailureText is failure as every message tells it: "SUBJECT: reason", a name quoted
 // (QuotedName), a label as it is.
 std::string FailureText(const Failure& failure);

@@ -12,10 +12,6 @@
 
 namespace zelvar::io {
 
-Failure InputFile::Failed(const std::error_code& error) const {
-  return error ? Failure(Subject::Name(name_), error) : Failure();
-}
-
 Failure InputFile::Open(const std::string& name) {
   name_ = name;
   if (name.find('\0') != std::string::npos)

@@ -58,7 +58,7 @@ class InputFile {
 
  private:
   // Failed is error told of the file's name; nothing when there is no error.
-  Failure Failed(const std::error_code& error) const;
+  Failure Failed(const std::error_code& error) const { return FileFailure(name_, error); }
 
   std::string name_;
   Fd fd_;

@@ -139,10 +139,6 @@ OutputFile::~OutputFile() {
   }
 }
 
-Failure OutputFile::Failed(const std::error_code& error) const {
-  return error ? Failure(Subject::Name(name_), error) : Failure();
-}
-
 Failure OutputFile::Open(const std::string& name, Reach reach, std::unique_ptr<OutputFile>& file) {
   IgnoreFileSizeSignal();
   std::unique_ptr<OutputFile> made(new OutputFile);

@@ -65,7 +65,7 @@ class OutputFile {
  private:
   OutputFile() = default;
   // Failed is error told of the file's name; nothing when there is no error.
-  Failure Failed(const std::error_code& error) const;
+  Failure Failed(const std::error_code& error) const { return FileFailure(name_, error); }
   std::error_code Take(const char* data, std::size_t n);
   std::error_code Place();
   std::error_code Bind(const std::string& name);
