@@ -20,43 +20,45 @@ namespace {
 class TextOutput : public ops::Sink {
  public:
   TextOutput(bool open, bool held) : open_(open), held_(held) {}
-  ops::Subject Name() const override { return StandardOutputName(); }
   bool HoldsUntilAccepted() override { return held_ && hold_.Size() == 0; }
   void Accepted() override { held_ = false; }
 
-  std::error_code Write(const char* data, std::size_t n) override {
-    if (!open_) return std::make_error_code(std::errc::bad_file_descriptor);
-    if (!held_) return io::StandardOutput().Write(data, n);
-    return hold_.Append(data, n);
+  io::Failure Write(const char* data, std::size_t n) override {
+    if (!open_) return Failed(std::make_error_code(std::errc::bad_file_descriptor));
+    if (!held_) return Failed(io::StandardOutput().Write(data, n));
+    return Failed(hold_.Append(data, n));
   }
 
   // Commit writes what was held back and the line end.
-  std::error_code Commit() {
-    if (!open_) return std::make_error_code(std::errc::bad_file_descriptor);
+  io::Failure Commit() {
+    if (!open_) return Failed(std::make_error_code(std::errc::bad_file_descriptor));
     io::Writer& out = io::StandardOutput();
     std::error_code error =
         hold_.Replay([&](const char* data, std::size_t n) { return out.Write(data, n); });
     if (!error) error = out.Write("\n", 1);
     if (!error) error = out.Flush();
-    return error;
+    return Failed(error);
   }
 
-  static ops::Subject StandardOutputName() { return ops::Subject::Label("standard output"); }
+  // Failed is error told of standard output; nothing when there is no error.
+  static io::Failure Failed(const std::error_code& error) {
+    return error ? io::Failure(io::Subject::Label("standard output"), error) : io::Failure();
+  }
 
  private:
   bool open_, held_;
   io::SpillBuffer hold_;
 };
 
-// Fail tells of a failure in the one line and gives the exit status.
-int Fail(const std::string& failure) {
-  report::Line(failure);
+// Fail tells of failure in the one line and gives the exit status.
+int Fail(const io::Failure& failure) {
+  report::Line(io::FailureText(failure));
   return 1;
 }
 
 // Finish gives the exit status of the run that ended with outcome, telling of its failure.
 int Finish(const ops::Outcome& outcome) {
-  return outcome.ok() ? 0 : Fail(outcome.Message());
+  return outcome.ok() ? 0 : Fail(outcome.failure);
 }
 
 // SmallThreadStacks makes the threads the run starts take 256 KiB of address space for their
@@ -70,9 +72,10 @@ void SmallThreadStacks() {
   ::pthread_attr_destroy(&attributes);
 }
 
-// InputSubject is what a failure of the request's input is told of.
-ops::Subject InputSubject(const Request& request) {
-  return request.inputIsFile ? ops::Subject::Name(request.input) : ops::Subject::Label("input");
+// InputSubject is what a failure of the request's input is told of, as SourceOf(request) tells
+// it, without a copy of a text.
+io::Subject InputSubject(const Request& request) {
+  return request.inputIsFile ? io::Subject::Name(request.input) : io::Subject::Label("input");
 }
 
 ops::Source SourceOf(const Request& request) {
@@ -87,8 +90,7 @@ int Perform(const Request& request, bool stdoutOpen) {
     io::StandardOutput().Write(kNoOperation.data(), kNoOperation.size());
     if (request.outputIsFile) return Finish(ops::Save({}, request.outputName));
     TextOutput output(stdoutOpen, false);
-    if (std::error_code error = output.Commit())
-      return Fail(ops::FailureText(output.Name(), error));
+    if (io::Failure failure = output.Commit()) return Fail(failure);
     return 0;
   }
   const ops::Operation operation = *request.operation;
@@ -99,7 +101,7 @@ int Perform(const Request& request, bool stdoutOpen) {
   ops::ResultText text(operation, &output);
   if (const ops::Outcome outcome = ops::Run(operation, source, text); !outcome.ok())
     return Finish(outcome);
-  if (std::error_code error = output.Commit()) return Fail(ops::FailureText(output.Name(), error));
+  if (io::Failure failure = output.Commit()) return Fail(failure);
   return 0;
 }
 
@@ -117,14 +119,13 @@ int RunBatch(const std::vector<std::string>& words) {
   try {
     status = Perform(request, stdoutOpen);
   } catch (const std::bad_alloc&) {
-    status = Fail(ops::FailureText(InputSubject(request),
-                                   std::make_error_code(std::errc::not_enough_memory)));
+    status = Fail({InputSubject(request), std::make_error_code(std::errc::not_enough_memory)});
   } catch (const std::exception& error) {
-    status = Fail(ops::FailureText(InputSubject(request), error.what()));
+    status = Fail({InputSubject(request), error.what()});
   }
   // Help texts written before a failure still go out.
-  if (std::error_code error = console.Flush(); error && status == 0)
-    status = Fail(ops::FailureText(TextOutput::StandardOutputName(), error));
+  if (io::Failure failure = TextOutput::Failed(console.Flush()); failure && status == 0)
+    status = Fail(failure);
   return status;
 }
 

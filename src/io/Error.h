@@ -32,4 +32,13 @@ class ErrnoInContext : public std::error_category {
   const char* after_;
 };
 
+// PartlyWritten is error, an errno value, met while a result was copied into an existing file:
+// its message says that the file may be partly written, and it compares equal to error's errno.
+// Any other code already says more, and is given as it is.
+inline std::error_code PartlyWritten(const std::error_code& error) {
+  static const ErrnoInContext category("partly written", "", "; the file may be partly written");
+  if (error.category() != std::generic_category()) return error;
+  return {error.value(), category};
+}
+
 }  // namespace zelvar::io

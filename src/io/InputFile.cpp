@@ -12,16 +12,17 @@
 
 namespace zelvar::io {
 
-std::error_code InputFile::Open(const std::string& name) {
+Failure InputFile::Open(const std::string& name) {
+  name_ = name;
   if (name.find('\0') != std::string::npos)
-    return std::make_error_code(std::errc::invalid_argument);
+    return Failed(std::make_error_code(std::errc::invalid_argument));
   Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.Valid()) return LastError();
+  if (!fd.Valid()) return Failed(LastError());
   struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) return LastError();
+  if (::fstat(fd.Get(), &st) != 0) return Failed(LastError());
   // A closed standard stream's stand-in reads as the closed stream would.
-  if (S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::is_a_directory);
-  if (IsClosedStreamFile(st)) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (S_ISDIR(st.st_mode)) return Failed(std::make_error_code(std::errc::is_a_directory));
+  if (IsClosedStreamFile(st)) return Failed(std::make_error_code(std::errc::bad_file_descriptor));
   fd_ = std::move(fd);
   regular_ = S_ISREG(st.st_mode);
   size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -61,13 +62,13 @@ std::size_t Within(std::size_t n, std::uint64_t at, std::uint64_t end) {
 
 }  // namespace
 
-std::error_code InputFile::Read(void* buffer, std::size_t n, std::size_t& got) {
+Failure InputFile::Read(void* buffer, std::size_t n, std::size_t& got) {
   n = Within(n, read_, end_);
   const std::error_code error =
       Fill(static_cast<char*>(buffer), n, got,
            [&](char* to, std::size_t most, std::size_t) { return ::read(fd_.Get(), to, most); });
   read_ += got;
-  return error;
+  return Failed(error);
 }
 
 void InputFile::EndAt(std::uint64_t end) {
@@ -75,12 +76,12 @@ void InputFile::EndAt(std::uint64_t end) {
   size_ = end;
 }
 
-std::error_code InputFile::ReadAt(void* buffer, std::size_t n, std::uint64_t at, std::size_t& got) {
+Failure InputFile::ReadAt(void* buffer, std::size_t n, std::uint64_t at, std::size_t& got) {
   n = Within(n, at, end_);
-  return Fill(static_cast<char*>(buffer), n, got,
-              [&](char* to, std::size_t most, std::size_t done) {
-                return ::pread(fd_.Get(), to, most, static_cast<off_t>(at + done));
-              });
+  return Failed(
+      Fill(static_cast<char*>(buffer), n, got, [&](char* to, std::size_t most, std::size_t done) {
+        return ::pread(fd_.Get(), to, most, static_cast<off_t>(at + done));
+      }));
 }
 
 bool IsReadableFile(const std::string& name) {

@@ -139,10 +139,10 @@ OutputFile::~OutputFile() {
   }
 }
 
-std::error_code OutputFile::Open(const std::string& name, Reach reach,
-                                 std::unique_ptr<OutputFile>& file) {
+Failure OutputFile::Open(const std::string& name, Reach reach, std::unique_ptr<OutputFile>& file) {
   IgnoreFileSizeSignal();
   std::unique_ptr<OutputFile> made(new OutputFile);
+  made->name_ = name;
   made->reach_ = reach;
   std::error_code error = made->Bind(name);
   if (!error && made->descriptor_ < 0) {
@@ -156,8 +156,9 @@ std::error_code OutputFile::Open(const std::string& name, Reach reach,
       made->WriteAsItComes(made->file_.Get());
     }
   }
+  Failure failure = made->Failed(error);
   file = error ? nullptr : std::move(made);
-  return error;
+  return failure;
 }
 
 std::error_code OutputFile::Bind(const std::string& name) {
@@ -286,7 +287,12 @@ std::error_code OutputFile::UseRegular(const struct stat& st) {
   return {};
 }
 
-std::error_code OutputFile::Write(const char* data, std::size_t n) {
+Failure OutputFile::Write(const char* data, std::size_t n) {
+  return Failed(Take(data, n));
+}
+
+// Take takes n more bytes of the result.
+std::error_code OutputFile::Take(const char* data, std::size_t n) {
   if (staged_.Valid() && !held_) {
     // Pieces come large: they go straight to the file.
     std::error_code error = WriteAll(staged_.Get(), data, n);
@@ -312,7 +318,13 @@ std::error_code OutputFile::HoldStaged() {
   return {};
 }
 
-std::error_code OutputFile::Commit() {
+Failure OutputFile::Commit() {
+  const std::error_code error = Place();
+  return Failed(error && partlyWritten_ ? PartlyWritten(error) : error);
+}
+
+// Place puts the written bytes in the file's place, once.
+std::error_code OutputFile::Place() {
   if (done_) return {};
   done_ = true;
   std::error_code error = out_ != nullptr ? out_->Flush() : std::error_code();

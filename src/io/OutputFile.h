@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "io/Failure.h"
 #include "io/Fd.h"
 #include "io/SpillBuffer.h"
 #include "io/Writer.h"
@@ -36,7 +37,7 @@ namespace zelvar::io {
 // bytes come, or only at Commit when asked to. A name that leads to a descriptor the process was
 // started with
 // (/dev/stdout, //dev/stdout, /proc/self/fd/1, ...) is written through that descriptor, in order
-// with the rest of its stream.
+// with the rest of its stream. Every failure is told of the name given to Open.
 class OutputFile {
  public:
   // When the bytes may reach a target that cannot take a result whole (a device, FIFO, socket or
@@ -45,18 +46,16 @@ class OutputFile {
 
   // Open opens name for writing into file, or fails with the reason it cannot be written and
   // leaves file empty.
-  static std::error_code Open(const std::string& name, Reach reach,
-                              std::unique_ptr<OutputFile>& file);
+  static Failure Open(const std::string& name, Reach reach, std::unique_ptr<OutputFile>& file);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  std::error_code Write(const char* data, std::size_t n);
-  // Commit puts the written bytes in the file's place; an uncommitted file is discarded.
-  std::error_code Commit();
-  // PartlyWritten tells whether the last failure came while the result was copied into a file
-  // that existed, after every check that it would fit: the file may then hold part of it.
-  bool PartlyWritten() const { return partlyWritten_; }
+  Failure Write(const char* data, std::size_t n);
+  // Commit puts the written bytes in the file's place; an uncommitted file is discarded. A
+  // failure that came while the result was copied into a file that existed, after every check
+  // that it would fit, says that the file may hold part of it (PartlyWritten).
+  Failure Commit();
   // HoldsUntilAccepted tells whether the bytes are held back only because the result may yet be
   // refused (Reach::WhenWhole); Accepted, before the first byte, says it will not be, and the
   // bytes then go as they come.
@@ -65,6 +64,10 @@ class OutputFile {
 
  private:
   OutputFile() = default;
+  // Failed is error told of the file's name; nothing when there is no error.
+  Failure Failed(const std::error_code& error) const { return FileFailure(name_, error); }
+  std::error_code Take(const char* data, std::size_t n);
+  std::error_code Place();
   std::error_code Bind(const std::string& name);
   // BindLink binds a name that goes through a descriptor link: to the descriptor it stands for
   // (through), or to nothing yet, for the name to be opened as the kernel opens it.
@@ -96,6 +99,7 @@ class OutputFile {
   // no new ones); refused, the file gets its content back.
   std::error_code FreeFirst(off_t size);
 
+  std::string name_;  // the name given to Open
   Reach reach_ = Reach::AsItComes;
   Fd folder_;                          // the folder part of the name, as the kernel found it
   std::string base_;                   // the name's last part

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "base64/Base64.h"
-#include "io/Error.h"
 #include "ops/Ops.h"
 
 namespace zelvar::ops {
@@ -22,17 +21,6 @@ class Reason : public std::error_category {
 
 }  // namespace
 
-std::string FailureText(const Subject& subject, std::string_view reason) {
-  std::string text = subject.Told();
-  text += ": ";
-  text += reason;
-  return text;
-}
-
-std::string FailureText(const Subject& subject, const std::error_code& error) {
-  return FailureText(subject, error.message());
-}
-
 std::error_code Refused(bool file) {
   static const Reason text("base64 refusal", base64::kRefusal);
   static const Reason ofFile("base64 refusal of a file", base64::kFileRefusal);
@@ -42,14 +30,6 @@ std::error_code Refused(bool file) {
 std::error_code Changed() {
   static const Reason category("changed source", "has changed since the result was made");
   return {1, category};
-}
-
-std::error_code PartlyWritten(const std::error_code& error) {
-  static const io::ErrnoInContext category("partly written", "",
-                                           "; the file may be partly written");
-  // Only a bare errno value is told again in the category; any other code already says more.
-  if (error.category() != std::generic_category()) return error;
-  return {error.value(), category};
 }
 
 }  // namespace zelvar::ops

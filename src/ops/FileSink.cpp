@@ -2,13 +2,9 @@
 
 namespace zelvar::ops {
 
-std::error_code FileSink::Write(const char* data, std::size_t n) {
-  if (std::error_code error = Opened()) return error;
+io::Failure FileSink::Write(const char* data, std::size_t n) {
+  if (io::Failure failure = Opened()) return failure;
   return file_->Write(data, n);
-}
-
-Subject FileSink::Name() const {
-  return Subject::Name(name_);
 }
 
 bool FileSink::HoldsUntilAccepted() {
@@ -20,26 +16,18 @@ void FileSink::Accepted() {
   if (file_) file_->Accepted();
 }
 
-bool FileSink::PartlyWritten() const {
-  return file_ && file_->PartlyWritten();
-}
-
-std::error_code FileSink::Commit() {
-  if (std::error_code error = Opened()) return error;
+io::Failure FileSink::Commit() {
+  if (io::Failure failure = Opened()) return failure;
   return file_->Commit();
 }
 
-std::error_code FileSink::Opened() {
-  return file_ ? std::error_code() : io::OutputFile::Open(name_, reach_, file_);
+io::Failure FileSink::Opened() {
+  return file_ ? io::Failure() : io::OutputFile::Open(name_, reach_, file_);
 }
 
 Outcome CommitResult(Outcome outcome, FileSink& sink) {
   if (!outcome.ok()) return outcome;
-  if (std::error_code error = sink.Commit()) {
-    outcome =
-        Outcome::Failed(Outcome::Where::Sink, sink.PartlyWritten() ? PartlyWritten(error) : error);
-    outcome.subject = sink.Name();
-  }
+  if (io::Failure failure = sink.Commit()) outcome = Outcome::Failed(std::move(failure));
   return outcome;
 }
 

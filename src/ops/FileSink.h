@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "io/OutputFile.h"
 #include "ops/Ops.h"
@@ -18,20 +17,16 @@ class FileSink : public Sink {
  public:
   FileSink(std::string name, io::OutputFile::Reach reach) : name_(std::move(name)), reach_(reach) {}
 
-  std::error_code Write(const char* data, std::size_t n) override;
-  // Name is the file's name, quoted for a message.
-  Subject Name() const override;
-  // PartlyWritten tells whether a failure of Commit may have left the file partly written.
-  bool PartlyWritten() const;
+  io::Failure Write(const char* data, std::size_t n) override;
   // HoldsUntilAccepted opens the file, to learn whether it is one that a decode reaches only
   // once it is accepted.
   bool HoldsUntilAccepted() override;
   void Accepted() override;
   // Commit puts the whole result in the file's place.
-  std::error_code Commit();
+  io::Failure Commit();
 
  private:
-  std::error_code Opened();
+  io::Failure Opened();
 
   std::string name_;
   io::OutputFile::Reach reach_;

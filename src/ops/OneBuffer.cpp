@@ -2,9 +2,9 @@
 
 namespace zelvar::ops {
 
-std::span<char> OneBuffer::Next(std::error_code& error) {
+std::span<char> OneBuffer::Next(io::Failure& failure) {
   std::size_t got = 0;
-  error = file_.Read(buffer_.get(), piece_, got);
+  failure = file_.Read(buffer_.get(), piece_, got);
   return {buffer_.get(), got};
 }
 

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <memory>
 #include <span>
-#include <system_error>
 
 #include "io/InputFile.h"
 
@@ -18,9 +17,9 @@ class OneBuffer {
       : file_(file), piece_(piece), buffer_(new char[piece]) {}
 
   // Next reads the next piece into the buffer, which the caller may change in place until it
-  // asks for the next one; a piece shorter than a piece's size is the last, and error tells a
+  // asks for the next one; a piece shorter than a piece's size is the last, and failure tells a
   // failed read.
-  std::span<char> Next(std::error_code& error);
+  std::span<char> Next(io::Failure& failure);
 
  private:
   io::InputFile& file_;

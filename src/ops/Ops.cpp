@@ -24,10 +24,6 @@ namespace {
 constexpr std::size_t kEncodePiece = base64::kLineBytes * 4096;
 constexpr std::size_t kPiece = 256 * 1024;
 
-Outcome SinkFailed(const std::error_code& error) {
-  return Outcome::Failed(Outcome::Where::Sink, error);
-}
-
 // Read is outcome, told the state of the file that pieces read when it is done.
 Outcome WithIdentity(Outcome outcome, const SourcePieces& pieces) {
   if (outcome.ok()) outcome.identity = pieces.Identity();
@@ -90,8 +86,8 @@ Outcome rows::Encode(const Source& source, Sink& sink, const Progress& progress)
     return sink.Write(text.get(), encoder.Feed(piece.data(), piece.size(), text.get()));
   });
   if (!outcome.ok()) return outcome;
-  if (std::error_code error = sink.Write(text.get(), encoder.Finish(text.get())))
-    return SinkFailed(error);
+  if (io::Failure failure = sink.Write(text.get(), encoder.Finish(text.get())))
+    return Outcome::Failed(std::move(failure));
   return WithIdentity(outcome, pieces);
 }
 
@@ -100,22 +96,23 @@ namespace {
 // Check tells whether the decoder will accept the text of file, a regular file not yet read: it
 // refuses only a text whose length, white space left out, is not a multiple of 4. The file then
 // ends where the text checked ended, so that what the decode reads is what was accepted, however
-// the file grows meanwhile. Gives nothing when there is no memory to check with.
-std::optional<Outcome> Check(io::InputFile& file, const Progress& progress) {
+// the file grows meanwhile; a refusal is told of source, the file's. Gives nothing when there is
+// no memory to check with.
+std::optional<Outcome> Check(const Source& source, io::InputFile& file, const Progress& progress) {
   std::unique_ptr<char[]> piece(new (std::nothrow) char[kPiece]);
   if (!piece) return std::nullopt;
   std::uint64_t characters = 0, at = 0;
   for (;;) {
     if (progress.Cancelled()) return Outcome::Cancelled();
     std::size_t got = 0;
-    if (std::error_code error = file.ReadAt(piece.get(), kPiece, at, got))
-      return Outcome::Failed(Outcome::Where::Source, error);
+    if (io::Failure failure = file.ReadAt(piece.get(), kPiece, at, got))
+      return Outcome::Failed(std::move(failure));
     std::size_t breaks = 0;
     characters += got - base64::CountSpace(piece.get(), got, breaks);
     at += got;
     if (got < kPiece) break;
   }
-  if (characters % 4 != 0) return Outcome::Failed(Outcome::Where::Source, Refused(true));
+  if (characters % 4 != 0) return Outcome::Failed({source.FailureSubject(), Refused(true)});
   file.EndAt(at);
   return Outcome();
 }
@@ -198,7 +195,7 @@ Outcome rows::Decode(const Source& source, Sink& sink, const Progress& progress)
   if (io::InputFile* regular = pieces.Unread(); regular != nullptr && sink.HoldsUntilAccepted()) {
     // A file's text can be checked whole before a byte is written, so that the sink need not
     // hold the result back: a pass that reads costs far less than a result's bytes kept aside.
-    if (std::optional<Outcome> checked = Check(*regular, progress)) {
+    if (std::optional<Outcome> checked = Check(source, *regular, progress)) {
       if (!checked->ok()) return *checked;
       sink.Accepted();
     }
@@ -225,9 +222,9 @@ Outcome rows::Decode(const Source& source, Sink& sink, const Progress& progress)
   if (!outcome->ok()) return *outcome;
   bool ok = true;
   std::size_t last = decoder.Finish(bytes.get(), ok);
-  if (!ok) return Outcome::Failed(Outcome::Where::Source, Refused(file));
-  if (std::error_code error = sink.Write(reinterpret_cast<const char*>(bytes.get()), last))
-    return SinkFailed(error);
+  if (!ok) return Outcome::Failed({source.FailureSubject(), Refused(file)});
+  if (io::Failure failure = sink.Write(reinterpret_cast<const char*>(bytes.get()), last))
+    return Outcome::Failed(std::move(failure));
   return WithIdentity(*outcome, pieces);
 }
 
@@ -237,29 +234,24 @@ Outcome rows::Digest(const Source& source, Sink& sink, const Progress& progress)
   md5::Digest digest;
   Outcome outcome = pieces.Stream(progress, [&](std::span<char> piece) {
     digest.Update(piece.data(), piece.size());
-    return std::error_code();
+    return io::Failure();
   });
   if (!outcome.ok()) return outcome;
   const std::string text = md5::Hex(digest.Final());
-  if (std::error_code error = sink.Write(text.data(), text.size())) return SinkFailed(error);
+  if (io::Failure failure = sink.Write(text.data(), text.size()))
+    return Outcome::Failed(std::move(failure));
   return WithIdentity(outcome, pieces);
 }
 
 Outcome Run(Operation operation, const Source& source, Sink& sink, const Progress& progress) {
-  Outcome outcome;
   try {
-    outcome = Describe(operation).run(source, sink, progress);
+    return Describe(operation).run(source, sink, progress);
   } catch (const std::bad_alloc&) {
     // No memory for even one piece of the work on the source. This is where a thread that runs
     // operations (the batch run, the window's worker) learns of it with what failed named.
-    outcome =
-        Outcome::Failed(Outcome::Where::Source, std::make_error_code(std::errc::not_enough_memory));
+    return Outcome::Failed(
+        {source.FailureSubject(), std::make_error_code(std::errc::not_enough_memory)});
   }
-  // What failed is named here, once for every way an operation can fail.
-  if (outcome.status == Outcome::Status::Failed && outcome.subject.empty())
-    outcome.subject =
-        outcome.where == Outcome::Where::Source ? source.FailureSubject() : sink.Name();
-  return outcome;
 }
 
 Outcome RunToFile(Operation operation, const Source& source, const std::string& name,
@@ -275,10 +267,8 @@ Outcome Save(std::string_view bytes, const std::string& name, const Progress& pr
   for (std::size_t at = 0; at < bytes.size() && outcome.ok(); at += kPiece) {
     if (progress.Cancelled()) return Outcome::Cancelled();
     std::size_t n = std::min(kPiece, bytes.size() - at);
-    if (std::error_code error = sink.Write(bytes.data() + at, n)) {
-      outcome = SinkFailed(error);
-      outcome.subject = sink.Name();
-    }
+    if (io::Failure failure = sink.Write(bytes.data() + at, n))
+      outcome = Outcome::Failed(std::move(failure));
     if (progress.report) progress.report(at + n, bytes.size());
   }
   return CommitResult(outcome, sink);

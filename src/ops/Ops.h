@@ -12,34 +12,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "io/Failure.h"
 #include "io/InputFile.h"
 
 namespace zelvar::ops {
 
 enum class Operation { Encode, Decode, Digest };
-
-// QuotedName is name as a message tells it, quoted as the shell would read it back where it
-// needs to be: "in.b64" as it is, 'a b' and 'a'$'\n''b' quoted, so that a failure stays one line
-// whatever the name holds. Characters past ASCII are kept where the user's locale prints them.
-std::string QuotedName(std::string_view name);
-
-// Subject is what a failure is told of: a file's name, quoted when it is told, or a label the
-// user knows ("input", "standard output"), told as it is.
-struct Subject {
-  enum class Kind { Name, Label };
-  Kind kind = Kind::Label;
-  std::string text;
-
-  static Subject Name(std::string name) { return {Kind::Name, std::move(name)}; }
-  static Subject Label(std::string label) { return {Kind::Label, std::move(label)}; }
-  bool empty() const { return text.empty(); }
-  // Told is the subject as a message writes it.
-  std::string Told() const { return kind == Kind::Name ? QuotedName(text) : text; }
-};
-
-// FailureText is a failure as every message tells it: "SUBJECT: reason".
-std::string FailureText(const Subject& subject, std::string_view reason);
-std::string FailureText(const Subject& subject, const std::error_code& error);
 
 // Refused is the decoder's refusal of a text, told by the rule that was applied: a file's text
 // (file true) leaves out all white space, base64::kFileRefusal; any other text leaves out its
@@ -48,9 +26,6 @@ std::error_code Refused(bool file);
 // Changed is a file source's refusal when the file is no longer in the state the source asked
 // for: "has changed since the result was made".
 std::error_code Changed();
-// PartlyWritten is error, an errno value, met while a result was copied into an existing file:
-// its message says that the file may be partly written, and it compares equal to error's errno.
-std::error_code PartlyWritten(const std::error_code& error);
 
 // Source is what an operation works on: the bytes of a text, or the file of a name.
 struct Source {
@@ -70,8 +45,8 @@ struct Source {
   }
   // FailureSubject is what a failure of this source is told of: the file's name or the text's
   // label.
-  Subject FailureSubject() const {
-    return kind == Kind::File ? Subject::Name(value) : Subject::Label(label);
+  io::Subject FailureSubject() const {
+    return kind == Kind::File ? io::Subject::Name(value) : io::Subject::Label(label);
   }
 };
 
@@ -81,10 +56,8 @@ struct Source {
 class Sink {
  public:
   virtual ~Sink() = default;
-  // Write takes n more bytes; an error stops the operation.
-  virtual std::error_code Write(const char* data, std::size_t n) = 0;
-  // Name is what a failure of the sink is told of.
-  virtual Subject Name() const { return Subject::Label("output"); }
+  // Write takes n more bytes; a failure, told of what the sink writes to, stops the operation.
+  virtual io::Failure Write(const char* data, std::size_t n) = 0;
   // HoldsUntilAccepted tells whether the sink would keep the bytes of a decode back until the
   // decoder has accepted the whole text; Accepted tells it, before the first byte, that the text
   // is known to be accepted, so that it writes the bytes as they come.
@@ -98,8 +71,7 @@ class Sink {
 class ResultText : public Sink {
  public:
   ResultText(Operation operation, Sink* next);
-  std::error_code Write(const char* data, std::size_t n) override;
-  Subject Name() const override;
+  io::Failure Write(const char* data, std::size_t n) override;
   bool HoldsUntilAccepted() override;
   void Accepted() override;
   // Length is the bytes of text passed on so far.
@@ -128,27 +100,21 @@ struct Progress {
   bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
 };
 
-// Outcome tells how an operation ended. A failure names where it failed, its subject (the source
-// file's name, the source text's label, or the sink's name), and why; the bytes a failed or
-// cancelled operation wrote are not a result, and the caller discards them. A done operation on
-// a file sets identity to the state of the file it read.
+// Outcome tells how an operation ended. A failure is told of what failed: the source file's
+// name or the source text's label, or what the sink writes to, filled in where it is known; the
+// bytes a failed or cancelled operation wrote are not a result, and the caller discards them. A
+// done operation on a file sets identity to the state of the file it read.
 struct Outcome {
   enum class Status { Done, Failed, Cancelled };
-  enum class Where { Source, Sink };
   Status status = Status::Done;
-  Where where = Where::Source;
-  std::error_code error;  // why it failed: an errno value, Refused(file), Changed(), ...
-  Subject subject;        // set by Run and RunToFile
+  io::Failure failure;  // why it failed: an errno value, Refused(file), Changed(), ...
   std::optional<io::FileIdentity> identity = std::nullopt;
 
   bool ok() const { return status == Status::Done; }
-  // Message is the failure as both front ends tell it: "subject: reason".
-  std::string Message() const { return FailureText(subject, error); }
-  static Outcome Failed(Where where, const std::error_code& error) {
+  static Outcome Failed(io::Failure failure) {
     Outcome outcome;
     outcome.status = Status::Failed;
-    outcome.where = where;
-    outcome.error = error;
+    outcome.failure = std::move(failure);
     return outcome;
   }
   static Outcome Cancelled() {
@@ -227,7 +193,7 @@ Outcome Run(Operation operation, const Source& source, Sink& sink, const Progres
 // takes the result whole once it is made; a failure or a cancel leaves it as it was. A decode,
 // which may be refused at its end, reaches a pipe or device only once it is accepted: a regular
 // file's text is checked whole before the first byte, others are held back. A failure to write
-// names the file.
+// is told of the file's name.
 Outcome RunToFile(Operation operation, const Source& source, const std::string& name,
                   const Progress& progress = {});
 

@@ -14,7 +14,7 @@ ReadAhead::~ReadAhead() {
   thread_.join();
 }
 
-std::span<char> ReadAhead::Next(std::error_code& error) {
+std::span<char> ReadAhead::Next(io::Failure& failure) {
   if (taken_ != 0) {
     released_.store(taken_);
     if (Count(read_.load()) - taken_ <= kRing - kHalf) released_.notify_one();
@@ -22,7 +22,7 @@ std::span<char> ReadAhead::Next(std::error_code& error) {
   WaitForPieces();
   Slot& slot = ring_[taken_++ % kRing];
   if (slot.thrown) std::rethrow_exception(slot.thrown);
-  error = slot.error;
+  failure = slot.failure;
   return {slot.data.get(), slot.n};
 }
 
@@ -49,15 +49,15 @@ bool ReadAhead::WaitForRoom(std::uint64_t next) {
 void ReadAhead::ReadAll() {
   for (std::uint64_t next = 0; WaitForRoom(next); ++next) {
     Slot& slot = ring_[next % kRing];
-    slot.error = file_.Read(slot.data.get(), piece_, slot.n);
+    slot.failure = file_.Read(slot.data.get(), piece_, slot.n);
     slot.thrown = nullptr;
     // The reader's thread ends here whatever the tap throws; the caller learns of it in turn.
     try {
-      if (tap_ && !slot.error) tap_(slot.data.get(), slot.n);
+      if (tap_ && !slot.failure) tap_(slot.data.get(), slot.n);
     } catch (...) {
       slot.thrown = std::current_exception();
     }
-    const bool last = slot.error || slot.thrown || slot.n < piece_;
+    const bool last = slot.failure || slot.thrown || slot.n < piece_;
     read_.store((next + 1) | (last ? kLastRead : 0));
     if (last || next + 1 - released_.load() >= kHalf) read_.notify_one();
     if (last) return;

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <system_error>
 #include <thread>
 
 #include "io/InputFile.h"
@@ -29,9 +28,9 @@ class ReadAhead {
 
   // Next gives the next piece, which the caller may change in place until it asks for the next
   // one; the one given before goes back to the reader. A piece shorter than a piece's size is
-  // the last, and error tells a failed read. What the tap threw on the reader's thread is thrown
+  // the last, and failure tells a failed read. What the tap threw on the reader's thread is thrown
   // here, in its piece's place.
-  std::span<char> Next(std::error_code& error);
+  std::span<char> Next(io::Failure& failure);
 
  private:
   // kRing is how many pieces the reader may have read ahead of the work, counting the one the
@@ -45,12 +44,12 @@ class ReadAhead {
   static constexpr std::uint64_t kLastRead = std::uint64_t{1} << 63;
   static constexpr std::uint64_t kStop = ~std::uint64_t{0};
 
-  // Slot is one read of the file: its bytes and the error that ended it, if any, or what the tap
+  // Slot is one read of the file: its bytes and the failure that ended it, if any, or what the tap
   // threw, which ends the reading too and is thrown again to the caller.
   struct Slot {
     std::unique_ptr<char[]> data;
     std::size_t n = 0;
-    std::error_code error;
+    io::Failure failure;
     std::exception_ptr thrown;
   };
 

@@ -7,18 +7,14 @@ namespace zelvar::ops {
 ResultText::ResultText(Operation operation, Sink* next)
     : next_(next), endsAtZero_(Describe(operation).textEndsAtZero) {}
 
-std::error_code ResultText::Write(const char* data, std::size_t n) {
+io::Failure ResultText::Write(const char* data, std::size_t n) {
   if (ended_) return {};
   if (const void* zero = endsAtZero_ ? std::memchr(data, 0, n) : nullptr) {
     n = static_cast<std::size_t>(static_cast<const char*>(zero) - data);
     ended_ = true;
   }
   length_ += n;
-  return next_ != nullptr ? next_->Write(data, n) : std::error_code();
-}
-
-Subject ResultText::Name() const {
-  return next_ != nullptr ? next_->Name() : Sink::Name();
+  return next_ != nullptr ? next_->Write(data, n) : io::Failure();
 }
 
 bool ResultText::HoldsUntilAccepted() {

@@ -22,10 +22,9 @@ Outcome SourcePieces::Open() {
     total_ = source_.value.size();
     return {};
   }
-  if (std::error_code error = file_.Open(source_.value))
-    return Outcome::Failed(Outcome::Where::Source, error);
+  if (io::Failure failure = file_.Open(source_.value)) return Outcome::Failed(std::move(failure));
   if (source_.identity && *source_.identity != file_.Identity())
-    return Outcome::Failed(Outcome::Where::Source, Changed());
+    return Outcome::Failed({source_.FailureSubject(), Changed()});
   total_ = file_.Size();
   if (reading_ == FileReading::AheadOnSecondCore && (total_ == 0 || total_ > 2 * piece_) &&
       Cores() > 1) {
@@ -42,27 +41,27 @@ Outcome SourcePieces::Open() {
   return {};
 }
 
-bool SourcePieces::Next(std::span<char>& piece, std::error_code& error) {
+bool SourcePieces::Next(std::span<char>& piece, io::Failure& failure) {
   if (ended_) return false;
-  piece = text_ ? text_->Next() : ahead_ ? ahead_->Next(error) : buffer_->Next(error);
-  if (error) return false;
+  piece = text_ ? text_->Next() : ahead_ ? ahead_->Next(failure) : buffer_->Next(failure);
+  if (failure) return false;
   done_ += piece.size();
   ended_ = piece.size() < piece_;
   return !piece.empty() || !ended_;
 }
 
 Outcome SourcePieces::Stream(const Progress& progress,
-                             const std::function<std::error_code(std::span<char>)>& work) {
+                             const std::function<io::Failure(std::span<char>)>& work) {
   std::span<char> piece;
-  std::error_code error;
-  while (Next(piece, error)) {
+  io::Failure failure;
+  while (Next(piece, failure)) {
     if (progress.Cancelled()) return Outcome::Cancelled();
     // The reader ahead hands its pieces to the tap itself.
     if (tap_ && !ahead_) tap_(piece.data(), piece.size());
-    if (std::error_code failed = work(piece)) return Outcome::Failed(Outcome::Where::Sink, failed);
+    if (io::Failure failed = work(piece)) return Outcome::Failed(std::move(failed));
     if (progress.report) progress.report(done_, total_);
   }
-  if (error) return Outcome::Failed(Outcome::Where::Source, error);
+  if (failure) return Outcome::Failed(std::move(failure));
   if (progress.Cancelled()) return Outcome::Cancelled();
   return {};
 }

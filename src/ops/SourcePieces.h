@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <system_error>
 
 #include "io/InputFile.h"
 #include "ops/OneBuffer.h"
@@ -55,13 +54,13 @@ class SourcePieces {
   io::InputFile* ForLanes();
 
   // Stream runs work on each piece of the opened source, reporting progress after each and
-  // stopping when asked; work returns a sink error or nothing.
+  // stopping when asked; work returns a sink's failure or nothing.
   Outcome Stream(const Progress& progress,
-                 const std::function<std::error_code(std::span<char> piece)>& work);
+                 const std::function<io::Failure(std::span<char> piece)>& work);
 
  private:
-  // Next gives the next piece, or false at the end; error tells a failed read.
-  bool Next(std::span<char>& piece, std::error_code& error);
+  // Next gives the next piece, or false at the end; failure tells a failed read.
+  bool Next(std::span<char>& piece, io::Failure& failure);
 
   const Source& source_;
   const std::size_t piece_;

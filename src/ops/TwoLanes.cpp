@@ -48,7 +48,7 @@ class TurnOrder {
 struct LanePiece {
   std::uint64_t at = 0;       // the piece's offset in the file
   std::size_t n = 0;          // the bytes read
-  std::error_code error;      // the read's failure
+  io::Failure failure;        // the read's
   std::exception_ptr thrown;  // what reading or preparing threw
 };
 
@@ -100,8 +100,8 @@ class TwoLanes {
     LanePiece piece;
     piece.at = index * size_;
     try {
-      piece.error = file_.ReadAt(buffer, size_, piece.at, piece.n);
-      if (!piece.error) prepare_(lane, {buffer, piece.n}, piece.at, piece.n < size_);
+      piece.failure = file_.ReadAt(buffer, size_, piece.at, piece.n);
+      if (!piece.failure) prepare_(lane, {buffer, piece.n}, piece.at, piece.n < size_);
     } catch (...) {
       piece.thrown = std::current_exception();
     }
@@ -116,10 +116,10 @@ class TwoLanes {
         thrown_ = piece.thrown;
       } else if (progress_.Cancelled()) {
         outcome_ = Outcome::Cancelled();
-      } else if (piece.error) {
-        outcome_ = Outcome::Failed(Outcome::Where::Source, piece.error);
-      } else if (std::error_code error = finish_(lane)) {
-        outcome_ = Outcome::Failed(Outcome::Where::Sink, error);
+      } else if (piece.failure) {
+        outcome_ = Outcome::Failed(piece.failure);
+      } else if (io::Failure failure = finish_(lane)) {
+        outcome_ = Outcome::Failed(std::move(failure));
       } else {
         finished_ = piece.at + piece.n;
         if (lane == 0) Report();
@@ -130,7 +130,9 @@ class TwoLanes {
   }
 
   // Last tells whether piece is the last the run reads: the file's end or a failure.
-  bool Last(const LanePiece& piece) const { return piece.error || piece.thrown || piece.n < size_; }
+  bool Last(const LanePiece& piece) const {
+    return piece.failure || piece.thrown || piece.n < size_;
+  }
 
   // Report reports the bytes finished; only the caller's thread calls it.
   void Report() {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <system_error>
 
 #include "io/InputFile.h"
 #include "ops/Ops.h"
@@ -21,8 +20,8 @@ using PreparePiece =
     std::function<void(int lane, std::span<char> piece, std::uint64_t at, bool last)>;
 
 // FinishPiece finishes the piece that lane prepared last, in the pieces' order, and returns a
-// sink error.
-using FinishPiece = std::function<std::error_code(int lane)>;
+// sink's failure.
+using FinishPiece = std::function<io::Failure(int lane)>;
 
 // InTwoLanes works through file, a regular file not yet read, on two threads, lanes: each lane
 // reads a piece at the piece's offset and prepares it, the one lane taking the even pieces and the

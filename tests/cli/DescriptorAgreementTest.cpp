@@ -323,18 +323,19 @@ TEST(DescriptorAgreement, NamesAreQuotedAsCoreutilsQuotesThem) {
   }
 }
 
-// The window's boxes tell a failure by the outcome's message, which quotes the name the same way.
+// The window's boxes word a failure as the batch mode does (io::FailureText), quoting the name
+// alike.
 TEST(DescriptorAgreement, OutcomeMessagesQuoteNames) {
   TempDir dir;
   const std::string name = dir.Path("no\ndir/x");
   const zelvar::ops::Outcome saved = zelvar::ops::Save("abc", name);
   const RunResult cat = RunProgram("/usr/bin/env", {"LC_ALL=C", "cat", "--", name});
   ASSERT_EQ(cat.err.rfind("cat: ", 0), 0u);
-  EXPECT_EQ(saved.Message() + "\n", cat.err.substr(5));
+  EXPECT_EQ(zelvar::io::FailureText(saved.failure) + "\n", cat.err.substr(5));
   const zelvar::ops::Outcome read = zelvar::ops::RunToFile(
       zelvar::ops::Operation::Encode, zelvar::ops::Source::File(name), dir.Path("out"));
-  EXPECT_EQ(read.Message() + "\n", cat.err.substr(5));
-  EXPECT_EQ(zelvar::ops::QuotedName("a\tb"), "'a'$'\\t''b'");
+  EXPECT_EQ(zelvar::io::FailureText(read.failure) + "\n", cat.err.substr(5));
+  EXPECT_EQ(zelvar::io::QuotedName("a\tb"), "'a'$'\\t''b'");
 }
 
 }  // namespace

@@ -63,11 +63,11 @@ TEST(InputFile, ReadRetriesShortAndInterruptedReads) {
   });
   char buffer[16] = {};
   std::size_t got = 0;
-  const std::error_code error = file.Read(buffer, sizeof buffer, got);
+  const zelvar::io::Failure failure = file.Read(buffer, sizeof buffer, got);
   writer.join();
   ::sigaction(SIGUSR1, &old, nullptr);
   ::close(ends[0]);
-  EXPECT_FALSE(error) << error.message();
+  EXPECT_FALSE(failure) << zelvar::io::FailureText(failure);
   EXPECT_EQ(std::string(buffer, got), "abcdefg");
 }
 
@@ -86,20 +86,22 @@ TEST(InputFile, AFailureAfterSomeBytesGivesThemToo) {
   }
   std::string buffer(2 * page, '\0');
   std::size_t got = 0;
-  const std::error_code error =
+  const zelvar::io::Failure failure =
       file.ReadAt(buffer.data(), buffer.size(), reinterpret_cast<std::uintptr_t>(pages), got);
   ::munmap(pages, page);
-  EXPECT_EQ(error, std::errc::io_error);
+  EXPECT_EQ(zelvar::io::FailureText(failure), "/proc/self/mem: Input/output error");
   EXPECT_EQ(got, page);
   EXPECT_EQ(buffer.substr(0, got), std::string(page, 'z'));
 }
 
+// What is no file is refused, each failure told of the name it was opened by.
 TEST(InputFile, RefusesWhatIsNoFile) {
   testing_support::TempDir dir;
   InputFile file;
-  EXPECT_EQ(file.Open(dir.path()), std::errc::is_a_directory);
-  EXPECT_EQ(file.Open(dir.Path("missing")), std::errc::no_such_file_or_directory);
-  EXPECT_EQ(file.Open(std::string("in\0side", 7)), std::errc::invalid_argument);
+  EXPECT_EQ(zelvar::io::FailureText(file.Open(dir.path())), dir.path() + ": Is a directory");
+  EXPECT_EQ(zelvar::io::FailureText(file.Open(dir.Path("missing"))),
+            dir.Path("missing") + ": No such file or directory");
+  EXPECT_EQ(file.Open(std::string("in\0side", 7)).error, std::errc::invalid_argument);
 }
 
 }  // namespace

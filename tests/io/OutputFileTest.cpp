@@ -28,11 +28,11 @@ using zelvar::io::OutputFile;
 
 constexpr uid_t kNobody = 65534;
 
-std::error_code WriteWhole(const std::string& name, const std::string& bytes) {
+zelvar::io::Failure WriteWhole(const std::string& name, const std::string& bytes) {
   std::unique_ptr<OutputFile> file;
-  if (std::error_code error = OutputFile::Open(name, OutputFile::Reach::AsItComes, file))
-    return error;
-  if (std::error_code error = file->Write(bytes.data(), bytes.size())) return error;
+  if (zelvar::io::Failure failure = OutputFile::Open(name, OutputFile::Reach::AsItComes, file))
+    return failure;
+  if (zelvar::io::Failure failure = file->Write(bytes.data(), bytes.size())) return failure;
   return file->Commit();
 }
 
@@ -41,7 +41,7 @@ int AsNobody(const std::string& name, const std::string& bytes) {
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) _exit(99);
-    _exit(WriteWhole(name, bytes).value());
+    _exit(WriteWhole(name, bytes).error.value());
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -192,7 +192,7 @@ TEST(OutputFile, Targets) {
     const std::string checked = c.checked.empty() ? name : dir.Path(c.checked);
     struct stat before {};
     const bool existed = ::stat(checked.c_str(), &before) == 0;
-    int error = c.asNobody ? AsNobody(name, "new") : WriteWhole(name, "new").value();
+    int error = c.asNobody ? AsNobody(name, "new") : WriteWhole(name, "new").error.value();
     EXPECT_EQ(error, c.error) << std::strerror(error);
     EXPECT_EQ(Listing(dir.path()), c.listing);
     if (c.error != 0) continue;
@@ -276,7 +276,8 @@ TEST(OutputFile, AbandonedLeavesTheOldContentAndNothingBeside) {
 
 TEST(OutputFile, DevicesAndFifosAreWrittenInPlace) {
   EXPECT_FALSE(WriteWhole("/dev/null", "abc"));
-  EXPECT_EQ(WriteWhole("/dev/full", "abc"), std::errc::no_space_on_device);
+  EXPECT_EQ(zelvar::io::FailureText(WriteWhole("/dev/full", "abc")),
+            "/dev/full: No space left on device");
   TempDir dir;
   const std::string fifo = dir.Path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -285,7 +286,7 @@ TEST(OutputFile, DevicesAndFifosAreWrittenInPlace) {
   EXPECT_FALSE(WriteWhole(fifo, "through the pipe"));
   reader.join();
   EXPECT_EQ(got, "through the pipe");
-  EXPECT_EQ(WriteWhole(std::string("a\0b", 3), "abc"), std::errc::invalid_argument);
+  EXPECT_EQ(WriteWhole(std::string("a\0b", 3), "abc").error, std::errc::invalid_argument);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base64/Base64.h"
+#include "io/Error.h"
 #include "ops/Ops.h"
 #include "support/KnownAnswers.h"
 #include "support/OpenSsl.h"
@@ -28,6 +29,7 @@ using testing_support::RandomBytes;
 using testing_support::ReadFile;
 using testing_support::StringSink;
 using testing_support::TempDir;
+using zelvar::io::FailureText;
 using zelvar::ops::Operation;
 using zelvar::ops::Outcome;
 using zelvar::ops::Source;
@@ -83,12 +85,13 @@ TEST(Ops, SmallCases) {
     SCOPED_TRACE(c.what);
     Result result = RunOn(c.operation, c.source);
     if (c.reason.empty()) {
-      EXPECT_TRUE(result.outcome.ok()) << result.outcome.error.message();
+      EXPECT_TRUE(result.outcome.ok()) << FailureText(result.outcome.failure);
       EXPECT_EQ(result.bytes, c.bytes);
     } else {
+      // A failure of the source is told of the file's name or the text's label.
+      const std::string subject = c.source.kind == Source::Kind::File ? c.source.value : "input";
       EXPECT_EQ(result.outcome.status, Outcome::Status::Failed);
-      EXPECT_EQ(result.outcome.where, Outcome::Where::Source);
-      EXPECT_EQ(result.outcome.error.message(), c.reason);
+      EXPECT_EQ(FailureText(result.outcome.failure), subject + ": " + c.reason);
     }
   }
 }
@@ -169,9 +172,10 @@ TEST(Ops, LargeTextsOfEveryShapeDecodeAsTheirWordsJoined) {
     dir.Write("in.b64", c.text);
     const Result result = RunOn(Operation::Decode, Source::File(dir.Path("in.b64")));
     if (c.refused) {
-      EXPECT_EQ(result.outcome.error.message(), kFileDecodeRefusal);
+      EXPECT_EQ(FailureText(result.outcome.failure),
+                dir.Path("in.b64") + ": " + kFileDecodeRefusal);
     } else {
-      EXPECT_TRUE(result.outcome.ok()) << result.outcome.error.message();
+      EXPECT_TRUE(result.outcome.ok()) << FailureText(result.outcome.failure);
       EXPECT_TRUE(result.bytes == whole.bytes());
     }
   }
@@ -253,14 +257,16 @@ TEST(Ops, ProgressCountsTheSourceAndCancelStops) {
   }
 }
 
-// BrokenSink takes writes until its nth, which fails or throws, and counts the writes it sees.
+// BrokenSink takes writes until its nth, which fails, told of "the broken sink", or throws, and
+// counts the writes it sees.
 class BrokenSink : public zelvar::ops::Sink {
  public:
   BrokenSink(int nth, bool throws) : nth_(nth), throws_(throws) {}
-  std::error_code Write(const char*, std::size_t) override {
+  zelvar::io::Failure Write(const char*, std::size_t) override {
     if (++writes != nth_) return {};
     if (throws_) throw std::runtime_error("sink broke");
-    return std::make_error_code(std::errc::no_space_on_device);
+    return {zelvar::io::Subject::Label("the broken sink"),
+            std::make_error_code(std::errc::no_space_on_device)};
   }
   int writes = 0;
 
@@ -287,8 +293,7 @@ TEST(Ops, ASinkFailingMidFileStopsTheRun) {
           EXPECT_THROW(zelvar::ops::Run(operation, source, sink), std::runtime_error);
         } else {
           Outcome outcome = zelvar::ops::Run(operation, source, sink);
-          EXPECT_EQ(outcome.where, Outcome::Where::Sink);
-          EXPECT_EQ(outcome.error.message(), "No space left on device");
+          EXPECT_EQ(FailureText(outcome.failure), "the broken sink: No space left on device");
         }
         EXPECT_EQ(sink.writes, nth);
       }
@@ -300,18 +305,16 @@ TEST(Ops, SinkAndSaveFailuresSayWhere) {
   BrokenSink sink(1, false);
   Outcome outcome = zelvar::ops::Run(Operation::Encode, Source::Text("abc"), sink);
   EXPECT_EQ(outcome.status, Outcome::Status::Failed);
-  EXPECT_EQ(outcome.where, Outcome::Where::Sink);
-  EXPECT_EQ(outcome.error.message(), "No space left on device");
+  EXPECT_EQ(FailureText(outcome.failure), "the broken sink: No space left on device");
 
   TempDir dir;
   const std::string bytes("a\0b\r\n", 5);
   EXPECT_TRUE(zelvar::ops::Save(bytes, dir.Path("saved")).ok());
   EXPECT_EQ(ReadFile(dir.Path("saved")), bytes);
-  Outcome full = zelvar::ops::Save(bytes, "/dev/full");
-  EXPECT_EQ(full.where, Outcome::Where::Sink);
-  EXPECT_EQ(full.error.message(), "No space left on device");
-  EXPECT_EQ(zelvar::ops::Save(bytes, dir.Path("missing/saved")).error.message(),
-            "No such file or directory");
+  EXPECT_EQ(FailureText(zelvar::ops::Save(bytes, "/dev/full").failure),
+            "/dev/full: No space left on device");
+  EXPECT_EQ(FailureText(zelvar::ops::Save(bytes, dir.Path("missing/saved")).failure),
+            dir.Path("missing/saved") + ": No such file or directory");
 }
 
 }  // namespace
@@ -342,7 +345,7 @@ TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
     progress.tap = [&](const char* data, std::size_t n) { seen.append(data, n); };
     StringSink sink;
     const Outcome outcome = zelvar::ops::Run(Operation::Digest, c.source, sink, progress);
-    ASSERT_TRUE(outcome.ok()) << outcome.Message();
+    ASSERT_TRUE(outcome.ok()) << FailureText(outcome.failure);
     EXPECT_TRUE(seen == c.bytes);
     EXPECT_EQ(sink.bytes, testing_support::OpenSslMd5Hex(c.bytes));
   }
@@ -354,7 +357,8 @@ TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
   StringSink second;
   const Outcome refused =
       zelvar::ops::Run(Operation::Digest, Source::File(dir.Path("small"), read.identity), second);
-  EXPECT_EQ(refused.Message(), dir.Path("small") + ": has changed since the result was made");
+  EXPECT_EQ(FailureText(refused.failure),
+            dir.Path("small") + ": has changed since the result was made");
   EXPECT_EQ(second.bytes, "");
 }
 
@@ -378,7 +382,7 @@ TEST(Ops, AReadTapThatThrowsReachesTheCaller) {
       if (++reads == nth) throw std::bad_alloc();
     };
     const Outcome outcome = zelvar::ops::Run(Operation::Digest, source, sink, progress);
-    EXPECT_EQ(outcome.Message(), dir.Path("in") + ": Cannot allocate memory");
+    EXPECT_EQ(FailureText(outcome.failure), dir.Path("in") + ": Cannot allocate memory");
     EXPECT_EQ(sink.bytes, "");
   }
 }
@@ -416,9 +420,9 @@ TEST(ResultText, EndsADecodesTextAtItsFirstZeroByte) {
 
 // Every failure is told as "SUBJECT: reason": a file's name quoted as coreutils quotes it, on one
 // line; a label as it is; the reasons no errno value names in their own words, each still
-// comparing equal to the errno value it carries.
+// comparing equal to the errno value it carries; a reason that is a text as it is.
 TEST(Failures, AreToldAsSubjectColonReason) {
-  using zelvar::ops::Subject;
+  using zelvar::io::Subject;
   const std::error_code missing = std::make_error_code(std::errc::no_such_file_or_directory);
   const std::error_code full = std::make_error_code(std::errc::no_space_on_device);
   const struct {
@@ -436,13 +440,15 @@ TEST(Failures, AreToldAsSubjectColonReason) {
       {Subject::Name("sp.b64"), zelvar::ops::Refused(true),
        "sp.b64: not valid Base64 (its length without white space is not a multiple of 4)"},
       {Subject::Name("x"), zelvar::ops::Changed(), "x: has changed since the result was made"},
-      {Subject::Name("out"), zelvar::ops::PartlyWritten(full),
+      {Subject::Name("out"), zelvar::io::PartlyWritten(full),
        "out: No space left on device; the file may be partly written"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(zelvar::ops::FailureText(c.subject, c.error), c.told);
+    EXPECT_EQ(FailureText({c.subject, c.error}), c.told);
   }
-  EXPECT_EQ(zelvar::ops::PartlyWritten(full), std::errc::no_space_on_device);
+  EXPECT_EQ(FailureText({Subject::Name("a b"), std::string("what a library threw")}),
+            "'a b': what a library threw");
+  EXPECT_EQ(zelvar::io::PartlyWritten(full), std::errc::no_space_on_device);
   EXPECT_NE(zelvar::ops::Refused(false), zelvar::ops::Changed());
 }
 

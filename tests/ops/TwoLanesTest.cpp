@@ -50,10 +50,12 @@ TEST(TwoLanes, EveryPieceIsFinishedOnceInOrderByItsLane) {
       if (at / c.piece % 2 != static_cast<std::uint64_t>(lane)) ++wrongLane;
       prepared[lane].assign(piece.data(), piece.size());
     };
-    auto finish = [&](int lane) {
-      if (++finishes == c.failAt) return std::make_error_code(std::errc::no_space_on_device);
+    auto finish = [&](int lane) -> zelvar::io::Failure {
+      if (++finishes == c.failAt)
+        return {zelvar::io::Subject::Label("out"),
+                std::make_error_code(std::errc::no_space_on_device)};
       finished += prepared[lane];
-      return std::error_code();
+      return {};
     };
     const std::optional<Outcome> outcome =
         zelvar::ops::InTwoLanes(file, c.piece, {}, prepare, finish);
@@ -63,8 +65,7 @@ TEST(TwoLanes, EveryPieceIsFinishedOnceInOrderByItsLane) {
       EXPECT_TRUE(outcome->ok());
       EXPECT_TRUE(finished == bytes);
     } else {
-      EXPECT_EQ(outcome->where, Outcome::Where::Sink);
-      EXPECT_EQ(outcome->error.message(), "No space left on device");
+      EXPECT_EQ(zelvar::io::FailureText(outcome->failure), "out: No space left on device");
       EXPECT_EQ(finishes, c.failAt);
       EXPECT_TRUE(finished == bytes.substr(0, (c.failAt - 1) * c.piece));
     }
@@ -113,7 +114,7 @@ TEST(Relay, EveryPieceGetsWhatThePieceBeforeLeftInTimeOrInItsTurn) {
     }
     ++(p.taken ? taken : inTurn);
     got.push_back(p.before);
-    return std::error_code();
+    return zelvar::io::Failure();
   };
   const std::optional<Outcome> outcome = zelvar::ops::InTwoLanes(file, kPiece, {}, prepare, finish);
   ASSERT_TRUE(outcome.has_value() && outcome->ok());

@@ -9,7 +9,7 @@ namespace testing_support {
 // StringSink keeps the bytes of a result in a string.
 class StringSink : public zelvar::ops::Sink {
  public:
-  std::error_code Write(const char* data, std::size_t n) override {
+  zelvar::io::Failure Write(const char* data, std::size_t n) override {
     bytes.append(data, n);
     return {};
   }

@@ -49,8 +49,8 @@ class WorkingWindow : public ScriptedWindow {
       ops::Outcome outcome = ops::Run(operation, source, sink, slowed);
       if (thrown) std::rethrow_exception(thrown);
       if (fault)
-        outcome = ops::Outcome::Failed(ops::Outcome::Where::Source,
-                                       std::make_error_code(std::errc::io_error));
+        outcome = ops::Outcome::Failed(
+            {source.FailureSubject(), std::make_error_code(std::errc::io_error)});
       lastStatus = outcome.status;
       return outcome;
     });

@@ -22,7 +22,7 @@ class Collector : public ops::Sink {
   Collector(ops::Operation operation, std::size_t headLimit)
       : text_(operation, nullptr), headLimit_(headLimit) {}
 
-  std::error_code Write(const char* data, std::size_t n) override {
+  io::Failure Write(const char* data, std::size_t n) override {
     text_.Write(data, n);
     head_.append(data, std::min(n, headLimit_ - head_.size()));
     size_ += n;
@@ -144,11 +144,7 @@ std::shared_ptr<const Command> UnwrapDecode(std::shared_ptr<const Command> comma
 Collected RunCommand(const Command& command, const OperationRunner& run, std::size_t headLimit,
                      const ops::Progress& progress) {
   Collector collector(command.operation, headLimit);
-  ops::Outcome outcome = run(command.operation, command.source, collector, progress);
-  // A runner of the tests' may fail a run itself, without naming what failed.
-  if (outcome.status == ops::Outcome::Status::Failed && outcome.subject.empty())
-    outcome.subject = command.source.FailureSubject();
-  return collector.Take(std::move(outcome));
+  return collector.Take(run(command.operation, command.source, collector, progress));
 }
 
 CheckedRun RunChecked(const Command& command, const std::string* published,

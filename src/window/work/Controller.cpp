@@ -156,9 +156,9 @@ void Controller::start(ops::Operation operation, bool fileChecked, const QString
         } catch (const std::bad_alloc&) {
           // Reading the wrapping, the published digests or the picture wants memory as the
           // operation does: its want fails the command on its source, as the operation's would.
-          finished->outcome = ops::Outcome::Failed(
-              ops::Outcome::Where::Source, std::make_error_code(std::errc::not_enough_memory));
-          finished->outcome.subject = command->source.FailureSubject();
+          finished->outcome =
+              ops::Outcome::Failed({command->source.FailureSubject(),
+                                    std::make_error_code(std::errc::not_enough_memory)});
         }
       },
       [this, finished] {
@@ -166,11 +166,8 @@ void Controller::start(ops::Operation operation, bool fileChecked, const QString
           case ops::Outcome::Status::Cancelled:
             // The earlier result stays, and so does what was said of it; the note adds the cancel.
             return view_.addNote(messages::Cancelled());
-          case ops::Outcome::Status::Failed: {
-            const QString failure = ToQString(finished->outcome.Message());
-            const QString& looks = finished->shown.note;
-            return showError(looks.isEmpty() ? failure : messages::RefusedText(failure, looks));
-          }
+          case ops::Outcome::Status::Failed:
+            return showFailure(finished->outcome.failure, finished->shown.note);
           case ops::Outcome::Status::Done:
             break;
         }
@@ -247,10 +244,7 @@ void Controller::save() {
 
 void Controller::saved(const std::string& name, const ops::Outcome& outcome) {
   // A failed save keeps the result, so that it can be saved elsewhere.
-  if (outcome.status == ops::Outcome::Status::Failed) {
-    const QString failure = ToQString(outcome.Message());
-    return showError(outcome.error == ops::Changed() ? messages::NothingSaved(failure) : failure);
-  }
+  if (outcome.status == ops::Outcome::Status::Failed) return showFailure(outcome.failure);
   if (!outcome.ok()) return view_.addNote(messages::Cancelled());
   view_.addNote(messages::SavedTo(ShownName(name)));
   // The result is saved once; its recipe stays for copying what the memo shows.
@@ -276,7 +270,11 @@ QMimeData* Controller::copyWhole(bool asked) {
   return new ResultCopy(result_);
 }
 
-void Controller::showError(const QString& text) {
+void Controller::showFailure(const io::Failure& failure, const QString& looks) {
+  const QString told = ToQString(io::FailureText(failure));
+  const QString text = failure.error == ops::Changed() ? messages::NothingSaved(told)
+                       : looks.isEmpty()               ? told
+                                                       : messages::RefusedText(told, looks);
   prompts_->Message(text, messages::ErrorCaption());
 }
 

@@ -84,8 +84,11 @@ class Controller : public QObject {
   // runJob runs job with the runner (see JobRunner::Start), then done, guarded.
   void runJob(bool inBackground, std::function<void(const ops::Progress&)> job,
               std::function<void()> done);
-  // showError shows text, bytes as the window's text, in a box captioned "error".
-  void showError(const QString& text);
+  // showFailure shows failure in a box captioned "error", worded as the batch mode words it
+  // (io::FailureText), with what the window adds: that nothing was saved, for a result whose
+  // source has changed since (only a save makes a result again), or else what the source text
+  // looked like, looks, when it is not empty.
+  void showFailure(const io::Failure& failure, const QString& looks = {});
 
   ResultView& view_;
   std::unique_ptr<Prompts> prompts_;

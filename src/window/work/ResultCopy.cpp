@@ -13,7 +13,7 @@ const QString kUtf8Text = QStringLiteral("text/plain;charset=utf-8");
 class Kept : public ops::Sink {
  public:
   explicit Kept(std::uint64_t size) { bytes.reserve(static_cast<qsizetype>(size)); }
-  std::error_code Write(const char* data, std::size_t n) override {
+  io::Failure Write(const char* data, std::size_t n) override {
     bytes.append(data, static_cast<qsizetype>(n));
     return {};
   }

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "ops/Ops.h"
+#include "io/Failure.h"
 
-namespace zelvar::ops {
+namespace zelvar::io {
 
 namespace {
 
@@ -173,4 +173,4 @@ std::string QuotedName(std::string_view name) {
   return out;
 }
 
-}  // namespace zelvar::ops
+}  // namespace zelvar::io
