@@ -393,11 +393,15 @@ TEST_F(FileSystemAgreement, ALinkThatLeadsNowhere) {
     std::string target;                                      // the file made, from the top
   };
   const Case cases[] = {
-      {"a link beside its target", {{"link", "target"}}, "d/target"},
-      {"a chain of two links", {{"link", "second"}, {"second", "target"}}, "d/target"},
-      {"a link into another folder", {{"link", "../e/target"}}, "e/target"},
-      {"an absolute link", {{"link", "TOP/e/target"}}, "e/target"},
-      {"a plain name", {}, "d/link"},
+      {.what = "a link beside its target", .links = {{"link", "target"}}, .target = "d/target"},
+      {.what = "a chain of two links",
+       .links = {{"link", "second"}, {"second", "target"}},
+       .target = "d/target"},
+      {.what = "a link into another folder",
+       .links = {{"link", "../e/target"}},
+       .target = "e/target"},
+      {.what = "an absolute link", .links = {{"link", "TOP/e/target"}}, .target = "e/target"},
+      {.what = "a plain name", .links = {}, .target = "d/link"},
   };
   const std::string result = Input("abc", "-e -i -f IN");
   input_.Write("bad", "abc");
@@ -459,23 +463,24 @@ TEST_F(FileSystemAgreement, KernelSettingsFiles) {
   };
   std::vector<testing_support::Running> sleepers;
   const std::vector<Target> targets = {
-      {"a process's oom_score_adj",
-       [&](std::vector<std::function<void()>>&) {
-         sleepers.push_back(StartProgram("/bin/sleep", {"60"}));
-         return "/proc/" + std::to_string(sleepers.back().pid()) + "/oom_score_adj";
-       },
-       {{"-d -i -f IN", "MTAw"}, {"-e -i -f IN", "abc"}}},
-      {"a cgroup's pids.max",
-       [&](std::vector<std::function<void()>>& undo) -> std::string {
+      {.what = "a process's oom_score_adj",
+       .make =
+           [&](std::vector<std::function<void()>>&) {
+             sleepers.push_back(StartProgram("/bin/sleep", {"60"}));
+             return "/proc/" + std::to_string(sleepers.back().pid()) + "/oom_score_adj";
+           },
+       .values = {{"-d -i -f IN", "MTAw"}, {"-e -i -f IN", "abc"}}},
+      {.what = "a cgroup's pids.max",
+       .make = [&](std::vector<std::function<void()>>& undo) -> std::string {
          const std::string group = "/sys/fs/cgroup/pids/zelvartest" + std::to_string(::getpid()) +
                                    "-" + std::to_string(undo.size());
          if (::mkdir(group.c_str(), 0755) != 0) return "";
          undo.push_back([group] { ::rmdir(group.c_str()); });
          return group + "/pids.max";
        },
-       {{"-d -i -f IN", "NQ=="}, {"-e -i -f IN", "max"}}},
-      {"a loop device's read_ahead_kb (sysfs)",
-       [&](std::vector<std::function<void()>>& undo) -> std::string {
+       .values = {{"-d -i -f IN", "NQ=="}, {"-e -i -f IN", "max"}}},
+      {.what = "a loop device's read_ahead_kb (sysfs)",
+       .make = [&](std::vector<std::function<void()>>& undo) -> std::string {
          const std::string image = input_.Path("loop" + std::to_string(undo.size()) + ".img");
          std::ofstream(image).close();
          std::filesystem::resize_file(image, 1 << 20);
@@ -485,7 +490,7 @@ TEST_F(FileSystemAgreement, KernelSettingsFiles) {
          undo.push_back([device] { Ran("/usr/sbin/losetup", {"-d", device}); });
          return "/sys/block/" + device.substr(device.rfind('/') + 1) + "/queue/read_ahead_kb";
        },
-       {{"-d -i -f IN", "MjU2"}, {"-e -i -f IN", "abc"}}},
+       .values = {{"-d -i -f IN", "MjU2"}, {"-e -i -f IN", "abc"}}},
   };
   for (const Target& target : targets) {
     SCOPED_TRACE(target.what);
@@ -535,27 +540,99 @@ TEST_F(FileSystemAgreement, FullDisks) {
   const Outcome kRefused{"No space left on device", "old"};
   const Outcome kPart{"No space left on device", "part of the result"};
   const Row rows[] = {
-      {"ext4, the result cannot fit", "ext4", 1 << 20, false, 512, "-e -i -f IN", 2 << 20, kRefused,
-       kPart},
-      {"ext4, the result fits once the old content goes", "ext4", 3 << 20, false, 1024,
-       "-d -i -f IN", 3500 << 10, kResult, std::nullopt},
-      {"XFS, the result fits once the old content goes", "xfs", 4 << 20, false, 1024, "-d -i -f IN",
-       4500 << 10, kResult, std::nullopt},
-      {"XFS, room to spare", "xfs", 1 << 20, false, 4096, "-d -i -f IN", 1536 << 10, kResult,
-       std::nullopt},
-      {"XFS, the result cannot fit", "xfs", 1 << 20, false, 512, "-e -i -f IN", 2 << 20, kRefused,
-       kPart},
-      {"XFS, blocks shared with a reflinked copy", "xfs-reflink", 3 << 20, true, 1024,
-       "-d -i -f IN", 3 << 20, kRefused, kPart},
-      {"btrfs, the result fits beside the old content", "btrfs", 1 << 20, false, 4096,
-       "-d -i -f IN", 1536 << 10, kResult, std::nullopt},
+      {.what = "ext4, the result cannot fit",
+       .kind = "ext4",
+       .old = 1 << 20,
+       .shared = false,
+       .keepKiB = 512,
+       .args = "-e -i -f IN",
+       .input = 2 << 20,
+       .zelvar = kRefused,
+       .shell = kPart},
+      {.what = "ext4, the result fits once the old content goes",
+       .kind = "ext4",
+       .old = 3 << 20,
+       .shared = false,
+       .keepKiB = 1024,
+       .args = "-d -i -f IN",
+       .input = 3500 << 10,
+       .zelvar = kResult,
+       .shell = std::nullopt},
+      {.what = "XFS, the result fits once the old content goes",
+       .kind = "xfs",
+       .old = 4 << 20,
+       .shared = false,
+       .keepKiB = 1024,
+       .args = "-d -i -f IN",
+       .input = 4500 << 10,
+       .zelvar = kResult,
+       .shell = std::nullopt},
+      {.what = "XFS, room to spare",
+       .kind = "xfs",
+       .old = 1 << 20,
+       .shared = false,
+       .keepKiB = 4096,
+       .args = "-d -i -f IN",
+       .input = 1536 << 10,
+       .zelvar = kResult,
+       .shell = std::nullopt},
+      {.what = "XFS, the result cannot fit",
+       .kind = "xfs",
+       .old = 1 << 20,
+       .shared = false,
+       .keepKiB = 512,
+       .args = "-e -i -f IN",
+       .input = 2 << 20,
+       .zelvar = kRefused,
+       .shell = kPart},
+      {.what = "XFS, blocks shared with a reflinked copy",
+       .kind = "xfs-reflink",
+       .old = 3 << 20,
+       .shared = true,
+       .keepKiB = 1024,
+       .args = "-d -i -f IN",
+       .input = 3 << 20,
+       .zelvar = kRefused,
+       .shell = kPart},
+      {.what = "btrfs, the result fits beside the old content",
+       .kind = "btrfs",
+       .old = 1 << 20,
+       .shared = false,
+       .keepKiB = 4096,
+       .args = "-d -i -f IN",
+       .input = 1536 << 10,
+       .zelvar = kResult,
+       .shell = std::nullopt},
       // A user's file is copied into from the result made beside it, whose blocks it shares.
-      {"btrfs, a user's file of one link, room for the result beside", "btrfs", 2 << 20, false,
-       4096, "-d -i -f IN", 2 << 20, kResult, std::nullopt, Who::User, true},
-      {"btrfs, the result fits only once the old content goes", "btrfs", 3 << 20, false, 2048,
-       "-d -i -f IN", 3 << 20, kResult, std::nullopt},
-      {"btrfs, the result cannot fit", "btrfs", 1 << 20, false, 1024, "-e -i -f IN", 3 << 20,
-       kRefused, std::nullopt},
+      {.what = "btrfs, a user's file of one link, room for the result beside",
+       .kind = "btrfs",
+       .old = 2 << 20,
+       .shared = false,
+       .keepKiB = 4096,
+       .args = "-d -i -f IN",
+       .input = 2 << 20,
+       .zelvar = kResult,
+       .shell = std::nullopt,
+       .who = Who::User,
+       .oneLink = true},
+      {.what = "btrfs, the result fits only once the old content goes",
+       .kind = "btrfs",
+       .old = 3 << 20,
+       .shared = false,
+       .keepKiB = 2048,
+       .args = "-d -i -f IN",
+       .input = 3 << 20,
+       .zelvar = kResult,
+       .shell = std::nullopt},
+      {.what = "btrfs, the result cannot fit",
+       .kind = "btrfs",
+       .old = 1 << 20,
+       .shared = false,
+       .keepKiB = 1024,
+       .args = "-e -i -f IN",
+       .input = 3 << 20,
+       .zelvar = kRefused,
+       .shell = std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -784,18 +861,26 @@ TEST_F(FileSystemAgreement, WhatTheWriterCannotSee) {
     std::vector<std::string> set;  // xfs_io commands on the empty file
   };
   const Case cases[] = {
-      {"ext4, a trusted attribute, the user writes", "ext4", Who::User, false, {}},
-      {"XFS, a trusted attribute, the user writes", "xfs", Who::User, false, {}},
-      {"XFS, flags and hints",
-       "xfs-reflink",
-       Who::Root,
-       false,
-       {"chattr +fS", "extsize 65536", "cowextsize 131072"}},
-      {"XFS, flags and hints, two links",
-       "xfs-reflink",
-       Who::Root,
-       true,
-       {"chattr +f", "extsize 65536"}},
+      {.what = "ext4, a trusted attribute, the user writes",
+       .kind = "ext4",
+       .who = Who::User,
+       .linked = false,
+       .set = {}},
+      {.what = "XFS, a trusted attribute, the user writes",
+       .kind = "xfs",
+       .who = Who::User,
+       .linked = false,
+       .set = {}},
+      {.what = "XFS, flags and hints",
+       .kind = "xfs-reflink",
+       .who = Who::Root,
+       .linked = false,
+       .set = {"chattr +fS", "extsize 65536", "cowextsize 131072"}},
+      {.what = "XFS, flags and hints, two links",
+       .kind = "xfs-reflink",
+       .who = Who::Root,
+       .linked = true,
+       .set = {"chattr +f", "extsize 65536"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

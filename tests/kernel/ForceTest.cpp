@@ -47,10 +47,10 @@ const struct Forced {
   bool (*runs)();
   const char* given;
 } kForced[] = {
-    {"scalar", Always, "base64 scalar\nmd5 scalar\n"},
-    {"x86_64", Always, "base64 scalar\nmd5 x86_64\n"},
-    {"avx2", kernel::HasAvx2Base64, "base64 avx2\nmd5 x86_64\n"},
-    {"avx512", HasAvx512, "base64 avx512\nmd5 avx512\n"},
+    {.value = "scalar", .runs = Always, .given = "base64 scalar\nmd5 scalar\n"},
+    {.value = "x86_64", .runs = Always, .given = "base64 scalar\nmd5 x86_64\n"},
+    {.value = "avx2", .runs = kernel::HasAvx2Base64, .given = "base64 avx2\nmd5 x86_64\n"},
+    {.value = "avx512", .runs = HasAvx512, .given = "base64 avx512\nmd5 avx512\n"},
 };
 
 TEST(ForcedKernel, EachValueGivesEachUnitItsKernelForShortInputsOnEveryThread) {

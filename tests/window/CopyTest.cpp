@@ -54,7 +54,8 @@ TEST_F(CopyingWindow, CopyGivesTheWholeResultOrNothing) {
     std::size_t size;  // of the source file
   };
   // A result shown whole, and one cut at 1 MiB: 3 MiB of source make 4 MiB of text.
-  for (const Case& c : {Case{"shown whole", 1000}, Case{"cut", std::size_t{3} << 20}}) {
+  for (const Case& c : {Case{.what = "shown whole", .size = 1000},
+                        Case{.what = "cut", .size = std::size_t{3} << 20}}) {
     SCOPED_TRACE(c.what);
     const std::string in = dir.Write("in", testing_support::RandomBytes(c.size, 9));
     SetFile(true, in);
@@ -113,11 +114,27 @@ TEST_F(CopyingWindow, ACopyGivesTheResultsOwnBytesAndSaysWhenNoTextStandsForThem
     bool asText;
   };
   const Case cases[] = {
-      {"a zero byte first, which shows no text", "decode", "AGEA", std::string("\0a\0", 3), false},
-      {"bytes that are not UTF-8", "decode", "/w==", "\xff", false},
-      {"UTF-8", "decode", "w6k=", "\xc3\xa9", true},
-      {"a text result", "encode", "abc", "YWJj", true},
-      {"a result longer than is shown, made again", "decode", nullptr, random, false},
+      {.what = "a zero byte first, which shows no text",
+       .command = "decode",
+       .text = "AGEA",
+       .bytes = std::string("\0a\0", 3),
+       .asText = false},
+      {.what = "bytes that are not UTF-8",
+       .command = "decode",
+       .text = "/w==",
+       .bytes = "\xff",
+       .asText = false},
+      {.what = "UTF-8", .command = "decode", .text = "w6k=", .bytes = "\xc3\xa9", .asText = true},
+      {.what = "a text result",
+       .command = "encode",
+       .text = "abc",
+       .bytes = "YWJj",
+       .asText = true},
+      {.what = "a result longer than is shown, made again",
+       .command = "decode",
+       .text = nullptr,
+       .bytes = random,
+       .asText = false},
   };
   const QString kBytes = QStringLiteral("application/octet-stream");
   for (const Case& c : cases) {

@@ -57,8 +57,9 @@ TEST_F(QtWindow, BrowsePicksTheSourceFile) {
   };
   // An existing name is taken as it is; "txt" is added only to a name that has no extension
   // and names no file.
-  const Case cases[] = {
-      {"data", dir.Path("data")}, {nullptr, dir.Path("data")}, {"data.txt", dir.Path("data.txt")}};
+  const Case cases[] = {{.typed = "data", .chosen = dir.Path("data")},
+                        {.typed = nullptr, .chosen = dir.Path("data")},
+                        {.typed = "data.txt", .chosen = dir.Path("data.txt")}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed ? c.typed : "cancel");
     Seen seen;
@@ -96,7 +97,8 @@ TEST_F(QtWindow, SaveWritesTheResultBytesToTheChosenFile) {
     const char* file;  // what the result lands in
   };
   // No question before replacing a file; "txt" added to a name without an extension.
-  const Case cases[] = {{"out", "out.txt"}, {"kept.bin", "kept.bin"}};
+  const Case cases[] = {{.typed = "out", .file = "out.txt"},
+                        {.typed = "kept.bin", .file = "kept.bin"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Type(QStringLiteral("AGEA"));  // decodes to 00 61 00

@@ -135,11 +135,11 @@ TEST_F(QtWindow, AFileGivenToTheWindowIsChosenAsADroppedOne) {
     std::string chosen;  // empty: nothing chosen
   };
   const Case cases[] = {
-      {"a file", {"zelvar-window", file}, file},
-      {"a name after --", {"zelvar-window", "--", dashed}, dashed},
-      {"a folder", {"zelvar-window", dir.path()}, ""},
-      {"a missing name", {"zelvar-window", missing}, ""},
-      {"no file", {"zelvar-window"}, ""},
+      {.name = "a file", .args = {"zelvar-window", file}, .chosen = file},
+      {.name = "a name after --", .args = {"zelvar-window", "--", dashed}, .chosen = dashed},
+      {.name = "a folder", .args = {"zelvar-window", dir.path()}, .chosen = ""},
+      {.name = "a missing name", .args = {"zelvar-window", missing}, .chosen = ""},
+      {.name = "no file", .args = {"zelvar-window"}, .chosen = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

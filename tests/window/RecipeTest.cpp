@@ -47,22 +47,27 @@ TEST_F(RecipeWindow, SaveMakesTheResultAgainFromAnUnchangedFileOnly) {
     std::string box;  // "" when the save writes the result
   };
   const Case cases[] = {
-      {"unchanged", [] {}, ""},
-      {"rewritten with other bytes of the same size",
-       [&] { dir.Write("in", testing_support::RandomBytes(std::size_t{2} << 20, 8)); },
-       in + ": " + changed},
-      {"touched", [&] { ::utimensat(AT_FDCWD, in.c_str(), nullptr, 0); }, in + ": " + changed},
+      {.what = "unchanged", .change = [] {}, .box = ""},
+      {.what = "rewritten with other bytes of the same size",
+       .change = [&] { dir.Write("in", testing_support::RandomBytes(std::size_t{2} << 20, 8)); },
+       .box = in + ": " + changed},
+      {.what = "touched",
+       .change = [&] { ::utimensat(AT_FDCWD, in.c_str(), nullptr, 0); },
+       .box = in + ": " + changed},
       // The same size, the same inode, and the modification time set back as it was.
-      {"written in place, its time set back",
-       [&] {
-         const std::string script =
-             "touch -r in times && printf X | dd of=in bs=1 seek=1000 "
-             "conv=notrunc status=none && touch -r times in";
-         auto run = testing_support::RunProgram("/bin/sh", {"-c", script}, {.cwd = dir.path()});
-         ASSERT_EQ(run.status, 0) << run.err;
-       },
-       in + ": " + changed},
-      {"removed", [&] { std::filesystem::remove(in); }, in + ": No such file or directory"},
+      {.what = "written in place, its time set back",
+       .change =
+           [&] {
+             const std::string script =
+                 "touch -r in times && printf X | dd of=in bs=1 seek=1000 "
+                 "conv=notrunc status=none && touch -r times in";
+             auto run = testing_support::RunProgram("/bin/sh", {"-c", script}, {.cwd = dir.path()});
+             ASSERT_EQ(run.status, 0) << run.err;
+           },
+       .box = in + ": " + changed},
+      {.what = "removed",
+       .change = [&] { std::filesystem::remove(in); },
+       .box = in + ": No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -174,10 +174,10 @@ TEST_F(WorkingWindow, StoppedMidWorkChangesNothing) {
     const char* button;
     std::function<void()> stop;
   } cases[] = {
-      {"Escape in encode", "encode", [&] { Escape(); }},
-      {"Escape in decode", "decode", [&] { Escape(); }},
-      {"Escape in calc", "calc", [&] { Escape(); }},
-      {"closing the window", "encode", [&] { window->close(); }},
+      {.what = "Escape in encode", .button = "encode", .stop = [&] { Escape(); }},
+      {.what = "Escape in decode", .button = "decode", .stop = [&] { Escape(); }},
+      {.what = "Escape in calc", .button = "calc", .stop = [&] { Escape(); }},
+      {.what = "closing the window", .button = "encode", .stop = [&] { window->close(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,8 +229,12 @@ TEST_F(WorkingWindow, FaultMidWorkShowsTheErrorAndChangesNothing) {
     std::string text;
   };
   const Thrown throws[] = {
-      {std::make_exception_ptr(std::bad_alloc()), "error", in + ": Cannot allocate memory"},
-      {std::make_exception_ptr(std::runtime_error("out of order")), "zelvar", "out of order"},
+      {.exception = std::make_exception_ptr(std::bad_alloc()),
+       .caption = "error",
+       .text = in + ": Cannot allocate memory"},
+      {.exception = std::make_exception_ptr(std::runtime_error("out of order")),
+       .caption = "zelvar",
+       .text = "out of order"},
   };
   for (const Thrown& t : throws) {
     thrown = t.exception;
