@@ -19,28 +19,9 @@
 
 #include "base64/Base64.h"
 #include "md5/Md5.h"
-#include "support/KnownAnswers.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::ForAnyUser;
-using testing_support::IsBase64OfZeros;
-using testing_support::IsRunning;
-using testing_support::kDecodeRefusal;
-using testing_support::kFileDecodeRefusal;
-using testing_support::kMd5OfAbc;
-using testing_support::kMd5OfEmpty;
-using testing_support::Listing;
-using testing_support::RandomBytes;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::StartProgram;
-using testing_support::TempDir;
-using testing_support::WaitForFileIn;
 
 const std::string kExe = ZELVAR_EXE;
 const std::string kHelp =

@@ -17,15 +17,9 @@
 
 #include "io/Descriptors.h"
 #include "ops/Ops.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::TempDir;
 
 const std::string kExe = ZELVAR_EXE;
 

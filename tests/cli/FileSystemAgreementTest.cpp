@@ -33,22 +33,9 @@
 #include <vector>
 
 #include "base64/Base64.h"
-#include "support/KnownAnswers.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::ForAnyUser;
-using testing_support::Listing;
-using testing_support::RandomBytes;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::StartProgram;
-using testing_support::TempDir;
-using testing_support::Who;
 
 const std::string kExe = ZELVAR_EXE;
 

@@ -35,25 +35,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
-using testing_support::ForAnyUser;
-using testing_support::RandomBytes;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::StartProgram;
-using testing_support::TempDir;
-
 const std::string kExe = ZELVAR_EXE;
-
-using Identity = testing_support::UserIds;
-using testing_support::EnsureUsers;
-using testing_support::Who;
 
 bool Run(const std::string& program, const std::vector<std::string>& args) {
   return RunProgram(program, args).status == 0;
@@ -64,8 +50,7 @@ bool Run(const std::string& program, const std::vector<std::string>& args) {
 // What the row mounts is unmounted, and flags it sets are cleared, when the scene goes.
 class Scene {
  public:
-  Scene(const std::map<Who, Identity>& ids, const std::string& input, const std::string& result)
-      : ids_(ids) {
+  Scene(const Users& ids, const std::string& input, const std::string& result) : ids_(ids) {
     EXPECT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
     dir_.Write("IN", input);
     dir_.Write("R", result);
@@ -163,7 +148,7 @@ class Scene {
 
  private:
   TempDir dir_;
-  std::map<Who, Identity> ids_;
+  Users ids_;
   std::vector<std::string> mounts_;
   std::vector<std::string> flagged_;
   std::string original_;
@@ -703,7 +688,7 @@ class ReplaceAgreement : public testing::Test {
     return Observe(scene, result, run);
   }
 
-  std::map<Who, Identity> ids_;
+  Users ids_;
   std::string exe_;
   bool namespaces_ = false;
 

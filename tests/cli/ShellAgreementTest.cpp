@@ -27,20 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::IsBase64OfZeros;
-using testing_support::IsRunning;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::StartProgram;
-using testing_support::TempDir;
-using testing_support::WaitForFileIn;
 
 const std::string kExe = ZELVAR_EXE;
 const std::string kResult = "ZGF0YQ==";  // zelvar -e -i data
@@ -78,10 +67,6 @@ class Protections {
   bool ok_ = true;
 };
 
-using Identity = testing_support::UserIds;
-using testing_support::EnsureUsers;
-using testing_support::Who;
-
 // Scene is one setup of the table, in a fresh folder (0755) that holds
 //   S       a sticky world-writable folder of root's (01777)
 //   PRIV    a folder only root may enter (0700), holding victim ("secret", root's)
@@ -91,7 +76,7 @@ using testing_support::Who;
 // and whatever the row adds.
 class Scene {
  public:
-  explicit Scene(const std::map<Who, Identity>& ids) : ids_(ids) {
+  explicit Scene(const Users& ids) : ids_(ids) {
     EXPECT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
     Folder("S", Who::Root, 01777);
     Folder("PRIV", Who::Root, 0700);
@@ -178,7 +163,7 @@ class Scene {
   }
 
   TempDir dir_;
-  std::map<Who, Identity> ids_;
+  Users ids_;
   std::map<std::string, int> readers_;
 };
 
@@ -453,7 +438,7 @@ class ShellAgreement : public testing::Test {
     return outcome;
   }
 
-  std::map<Who, Identity> ids_;
+  Users ids_;
 
  private:
   std::optional<Protections> protections_;
@@ -484,7 +469,7 @@ TEST_F(ShellAgreement, ALinkPlantedDuringTheRunIsNotFollowed) {
   constexpr std::uint64_t kSize = std::uint64_t{57} << 23;  // 456 MiB of zero bytes, sparse
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  const Identity user = ids_.at(Who::User);
+  const UserIds user = ids_.at(Who::User);
   const std::string input = dir.Path("in");
   ASSERT_EQ(::close(::open(input.c_str(), O_WRONLY | O_CREAT, 0644)), 0);
   ASSERT_EQ(::truncate(input.c_str(), static_cast<off_t>(kSize)), 0);

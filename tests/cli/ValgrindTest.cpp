@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "base64/Base64.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::RandomBytes;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::TempDir;
 
 const std::string kExe = ZELVAR_EXE;
 const std::string kValgrind = "/usr/bin/valgrind";

@@ -17,13 +17,10 @@
 #include <thread>
 
 #include "io/OutputFile.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
-using testing_support::Listing;
-using testing_support::ReadFile;
-using testing_support::TempDir;
 using zelvar::io::OutputFile;
 
 constexpr uid_t kNobody = 65534;

@@ -8,19 +8,11 @@
 #include <vector>
 
 #include "kernel/Cpu.h"
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
 namespace kernel = zelvar::kernel;
-
-using testing_support::RandomBytes;
-using testing_support::ReadFile;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::TempDir;
 
 // RunWith runs program with args, with ZELVAR_KERNEL set to value, or unset when value is null.
 RunResult RunWith(const char* value, const std::string& program, std::vector<std::string> args) {

@@ -13,21 +13,12 @@
 
 #include "base64/Base64.h"
 #include "ops/Ops.h"
-#include "support/KnownAnswers.h"
-#include "support/OpenSsl.h"
 #include "support/StringSink.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
-using testing_support::kDecodeRefusal;
-using testing_support::kFileDecodeRefusal;
-using testing_support::kMd5OfAbc;
-using testing_support::kMd5OfEmpty;
-using testing_support::RandomBytes;
-using testing_support::ReadFile;
 using testing_support::StringSink;
-using testing_support::TempDir;
 using zelvar::ops::Operation;
 using zelvar::ops::Outcome;
 using zelvar::ops::Source;

@@ -15,12 +15,10 @@
 
 #include "ops/Relay.h"
 #include "ops/TwoLanes.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
-using testing_support::RandomBytes;
-using testing_support::TempDir;
 using zelvar::ops::Outcome;
 
 TEST(TwoLanes, EveryPieceIsFinishedOnceInOrderByItsLane) {

@@ -13,8 +13,7 @@
 #include <string>
 
 #include "ops/Ops.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/work/Command.h"
 
 #ifndef ZELVAR_CORPUS_MAKER
@@ -22,9 +21,6 @@
 #endif
 
 namespace {
-
-using testing_support::ReadFile;
-using testing_support::TempDir;
 
 // Decoded is what the window shows of a pasted text and keeps for "save": the note, and the
 // bytes, none when the decode failed.

@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "base64/Base64.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "unwrap/Unwrap.h"
 #include "window/work/Messages.h"
 
 namespace {
 
-using testing_support::RandomBytes;
-using testing_support::RunProgram;
-using testing_support::TempDir;
 using zelvar::unwrap::Unwrap;
 using zelvar::unwrap::Unwrapped;
 using zelvar::unwrap::Wrapping;

@@ -8,9 +8,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "verify/Blake3.h"
 #include "verify/DigestCheck.h"
 #include "verify/FileCheck.h"
@@ -18,9 +16,6 @@
 #include "window/work/Messages.h"
 
 using namespace zelvar::verify;
-using testing_support::RandomBytes;
-using testing_support::RunProgram;
-using testing_support::TempDir;
 using enum Algorithm;
 
 namespace {

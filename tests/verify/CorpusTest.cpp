@@ -16,17 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "verify/DigestCheck.h"
 #include "verify/FileCheck.h"
 #include "window/work/Messages.h"
 
 using namespace zelvar::verify;
-using testing_support::ReadFile;
-using testing_support::RunProgram;
-using testing_support::TempDir;
 
 namespace {
 

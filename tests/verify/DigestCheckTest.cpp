@@ -7,19 +7,12 @@
 
 #include <functional>
 
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "verify/DigestCheck.h"
 #include "verify/FileCheck.h"
 #include "window/work/Messages.h"
 
 using namespace zelvar::verify;
-using testing_support::OpenSslDigestHex;
-using testing_support::OpenSslMime;
-using testing_support::RandomBytes;
-using testing_support::RunProgram;
-using testing_support::TempDir;
 using enum Algorithm;
 
 namespace {

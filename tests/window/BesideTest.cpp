@@ -8,14 +8,10 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/work/Beside.h"
 
-using testing_support::TempDir;
 using window_testing::ScriptedWindow;
 
 namespace {

@@ -11,15 +11,13 @@
 #include <fstream>
 #include <string>
 
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/WindowFixture.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
 
 namespace {
 
-using testing_support::TempDir;
 using window_testing::ScriptedWindow;
 
 class CopyingWindow : public ScriptedWindow {

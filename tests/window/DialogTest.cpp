@@ -11,12 +11,8 @@
 #include <vector>
 
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
-using testing_support::ReadFile;
-using testing_support::TempDir;
 using window_testing::AnswerBox;
 using window_testing::BoxSeen;
 using window_testing::ChooseFile;

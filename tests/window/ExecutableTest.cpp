@@ -10,11 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "support/Run.h"
-#include "support/TempDir.h"
-
-using testing_support::RunProgram;
-using testing_support::TempDir;
+#include "support/Support.h"
 
 namespace {
 

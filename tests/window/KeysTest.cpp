@@ -15,12 +15,8 @@
 
 #include "HeldWork.h"
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
-using testing_support::ReadFile;
-using testing_support::TempDir;
 using window_testing::ScriptedWindow;
 namespace ops = zelvar::ops;
 

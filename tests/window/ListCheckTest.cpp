@@ -10,14 +10,11 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
 #include "window/work/ListCheck.h"
 
-using testing_support::TempDir;
 using window_testing::ScriptedWindow;
 
 namespace {

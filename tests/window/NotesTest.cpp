@@ -15,14 +15,13 @@
 #include <vector>
 
 #include "HeldWork.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/WindowFixture.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
 
 namespace {
 
-using testing_support::TempDir;
 using window_testing::ScriptedWindow;
 
 class NotedWindow : public ScriptedWindow {

@@ -13,14 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/WindowFixture.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
 
 namespace {
 
-using testing_support::TempDir;
 using window_testing::ScriptedWindow;
 
 class PastedWindow : public ScriptedWindow {

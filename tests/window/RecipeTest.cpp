@@ -11,14 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/WindowFixture.h"
 
 namespace {
 
-using testing_support::ReadFile;
-using testing_support::TempDir;
 using window_testing::PeakKiB;
 using window_testing::ResetPeak;
 using window_testing::ScriptedWindow;

@@ -8,13 +8,9 @@
 #include <optional>
 
 #include "WindowFixture.h"
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/widgets/MemoEdit.h"
 
-using testing_support::RunProgram;
-using testing_support::TempDir;
 using window_testing::ScriptedWindow;
 
 namespace {

@@ -15,13 +15,11 @@
 
 #include "HeldWork.h"
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/widgets/NoteLine.h"
 
 namespace {
 
-using testing_support::TempDir;
 using window_testing::ScriptedWindow;
 
 // Marking translates every text of the window's context into itself in brackets.

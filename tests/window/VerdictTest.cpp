@@ -14,13 +14,10 @@
 #include <cmath>
 
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/OpenSsl.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
 
-using testing_support::TempDir;
 using window_testing::ScriptedWindow;
 using zelvar::window::TintsFor;
 using zelvar::window::VerdictTints;

@@ -11,11 +11,8 @@
 #include <thread>
 
 #include "WindowFixture.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
-using testing_support::ReadFile;
-using testing_support::TempDir;
 using window_testing::ScriptedWindow;
 namespace ops = zelvar::ops;
 

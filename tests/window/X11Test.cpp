@@ -22,13 +22,10 @@
 #include <vector>
 
 #include "Probing.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
-using testing_support::RunResult;
-using testing_support::TempDir;
 using window_testing::Answers;
 using window_testing::Line;
 using window_testing::Which;
