@@ -269,7 +269,7 @@ TEST(Batch, Cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
-    auto result = RunProgram(kExe, c.args, RunOptions{dir.path()});
+    auto result = RunProgram(kExe, c.args, RunOptions{.cwd = dir.path()});
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.status, c.status);
@@ -281,8 +281,8 @@ TEST(Batch, Cases) {
 TEST(Batch, StandardOutputThatCannotBeWritten) {
   TempDir dir;
   const std::pair<RunOptions, std::string> cases[] = {
-      {RunOptions{dir.path(), "/dev/full"}, "No space left on device"},
-      {RunOptions{dir.path(), "", true}, "Bad file descriptor"},
+      {RunOptions{.cwd = dir.path(), .stdoutPath = "/dev/full"}, "No space left on device"},
+      {RunOptions{.cwd = dir.path(), .closeStdout = true}, "Bad file descriptor"},
   };
   for (const auto& [options, reason] : cases) {
     SCOPED_TRACE(reason);
@@ -334,7 +334,7 @@ void RunShellCases(const std::vector<ShellCase>& cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     auto result = RunProgram("/usr/bin/env", {"ZELVAR=" + kExe, "bash", "-c", c.command},
-                             RunOptions{dir.path()});
+                             RunOptions{.cwd = dir.path()});
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.status, c.status);
@@ -581,7 +581,7 @@ TEST(Batch, SignalDuringTheCopyLeavesTheTargetWhole) {
     SparseFile(dir.Path("in"), kSize);
     const std::string out = dir.Write("out", old);
     ASSERT_EQ(::link(out.c_str(), dir.Path("other").c_str()), 0);
-    RunOptions options{dir.path()};
+    RunOptions options{.cwd = dir.path()};
     options.timeoutSeconds = 60;
     auto run = StartProgram(kExe, {"-e", "-i", "-f", "in", "-o", "-f", "out"}, options);
     // The copy is under way once the target's first bytes change.
@@ -674,7 +674,7 @@ TEST(Batch, ReplacedFileKeepsTheMetadataItHasAtTheEnd) {
         ::setxattr(out.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
       continue;  // no ACLs on this file system
     }
-    RunOptions options{dir.path()};
+    RunOptions options{.cwd = dir.path()};
     options.timeoutSeconds = 60;
     auto run = StartProgram(kExe, {"-e", "-i", "-f", "in", "-o", "-f", "out"}, options);
     WaitForFileIn(run.pid(), dir.path(), dir.Path("in"), 5);
@@ -734,7 +734,7 @@ TEST(Batch, PrivilegesOfAWrittenFileGoAsWithTheShell) {
       }
       const std::string result = dir.Write("result", "YWJj");
       ASSERT_EQ(::chmod(result.c_str(), 0644), 0);
-      RunOptions options{dir.path()};
+      RunOptions options{.cwd = dir.path()};
       options.timeoutSeconds = 20;
       if (!row.asRoot) options.uid = options.gid = 65534;
       const RunResult run =

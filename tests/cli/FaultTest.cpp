@@ -274,7 +274,7 @@ std::optional<Injection> When(const std::string& trace, const FaultCase& c) {
   }
   if (at == calls.size()) return std::nullopt;
   const std::string thread = calls[at].substr(0, calls[at].find(' ') + 1);
-  Injection injection{CallOf(calls[at], names)};
+  Injection injection{.call = CallOf(calls[at], names)};
   for (std::size_t i = 0; i <= at; ++i) {
     injection.when += calls[i].rfind(thread, 0) == 0 && CallOf(calls[i], names) == injection.call;
   }
@@ -294,7 +294,7 @@ testing_support::RunResult Strace(const std::string& folder, const std::string& 
   if (onStdout) strace = strace + std::vector<std::string>{"-P", stdoutFile};
   if (!c.only.empty()) strace = strace + std::vector<std::string>{"-P", folder + "/" + c.only};
   return RunProgram(kStrace, strace + inject + std::vector<std::string>{kExe} + c.args,
-                    RunOptions{folder, onStdout ? stdoutFile : "", false});
+                    RunOptions{.cwd = folder, .stdoutPath = onStdout ? stdoutFile : ""});
 }
 
 TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
@@ -315,7 +315,7 @@ TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
 
     testing_support::RunResult result;
     if (c.call.empty()) {
-      result = RunProgram(kExe, c.args, RunOptions{dir.path(), "", true});
+      result = RunProgram(kExe, c.args, RunOptions{.cwd = dir.path(), .closeStdout = true});
     } else {
       // A run without the fault finds which of the calls is the one meant: the loader and a
       // sanitizer's runtime make calls of their own, on other files. A sanitizer's calls can
@@ -360,7 +360,7 @@ TEST(Fault, AFailedRenameFallsBackToACopy) {
       {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
        "trace=renameat,renameat2,rename", "-e", "inject=renameat,renameat2,rename:error=EBUSY",
        kExe, "-e", "-i", "abc", "-o", "-f", "out"},
-      RunOptions{dir.path()});
+      RunOptions{.cwd = dir.path()});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir.Path("out")), "YWJj");
   EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"out"});
@@ -381,7 +381,7 @@ TEST(Fault, AWriteThatFailsDuringACopySaysTheFileMayBePartlyWritten) {
       kStrace,
       {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=pwrite64", "-e",
        "inject=pwrite64:error=EIO:when=1", kExe, "-e", "-i", "-f", "in", "-o", "-f", "out"},
-      RunOptions{dir.path()});
+      RunOptions{.cwd = dir.path()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "zelvar: out: Input/output error; the file may be partly written\n");
   EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in", "other", "out"}));

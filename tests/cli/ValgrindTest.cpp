@@ -59,7 +59,8 @@ TEST(Valgrind, BatchRunsAreClean) {
                                      "--errors-for-leak-kinds=definite,indirect,possible",
                                      kExe};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    auto result = RunProgram(kValgrind, args, RunOptions{dir.path(), "", c.closeStdout});
+    auto result =
+        RunProgram(kValgrind, args, RunOptions{.cwd = dir.path(), .closeStdout = c.closeStdout});
     EXPECT_EQ(result.status, c.status) << result.err;
     // With -q, valgrind writes nothing of its own unless it found something.
     EXPECT_EQ(result.err.find("=="), std::string::npos) << result.err;

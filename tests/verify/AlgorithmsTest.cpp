@@ -198,7 +198,7 @@ struct Checked {
 };
 Checked Check(const std::string& text, const std::string& name, const std::string& bytes) {
   FileCheck check(text, name);
-  Checked checked{{}, check.reading(), 1};
+  Checked checked{.sentence = {}, .first = check.reading()};
   check.Feed(bytes.data(), bytes.size());
   for (bool again = check.ReadEnded(testing_support::OpenSslDigestHex("MD5", bytes)); again;
        again = check.ReadEnded()) {

@@ -98,7 +98,7 @@ void Feed(FileCheck& check, const std::string& bytes) {
 }
 Reads Check(const std::string& text, const std::string& file, const std::string& bytes) {
   FileCheck check(text, file);
-  Reads reads{check.reading(), {}, 1, {}};
+  Reads reads{.first = check.reading(), .later = {}, .judgement = {}};
   Feed(check, bytes);
   for (bool again = check.ReadEnded(Digest(Md5, bytes)); again; again = check.ReadEnded()) {
     ++reads.count;
