@@ -248,8 +248,8 @@ class FileSystemAgreement : public testing::Test {
   // (which name it IN), for the shell to copy; it gives R's bytes.
   std::string Input(const std::string& bytes, const std::string& args) {
     input_.Write("IN", bytes);
-    const RunResult run =
-        RunProgram("/bin/sh", {"-c", exe_ + " " + args + " -o -f R"}, RunOptions{input_.path()});
+    const RunResult run = RunProgram("/bin/sh", {"-c", exe_ + " " + args + " -o -f R"},
+                                     RunOptions{.cwd = input_.path()});
     EXPECT_EQ(run.status, 0) << run.err;
     ::chmod(input_.Path("IN").c_str(), 0644);
     ::chmod(input_.Path("R").c_str(), 0644);
@@ -319,12 +319,14 @@ TEST_F(FileSystemAgreement, FatThroughFuse) {
         over[shell] = {ReasonOf(b), ContentOf(disk.Path("old"), result, old)};
         EXPECT_EQ(Listing(disk.root()), (std::set<std::string>{"new", "old"})) << shell;
       }
-      EXPECT_EQ(made[1], (Outcome{"", "result"})) << "the shell";
+      EXPECT_EQ(made[1], (Outcome{.reason = "", .content = "result"})) << "the shell";
       EXPECT_EQ(made[0], made[1]);
-      if (over[1] == (Outcome{"", "result"})) {
+      if (over[1] == (Outcome{.reason = "", .content = "result"})) {
         EXPECT_EQ(over[0], over[1]);
       } else {
-        EXPECT_TRUE(over[0].content == "old" || over[0] == (Outcome{"", "result"})) << over[0];
+        EXPECT_TRUE(over[0].content == "old" ||
+                    over[0] == (Outcome{.reason = "", .content = "result"}))
+            << over[0];
       }
     }
   }
@@ -409,7 +411,7 @@ TEST_F(FileSystemAgreement, ALinkThatLeadsNowhere) {
         }
         const RunResult run =
             fails ? RunProgram(kExe, {"-d", "-i", "-f", input_.Path("bad"), "-o", "-f", "link"},
-                               RunOptions{top.Path("d")})
+                               RunOptions{.cwd = top.Path("d")})
                   : Write(shell, "-e -i -f IN", "link", top.Path("d"));
         EXPECT_EQ(run.status, fails ? 1 : 0) << run.err;
         std::set<std::string> all;
@@ -523,9 +525,9 @@ TEST_F(FileSystemAgreement, FullDisks) {
     Who who = Who::Root;           // who owns FILE and writes it
     bool oneLink = false;          // FILE has no second link
   };
-  const Outcome kResult{"", "result"};
-  const Outcome kRefused{"No space left on device", "old"};
-  const Outcome kPart{"No space left on device", "part of the result"};
+  const Outcome kResult{.reason = "", .content = "result"};
+  const Outcome kRefused{.reason = "No space left on device", .content = "old"};
+  const Outcome kPart{.reason = "No space left on device", .content = "part of the result"};
   const Row rows[] = {
       {.what = "ext4, the result cannot fit",
        .kind = "ext4",
@@ -645,7 +647,7 @@ TEST_F(FileSystemAgreement, FullDisks) {
       struct stat before {};
       ASSERT_EQ(::stat(disk.Path("f").c_str(), &before), 0);
       const RunResult run = Write(shell, row.args, "f", disk.root(), row.who);
-      const Outcome got{ReasonOf(run), ContentOf(disk.Path("f"), result, old)};
+      const Outcome got{.reason = ReasonOf(run), .content = ContentOf(disk.Path("f"), result, old)};
       EXPECT_EQ(got, shell ? row.shell.value_or(row.zelvar) : row.zelvar) << shell;
       if (!shell && got == kRefused) {
         struct stat after {};
@@ -708,10 +710,11 @@ TEST_F(FileSystemAgreement, Ext2AtTheBoundary) {
       got[shell] = {ReasonOf(run), ContentOf(disk.Path("f"), result, "old")};
     }
     if (more) {
-      EXPECT_EQ(got[1], (Outcome{"No space left on device", "part of the result"}));
-      EXPECT_EQ(got[0], (Outcome{"No space left on device", "old"}));
+      EXPECT_EQ(got[1],
+                (Outcome{.reason = "No space left on device", .content = "part of the result"}));
+      EXPECT_EQ(got[0], (Outcome{.reason = "No space left on device", .content = "old"}));
     } else {
-      EXPECT_EQ(got[1], (Outcome{"", "result"}));
+      EXPECT_EQ(got[1], (Outcome{.reason = "", .content = "result"}));
       EXPECT_EQ(got[0], got[1]);
     }
   }
@@ -750,29 +753,14 @@ TEST_F(FileSystemAgreement, ADecodeOfAFileThatGrows) {
         in,   "-e", "trace=read", "-e", "inject=read:delay_enter=2s:when=1", kExe,
         "-d", "-i", "-f",         in};
     if (toFile) args.insert(args.end(), {"-o", "-f", "out"});
-    RunOptions options{dir.path()};
+    RunOptions options{.cwd = dir.path()};
     options.timeoutSeconds = 30;
     auto run = StartProgram("/usr/bin/strace", args, options);
     const pid_t zelvar = ChildOf(run.pid(), 10);
     ASSERT_GT(zelvar, 0);
     // The decode's first read of the text is being held back once a thread of the run is in a
-    // read.
-    bool held = false;
-    for (int i = 0; i < 1000 && !held; ++i) {
-      std::error_code error;
-      for (const auto& task : std::filesystem::directory_iterator(
-               "/proc/" + std::to_string(zelvar) + "/task", error)) {
-        // A read (0) of the text's file: its first argument, the descriptor, leads there.
-        std::ifstream call(task.path() / "syscall");
-        std::string number, fd;
-        if (!(call >> number >> fd) || number != "0") continue;
-        const std::string link = "/proc/" + std::to_string(zelvar) + "/fd/" +
-                                 std::to_string(std::stoul(fd, nullptr, 16));
-        held = held || std::filesystem::read_symlink(link, error) == in;
-      }
-      if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(held);
+    // read of it.
+    ASSERT_TRUE(WaitForReadOf(zelvar, in, 10));
     std::ofstream(in, std::ios::app) << "QUJD\r\nQQ";
     const RunResult ended = run.Finish();
     if (toFile) {
@@ -807,7 +795,7 @@ TEST_F(FileSystemAgreement, TwoRunsAtOnce) {
     for (int i = 0; i < 2; ++i) {
       const std::string fifo = dir.Path("in" + std::to_string(i));
       ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-      RunOptions options{dir.path()};
+      RunOptions options{.cwd = dir.path()};
       options.timeoutSeconds = 30;
       runs.push_back(StartProgram(kExe, {"-e", "-i", "-f", fifo, "-o", "-f", "f"}, options));
       feeds[i] = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
@@ -918,14 +906,15 @@ TEST_F(FileSystemAgreement, SigkillWhileTheResultIsMade) {
     TempDir dir;
     const std::string fifo = dir.Path("in");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    RunOptions options{disk.root()};
+    RunOptions options{.cwd = disk.root()};
     options.timeoutSeconds = 30;
     auto run = StartProgram(kExe, {"-e", "-i", "-f", fifo, "-o", "-f", "f"}, options);
     const int feed = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(feed, 0);
     ASSERT_EQ(::write(feed, input.data(), input.size()), static_cast<ssize_t>(input.size()));
     ASSERT_TRUE(testing_support::WaitForFileIn(run.pid(), disk.root(), "", 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Killed once it has taken the whole input and waits for more.
+    ASSERT_TRUE(WaitForReadOf(run.pid(), fifo, 10));
     ::kill(run.pid(), SIGKILL);
     EXPECT_EQ(ReasonOf(run.Finish()), "signal 9");
     ::close(feed);

@@ -91,7 +91,7 @@ class Scene {
   }
   // Tool runs a set-up tool (setfacl, chattr, ...) on the names given, from the scene's folder.
   void Tool(const std::string& program, const std::vector<std::string>& args) {
-    RunOptions options{root()};
+    RunOptions options{.cwd = root()};
     const RunResult run = RunProgram(program, args, options);
     if (run.status != 0) Fail(program + " failed: " + run.err);
   }
@@ -605,8 +605,8 @@ class ReplaceAgreement : public testing::Test {
     TempDir dir;
     dir.Write("IN", input);
     std::filesystem::create_directory(dir.Path("d"));
-    const RunResult run =
-        RunProgram("/bin/sh", {"-c", exe_ + " " + args + " -o -f ../R"}, RunOptions{dir.Path("d")});
+    const RunResult run = RunProgram("/bin/sh", {"-c", exe_ + " " + args + " -o -f ../R"},
+                                     RunOptions{.cwd = dir.Path("d")});
     EXPECT_EQ(run.status, 0) << run.err;
     return ReadFile(dir.Path("R"));
   }
@@ -829,7 +829,15 @@ TEST_F(ReplaceAgreement, SignalsThatEndTheRunTakeTheNewNameAway) {
       ASSERT_GE(::fcntl(feed, F_SETPIPE_SZ, 1 << 20), 1 << 20);
       const std::string& bytes = shell ? result : input;
       ASSERT_EQ(::write(feed, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-      Row command{"", Who::User, "-e -i -f ../IN", 0, nullptr, "CMD", "f", {}, {}};
+      Row command{.what = "",
+                  .who = Who::User,
+                  .args = "-e -i -f ../IN",
+                  .inputSize = 0,
+                  .make = nullptr,
+                  .run = "CMD",
+                  .name = "f",
+                  .zelvar = {},
+                  .shell = {}};
       auto run =
           StartProgram("/bin/sh", {"-c", Command(command, shell)}, As(Who::User, scene.Path("d")));
       // The run is under way once its name exists and it has read all there is.
@@ -843,7 +851,8 @@ TEST_F(ReplaceAgreement, SignalsThatEndTheRunTakeTheNewNameAway) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      // The signal comes while the run waits for more of its input.
+      ASSERT_TRUE(WaitForReadOf(run.pid(), fifo, 10));
       ::kill(-run.pid(), row.signal);
       const RunResult ended = run.Finish();
       ::close(feed);

@@ -35,4 +35,5 @@ using testing_support::TempDir;
 using testing_support::UserIds;
 using testing_support::Users;
 using testing_support::WaitForFileIn;
+using testing_support::WaitForReadOf;
 using testing_support::Who;

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QProgressBar>
 #include <QTest>
 #include <QThread>
@@ -178,7 +179,8 @@ TEST_F(NotedWindow, TheProgressLineAlwaysShowsHowToStopAndExposesOnlyWhatShows) 
   // progress at most once a second, is told of this one.
   QTest::qWait(1100);
   line->showProgress(std::uint64_t{2764} << 20, std::uint64_t{4} << 30);
-  QTest::qWait(50);
+  // What the line shows depends on its width: the layout it asked for is done first.
+  QCoreApplication::sendPostedEvents();
   const QString whole = line->text();
   const std::string all = whole.toStdString();
   EXPECT_EQ(all.rfind("2.7 of 4.0 GiB \u00b7 ", 0), 0u) << all;

@@ -12,6 +12,7 @@
 
 #include "WindowFixture.h"
 #include "support/Support.h"
+#include "window/widgets/NoteLine.h"
 
 using window_testing::ScriptedWindow;
 namespace ops = zelvar::ops;
@@ -113,7 +114,12 @@ TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   EXPECT_LE(memo.bottom() - line.bottom(), 2) << "the note line is not at the memo's bottom";
   EXPECT_TRUE(line.contains(InWindow(Progress())));
 
-  QTest::qWait(400);  // the speed and the time left need a moment to measure
+  // The speed and the time left are said once the work has gone on long enough to measure them.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return Memo("resultText")->noteLine()->text().contains(QStringLiteral(" left \u00b7 "));
+      },
+      20000));
   Shoot("working.png");
   const QImage before = window->grab().toImage();
   const int value = Progress()->value();
