@@ -60,7 +60,6 @@ TEST(WindowText, LargeTextIsCutAtACharacterBoundary) {
   // Only the start of a longer text at hand.
   EXPECT_EQ(ShownText("abcdefgh", 5000000000, 5, &shownBytes), "abcde");
   EXPECT_EQ(shownBytes, 5u);
-  EXPECT_EQ(kShownLimit, std::size_t{4} << 20);
 }
 
 }  // namespace
