@@ -2,6 +2,7 @@
 // and the names and labels of the controls.
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,11 +217,15 @@ TEST_F(HeldWindow, ShortcutsAreRefusedWhileWorkGoesOn) {
       QTest::qWaitFor([&] { return browseClicks.count() == 1 && saveClicks.count() == 1; }));
   EXPECT_TRUE(script->dialogs.empty());
 
-  // Once it shows it, with the buttons disabled, the keys click nothing.
+  // Once it shows it, with the buttons disabled, the keys click nothing. A key that clicks a
+  // button holds it down at once and lets it go, clicked, a moment later: a button not held down
+  // once the keys are handled will not be clicked.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Find<QPushButton>("browse")->isEnabled(); }));
   Key(window.get(), Qt::Key_O, Qt::ControlModifier);
   Key(window.get(), Qt::Key_S, Qt::ControlModifier);
-  QTest::qWait(300);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(Find<QPushButton>("browse")->isDown());
+  EXPECT_FALSE(Find<QPushButton>("save")->isDown());
   EXPECT_EQ(browseClicks.count(), 1);
   EXPECT_EQ(saveClicks.count(), 1);
   EXPECT_TRUE(script->dialogs.empty());
