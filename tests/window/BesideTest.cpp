@@ -12,8 +12,6 @@
 #include "window/widgets/MemoEdit.h"
 #include "window/work/Beside.h"
 
-using window_testing::ScriptedWindow;
-
 namespace {
 
 std::string Sha256(const std::string& bytes) {

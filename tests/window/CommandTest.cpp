@@ -9,8 +9,6 @@
 #include "WindowFixture.h"
 #include "support/Support.h"
 
-using window_testing::ScriptedWindow;
-
 namespace {
 
 const std::string kAbcDigest = testing_support::kMd5OfAbc;

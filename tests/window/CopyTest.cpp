@@ -18,8 +18,6 @@
 
 namespace {
 
-using window_testing::ScriptedWindow;
-
 class CopyingWindow : public ScriptedWindow {
  protected:
   // CopyAll selects all of the result memo and copies it, as a user does, and gives the

@@ -13,12 +13,6 @@
 #include "WindowFixture.h"
 #include "support/Support.h"
 
-using window_testing::AnswerBox;
-using window_testing::BoxSeen;
-using window_testing::ChooseFile;
-using window_testing::Modal;
-using window_testing::QtWindow;
-
 namespace {
 
 struct Seen {

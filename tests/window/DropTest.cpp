@@ -13,11 +13,6 @@
 #include "support/TempDir.h"
 #include "window/start/Given.h"
 
-using window_testing::AnswerBox;
-using window_testing::BoxSeen;
-using window_testing::Modal;
-using window_testing::QtWindow;
-
 namespace {
 
 std::unique_ptr<QMimeData> Files(const std::vector<std::string>& names) {

@@ -12,10 +12,6 @@
 #include "support/Run.h"
 #include "support/TempDir.h"
 
-using window_testing::ChooseFile;
-using window_testing::Modal;
-using window_testing::QtWindow;
-
 namespace {
 
 // Shown is every character a memo holds, line breaks as LF; toPlainText would turn no-break

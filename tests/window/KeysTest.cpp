@@ -18,7 +18,6 @@
 #include "WindowFixture.h"
 #include "support/Support.h"
 
-using window_testing::ScriptedWindow;
 namespace ops = zelvar::ops;
 
 namespace {

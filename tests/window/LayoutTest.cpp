@@ -22,8 +22,6 @@
 #include "WindowFixture.h"
 #include "window/start/Application.h"
 
-using window_testing::QtWindow;
-
 namespace {
 
 // Caption is the text a widget shows as its caption, whatever its kind.

@@ -15,8 +15,6 @@
 #include "window/widgets/NoteLine.h"
 #include "window/work/ListCheck.h"
 
-using window_testing::ScriptedWindow;
-
 namespace {
 
 std::string Sha256(const std::string& bytes) {

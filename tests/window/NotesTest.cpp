@@ -23,8 +23,6 @@
 
 namespace {
 
-using window_testing::ScriptedWindow;
-
 class NotedWindow : public ScriptedWindow {
  protected:
   QString Note() const { return Memo("resultText")->noteLine()->text(); }

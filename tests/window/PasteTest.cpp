@@ -20,8 +20,6 @@
 
 namespace {
 
-using window_testing::ScriptedWindow;
-
 class PastedWindow : public ScriptedWindow {
  protected:
   std::string Note() const { return Memo("resultText")->noteLine()->text().toStdString(); }

@@ -16,10 +16,6 @@
 
 namespace {
 
-using window_testing::PeakKiB;
-using window_testing::ResetPeak;
-using window_testing::ScriptedWindow;
-
 class RecipeWindow : public ScriptedWindow {
  protected:
   void SetUp() override {

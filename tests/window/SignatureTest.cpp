@@ -11,8 +11,6 @@
 #include "support/Support.h"
 #include "window/widgets/MemoEdit.h"
 
-using window_testing::ScriptedWindow;
-
 namespace {
 
 const char kSigner[] = "Zelvar Test <test@zelvar.test>";

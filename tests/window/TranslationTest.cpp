@@ -20,8 +20,6 @@
 
 namespace {
 
-using window_testing::ScriptedWindow;
-
 // Marking translates every text of the window's context into itself in brackets.
 class Marking : public QTranslator {
  public:

@@ -18,7 +18,6 @@
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
 
-using window_testing::ScriptedWindow;
 using zelvar::window::TintsFor;
 using zelvar::window::VerdictTints;
 

@@ -29,10 +29,6 @@
 
 namespace {
 
-using window_testing::Answers;
-using window_testing::Line;
-using window_testing::Which;
-
 // kBackground is the compositor's plain background (weston.ini below), against which the window
 // is found in a screenshot.
 constexpr QRgb kBackground = 0xff3a6ea5;

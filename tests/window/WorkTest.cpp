@@ -14,7 +14,6 @@
 #include "support/Support.h"
 #include "window/widgets/NoteLine.h"
 
-using window_testing::ScriptedWindow;
 namespace ops = zelvar::ops;
 
 namespace {

@@ -26,10 +26,6 @@
 
 namespace {
 
-using window_testing::Answers;
-using window_testing::Line;
-using window_testing::Which;
-
 // Start starts program with args into running, on a process group of its own, which Stop ends.
 // Its output goes to a file in cwd named after it: a bus and the services it starts write there
 // too, and a pipe that nobody reads while they run would fill and hold them.
