@@ -90,7 +90,7 @@ TEST(Relay, EveryPieceGetsWhatThePieceBeforeLeftInTimeOrInItsTurn) {
   std::size_t taken = 0, inTurn = 0, changed = 0;
   auto prepare = [&](int lane, std::span<char> piece, std::uint64_t at, bool) {
     LanePiece& p = lanes[lane];
-    p = LanePiece{at / kPiece, 0, 0, false};
+    p = LanePiece{.index = at / kPiece};
     for (char c : piece) p.sum += static_cast<unsigned char>(c);
     if (p.index % 7 == 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (std::optional<std::uint64_t> before = relay.Take(p.index, patience[lane])) {
