@@ -284,9 +284,8 @@ std::optional<Injection> When(const std::string& trace, const FaultCase& c) {
 // Strace runs the executable in folder under strace, tracing the case's call, with the names
 // of the files shown, into trace. Standard output, for a case that hits it, is the file stdoutFile,
 // so that only the calls on it are traced and counted, as for a case that names its only file.
-testing_support::RunResult Strace(const std::string& folder, const std::string& trace,
-                                  const std::string& stdoutFile, const FaultCase& c,
-                                  const std::vector<std::string>& inject) {
+RunResult Strace(const std::string& folder, const std::string& trace, const std::string& stdoutFile,
+                 const FaultCase& c, const std::vector<std::string>& inject) {
   // LeakSanitizer cannot work under ptrace, so a sanitizer build's executable must not try.
   std::vector<std::string> strace = {
       "-f", "-y", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=" + c.call};
@@ -313,7 +312,7 @@ TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
     dir.Write("in.b64", encoded);
     dir.Write("out", "keep");
 
-    testing_support::RunResult result;
+    RunResult result;
     if (c.call.empty()) {
       result = RunProgram(kExe, c.args, RunOptions{.cwd = dir.path(), .closeStdout = true});
     } else {

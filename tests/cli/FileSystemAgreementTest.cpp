@@ -233,7 +233,7 @@ class FileSystemAgreement : public testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to mount file systems and switch users";
-    const auto users = testing_support::EnsureUsers();
+    const auto users = EnsureUsers();
     if (!users) GTEST_SKIP() << "cannot make the users zelvartest and zelvarother";
     ids_ = *users;
     exe_ = ForAnyUser(kExe);
@@ -273,7 +273,7 @@ class FileSystemAgreement : public testing::Test {
     return "trap '' XFSZ; " + before + command;
   }
 
-  testing_support::Users ids_;
+  Users ids_;
   std::string exe_;
   TempDir input_;
 };
@@ -450,7 +450,7 @@ TEST_F(FileSystemAgreement, KernelSettingsFiles) {
     std::function<std::string(std::vector<std::function<void()>>&)> make;
     std::vector<Value> values;
   };
-  std::vector<testing_support::Running> sleepers;
+  std::vector<Running> sleepers;
   const std::vector<Target> targets = {
       {.what = "a process's oom_score_adj",
        .make =
@@ -766,7 +766,7 @@ TEST_F(FileSystemAgreement, ADecodeOfAFileThatGrows) {
     if (toFile) {
       // A file is written only once the whole decode is accepted: the text it had grown to is
       // refused, and the file never made.
-      EXPECT_EQ(ended.err, "zelvar: " + in + ": " + testing_support::kFileDecodeRefusal + "\n");
+      EXPECT_EQ(ended.err, "zelvar: " + in + ": " + kFileDecodeRefusal + "\n");
       EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in.b64"}));
     } else {
       EXPECT_EQ(ended.status, 0) << ended.err;
@@ -790,7 +790,7 @@ TEST_F(FileSystemAgreement, TwoRunsAtOnce) {
     if (linked) {
       ASSERT_EQ(::link(dir.Path("f").c_str(), dir.Path("other").c_str()), 0);
     }
-    std::vector<testing_support::Running> runs;
+    std::vector<Running> runs;
     int feeds[2];
     for (int i = 0; i < 2; ++i) {
       const std::string fifo = dir.Path("in" + std::to_string(i));
@@ -802,7 +802,7 @@ TEST_F(FileSystemAgreement, TwoRunsAtOnce) {
       ASSERT_GE(feeds[i], 0);
       ASSERT_EQ(::write(feeds[i], inputs[i].data(), inputs[i].size()),
                 static_cast<ssize_t>(inputs[i].size()));
-      ASSERT_TRUE(testing_support::WaitForFileIn(runs[i].pid(), dir.path(), fifo, 10));
+      ASSERT_TRUE(WaitForFileIn(runs[i].pid(), dir.path(), fifo, 10));
     }
     // The second run finishes first, the first last.
     ::close(feeds[1]);
@@ -912,7 +912,7 @@ TEST_F(FileSystemAgreement, SigkillWhileTheResultIsMade) {
     const int feed = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(feed, 0);
     ASSERT_EQ(::write(feed, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    ASSERT_TRUE(testing_support::WaitForFileIn(run.pid(), disk.root(), "", 10));
+    ASSERT_TRUE(WaitForFileIn(run.pid(), disk.root(), "", 10));
     // Killed once it has taken the whole input and waits for more.
     ASSERT_TRUE(WaitForReadOf(run.pid(), fifo, 10));
     ::kill(run.pid(), SIGKILL);

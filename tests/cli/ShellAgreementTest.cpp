@@ -483,8 +483,8 @@ TEST_F(ShellAgreement, ALinkPlantedDuringTheRunIsNotFollowed) {
     ASSERT_EQ(::chown(name.c_str(), user.uid, user.gid), 0);
   }
 
-  auto run = StartProgram(testing_support::ForAnyUser(kExe),
-                          {"-e", "-i", "-f", input, "-o", "-f", out}, As(Who::User, dir.path()));
+  auto run = StartProgram(ForAnyUser(kExe), {"-e", "-i", "-f", input, "-o", "-f", out},
+                          As(Who::User, dir.path()));
   WaitForFileIn(run.pid(), folder, input, 5);
   ASSERT_TRUE(IsRunning(run.pid())) << "the run ended before the link could be planted";
   ASSERT_EQ(::unlink(out.c_str()), 0);

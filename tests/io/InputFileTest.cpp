@@ -18,14 +18,14 @@
 #include <thread>
 
 #include "io/InputFile.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
 using zelvar::io::InputFile;
 
 TEST(InputFile, ReadsToTheEndAndAtOffsets) {
-  testing_support::TempDir dir;
+  TempDir dir;
   InputFile file;
   ASSERT_FALSE(file.Open(dir.Write("in", "0123456789")));
   char buffer[16] = {};
@@ -127,7 +127,7 @@ TEST(InputFile, AFailureAfterSomeBytesGivesThemToo) {
 }
 
 TEST(InputFile, RefusesWhatIsNoFile) {
-  testing_support::TempDir dir;
+  TempDir dir;
   InputFile file;
   EXPECT_EQ(file.Open(dir.path()), std::errc::is_a_directory);
   EXPECT_EQ(file.Open(dir.Path("missing")), std::errc::no_such_file_or_directory);

@@ -91,7 +91,7 @@ TEST(ForcedKernel, TheExecutableGivesTheSameBytesWhicheverKernelItIsForcedTo) {
   TempDir dir;
   const std::string bytes = RandomBytes((5 << 20) + 12345, 21);
   const std::string file = dir.Write("file", bytes);
-  const std::string digest = testing_support::OpenSslMd5Hex(bytes) + "\n";
+  const std::string digest = OpenSslMd5Hex(bytes) + "\n";
   const auto check = [&](const char* value) {
     SCOPED_TRACE(value != nullptr ? value : "unset");
     const RunResult md5 = RunWith(value, ZELVAR_EXE, {"-m", "-i", "-f", file});

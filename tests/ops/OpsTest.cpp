@@ -141,13 +141,12 @@ TEST(Ops, LargeFilesAgreeWithOpenSsl) {
         std::size_t{262144} * 3 + 2, std::size_t{3} << 20, (std::size_t{5} << 20) + 1}) {
     SCOPED_TRACE(n);
     const std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n));
-    const std::string encoded = testing_support::OpenSslMime(bytes);
+    const std::string encoded = OpenSslMime(bytes);
     dir.Write("in", bytes);
     dir.Write("in.b64", encoded);
     EXPECT_TRUE(RunOn(Operation::Encode, Source::File(dir.Path("in"))).bytes == encoded);
     EXPECT_TRUE(RunOn(Operation::Encode, Source::Text(bytes)).bytes == encoded);
-    EXPECT_EQ(RunOn(Operation::Digest, Source::File(dir.Path("in"))).bytes,
-              testing_support::OpenSslMd5Hex(bytes));
+    EXPECT_EQ(RunOn(Operation::Digest, Source::File(dir.Path("in"))).bytes, OpenSslMd5Hex(bytes));
     EXPECT_TRUE(RunOn(Operation::Decode, Source::File(dir.Path("in.b64"))).bytes == bytes);
     EXPECT_TRUE(RunOn(Operation::Decode, Source::Text(encoded)).bytes == bytes);
   }
@@ -158,9 +157,9 @@ TEST(Ops, LargeFilesAgreeWithOpenSsl) {
 // boundaries (262144 bytes). A file decodes as its text with all white space taken out.
 TEST(Ops, LargeTextsOfEveryShapeDecodeAsTheirWordsJoined) {
   constexpr std::size_t kPiece = 262144;
-  const std::string crlf = testing_support::OpenSslMime(RandomBytes(800000, 21));
+  const std::string crlf = OpenSslMime(RandomBytes(800000, 21));
   // Many pieces, so that the two lanes pass each other often.
-  const std::string many = testing_support::OpenSslMime(RandomBytes(10 << 20, 22));
+  const std::string many = OpenSslMime(RandomBytes(10 << 20, 22));
   std::string flat = crlf;
   std::erase_if(flat, [](char c) { return c == '\r' || c == '\n'; });
   std::string lf64;
@@ -218,9 +217,8 @@ TEST(Ops, LargeTextsOfEveryShapeDecodeAsTheirWordsJoined) {
 // pieces and ahead of the digest on a second thread.
 TEST(Ops, AFifoIsReadOnce) {
   const std::string bytes = RandomBytes(1 << 20, 9);
-  for (auto [operation, expected] :
-       {std::pair{Operation::Encode, testing_support::OpenSslMime(bytes)},
-        {Operation::Digest, testing_support::OpenSslMd5Hex(bytes)}}) {
+  for (auto [operation, expected] : {std::pair{Operation::Encode, OpenSslMime(bytes)},
+                                     {Operation::Digest, OpenSslMd5Hex(bytes)}}) {
     TempDir dir;
     const std::string fifo = dir.Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -247,7 +245,7 @@ TEST(Ops, ProgressCountsTheSourceAndCancelStops) {
   TempDir dir;
   const std::string bytes = RandomBytes(3 << 20, 4);
   dir.Write("in", bytes);
-  dir.Write("in.b64", testing_support::OpenSslMime(bytes));
+  dir.Write("in.b64", OpenSslMime(bytes));
   for (auto [operation, name] : {std::pair{Operation::Encode, "in"},
                                  {Operation::Decode, "in.b64"},
                                  {Operation::Digest, "in"}}) {
@@ -312,7 +310,7 @@ TEST(Ops, ASinkFailingMidFileStopsTheRun) {
   TempDir dir;
   const std::string bytes = RandomBytes(3 << 20, 6);
   dir.Write("in", bytes);
-  dir.Write("in.b64", testing_support::OpenSslMime(bytes));
+  dir.Write("in.b64", OpenSslMime(bytes));
   for (Operation operation : {Operation::Encode, Operation::Decode}) {
     const Source source = Source::File(dir.Path(operation == Operation::Encode ? "in" : "in.b64"));
     for (int nth : {1, 2, 5}) {
@@ -360,7 +358,7 @@ namespace {
 // a state other than the one asked for is refused unread.
 TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
   TempDir dir;
-  const std::string large = testing_support::RandomBytes((std::size_t{5} << 20) + 7, 21);
+  const std::string large = RandomBytes((std::size_t{5} << 20) + 7, 21);
   const std::string small = "a small file";
   dir.Write("large", large);
   dir.Write("small", small);
@@ -382,7 +380,7 @@ TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
     const Outcome outcome = zelvar::ops::Run(Operation::Digest, c.source, sink, progress);
     ASSERT_TRUE(outcome.ok()) << outcome.Message();
     EXPECT_TRUE(seen == c.bytes);
-    EXPECT_EQ(sink.bytes, testing_support::OpenSslMd5Hex(c.bytes));
+    EXPECT_EQ(sink.bytes, OpenSslMd5Hex(c.bytes));
   }
   // The state a file was read in, and a refusal once it has changed.
   StringSink first;

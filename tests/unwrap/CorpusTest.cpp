@@ -52,8 +52,7 @@ struct Count {
 
 TEST(UnwrapCorpus, EveryTextDecodesAsItsToolDecodesIt) {
   TempDir dir;
-  const testing_support::RunResult made =
-      testing_support::RunProgram("/usr/bin/python3", {ZELVAR_CORPUS_MAKER, dir.path()});
+  const RunResult made = RunProgram("/usr/bin/python3", {ZELVAR_CORPUS_MAKER, dir.path()});
   ASSERT_EQ(made.status, 0) << made.err;
   std::map<std::string, std::filesystem::path> cases;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

@@ -22,7 +22,7 @@ class UnwrapTest : public testing::Test {
  protected:
   // Shell runs command with sh in the test's folder and gives its standard output.
   std::string Shell(const std::string& command) {
-    testing_support::RunResult run = RunProgram("/bin/sh", {"-c", command}, {.cwd = dir_.path()});
+    RunResult run = RunProgram("/bin/sh", {"-c", command}, {.cwd = dir_.path()});
     EXPECT_EQ(run.status, 0) << command << ": " << run.err;
     return run.out;
   }
@@ -31,7 +31,7 @@ class UnwrapTest : public testing::Test {
   std::string Python(const std::string& program, const std::vector<std::string>& args = {}) {
     std::vector<std::string> all = {"-c", program};
     all.insert(all.end(), args.begin(), args.end());
-    testing_support::RunResult run = RunProgram("/usr/bin/python3", all, {.cwd = dir_.path()});
+    RunResult run = RunProgram("/usr/bin/python3", all, {.cwd = dir_.path()});
     EXPECT_EQ(run.status, 0) << program << ": " << run.err;
     return run.out;
   }

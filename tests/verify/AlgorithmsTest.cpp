@@ -37,7 +37,7 @@ std::string ToolHex(const std::string& out) {
 // Tool is what the tool command (found on the PATH) prints, in folder; the test fails when the
 // tool does.
 std::string Tool(const std::vector<std::string>& command, const std::string& folder = "") {
-  const testing_support::RunResult run = RunProgram("/usr/bin/env", command, {.cwd = folder});
+  const RunResult run = RunProgram("/usr/bin/env", command, {.cwd = folder});
   EXPECT_EQ(run.status, 0) << command.front() << ": " << run.err;
   return run.out;
 }
@@ -181,7 +181,7 @@ TEST(Algorithms, Blake3IsB3sumsHashWithEveryKernel) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   for (const char* kernel : {"scalar", "avx2", "avx512"}) {
     SCOPED_TRACE(kernel);
-    const testing_support::RunResult run = RunProgram(
+    const RunResult run = RunProgram(
         "/usr/bin/env", {std::string("ZELVAR_KERNEL=") + kernel, self,
                          "--gtest_filter=Algorithms.Blake3IsB3sumsHashAroundEveryBoundary"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -200,7 +200,7 @@ Checked Check(const std::string& text, const std::string& name, const std::strin
   FileCheck check(text, name);
   Checked checked{.sentence = {}, .first = check.reading()};
   check.Feed(bytes.data(), bytes.size());
-  for (bool again = check.ReadEnded(testing_support::OpenSslDigestHex("MD5", bytes)); again;
+  for (bool again = check.ReadEnded(OpenSslDigestHex("MD5", bytes)); again;
        again = check.ReadEnded()) {
     ++checked.reads;
     check.Feed(bytes.data(), bytes.size());

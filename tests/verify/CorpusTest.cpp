@@ -87,9 +87,7 @@ Judgement Judged(const std::string& text, const std::string& file, const std::st
       check.Feed(bytes.data() + at, std::min(piece, bytes.size() - at));
   };
   feed();
-  for (bool again = check.ReadEnded(testing_support::OpenSslMd5Hex(bytes)); again;
-       again = check.ReadEnded())
-    feed();
+  for (bool again = check.ReadEnded(OpenSslMd5Hex(bytes)); again; again = check.ReadEnded()) feed();
   return check.Judge();
 }
 
@@ -185,7 +183,7 @@ bool ToolPasses(const Row& row, const std::string& folder, const std::string& by
   std::vector<std::string> args = row.check;
   for (std::string& arg : args)
     if (arg == "{}") arg = row.sums;
-  const testing_support::RunResult run =
+  const RunResult run =
       RunProgram("/usr/bin/env", args, {.cwd = twin.path(), .timeoutSeconds = 60});
   said = Joined(row.check, " ") + ": " + run.out + run.err;
   return run.status == 0;
@@ -193,7 +191,7 @@ bool ToolPasses(const Row& row, const std::string& folder, const std::string& by
 
 TEST(Corpus, EveryTextIsJudgedAsACarefulReaderJudgesIt) {
   TempDir folder;
-  const testing_support::RunResult made = RunProgram(
+  const RunResult made = RunProgram(
       "/usr/bin/env", {"python3", ZELVAR_CORPUS_SCRIPT, folder.path()}, {.timeoutSeconds = 600});
   ASSERT_EQ(made.status, 0) << made.err;
   const std::vector<Row> rows = ReadRows(folder.path());

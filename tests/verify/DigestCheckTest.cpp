@@ -623,7 +623,7 @@ TEST_F(PublishedForms, WhatTheToolsWrite) {
     SCOPED_TRACE(said);
     std::vector<std::string> args = {"GNUPGHOME=" + dir.path()};
     args.insert(args.end(), tool.run.begin(), tool.run.end());
-    const testing_support::RunResult made = RunProgram("/usr/bin/env", args, {.cwd = dir.path()});
+    const RunResult made = RunProgram("/usr/bin/env", args, {.cwd = dir.path()});
     ASSERT_EQ(made.status, 0) << made.err;
     const Sentences sentences =
         Judged(made.out, ChangeOneDigit(made.out, Digest(tool.algorithm, kRandom)));
@@ -844,7 +844,7 @@ TEST(DigestCheck, ListsTheToolsWriteNameEachFile) {
       SCOPED_TRACE(std::string(tool.tool) + " " + style);
       std::vector<std::string> args = {tool.tool, style};
       args.insert(args.end(), names.begin(), names.end());
-      const testing_support::RunResult list = RunProgram("/usr/bin/env", args, {.cwd = dir.path()});
+      const RunResult list = RunProgram("/usr/bin/env", args, {.cwd = dir.path()});
       ASSERT_EQ(list.status, 0) << list.err;
       for (std::size_t i = 0; i < std::size(files); ++i) {
         const auto& [name, bytes] = files[i];

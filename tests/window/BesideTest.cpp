@@ -15,10 +15,10 @@
 namespace {
 
 std::string Sha256(const std::string& bytes) {
-  return testing_support::OpenSslDigestHex("SHA256", bytes);
+  return OpenSslDigestHex("SHA256", bytes);
 }
 std::string Sha512(const std::string& bytes) {
-  return testing_support::OpenSslDigestHex("SHA512", bytes);
+  return OpenSslDigestHex("SHA512", bytes);
 }
 
 class BesideWindow : public ScriptedWindow {
@@ -29,7 +29,7 @@ class BesideWindow : public ScriptedWindow {
     Memo("sourceText")->setBytes(text);
     SetFile(true, dir.Path("dl.iso"));
     Click("calc");
-    EXPECT_EQ(ShownBytes(), testing_support::OpenSslMd5Hex("abc")) << "the result is the MD5";
+    EXPECT_EQ(ShownBytes(), OpenSslMd5Hex("abc")) << "the result is the MD5";
     QWidget* memo = Memo("resultText");
     const std::string said = memo->toolTip().toStdString();
     const QColor tint = memo->palette().color(QPalette::Base);
@@ -46,9 +46,9 @@ class BesideWindow : public ScriptedWindow {
 
 // SumsSays is what sha256sum -c says of dl.iso, checked against list in dir.
 std::string SumsSays(const TempDir& dir, const char* tool, const std::string& list) {
-  testing_support::RunOptions options;
+  RunOptions options;
   options.cwd = dir.path();
-  auto run = testing_support::RunProgram(tool, {"--ignore-missing", "-c", list}, options);
+  auto run = RunProgram(tool, {"--ignore-missing", "-c", list}, options);
   return run.out;
 }
 
@@ -86,7 +86,7 @@ TEST_F(BesideWindow, TheListsBesideTheFileAreJudgedAsIfPasted) {
        .lists = {{"DL.ISO.SHA256", abc + "\n"}},
        .said = "\u2713 SHA-256 matches DL.ISO.SHA256 line 1 (beside the file)"},
       {.what = "MD5SUMS",
-       .lists = {{"MD5SUMS", testing_support::OpenSslMd5Hex("abc") + "  dl.iso\n"}},
+       .lists = {{"MD5SUMS", OpenSslMd5Hex("abc") + "  dl.iso\n"}},
        .said = "\u2713 MD5 matches MD5SUMS line 1 (beside the file)"},
       {.what = "a list naming other files only",
        .lists = {{"SHA256SUMS", abc + "  other.iso\n"}},

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kAbcDigest = testing_support::kMd5OfAbc;
+const std::string kAbcDigest = kMd5OfAbc;
 
 TEST_F(ScriptedWindow, StartsEmptyAndSaveDoesNothing) {
   EXPECT_FALSE(Result().unsaved);
@@ -284,7 +284,7 @@ TEST_F(ScriptedWindow, FailuresShowAnErrorAndKeepEverything) {
              SetFile(true, dir.Write("bad", "YWJjZ"));
              Click("decode");
            },
-       .text = dir.Path("bad") + ": " + testing_support::kFileDecodeRefusal},
+       .text = dir.Path("bad") + ": " + kFileDecodeRefusal},
       // A length that leaves one character over is no Base64, padded or not.
       {.what = "decode of a refused text",
        .act =
@@ -293,7 +293,7 @@ TEST_F(ScriptedWindow, FailuresShowAnErrorAndKeepEverything) {
              Type("YWJjZ");
              Click("decode");
            },
-       .text = "source text: " + testing_support::kDecodeRefusal},
+       .text = "source text: " + kDecodeRefusal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -411,7 +411,7 @@ TEST_F(ScriptedWindow, ExceptionFromACommandIsShownAndTheWindowGoesOn) {
 // The window and the batch mode give the same bytes for the same file.
 TEST_F(ScriptedWindow, AgreesWithTheBatchMode) {
   TempDir dir;
-  const std::string bytes = testing_support::RandomBytes(300000, 4);
+  const std::string bytes = RandomBytes(300000, 4);
   const std::string in = dir.Write("in", bytes);
   const std::string encoded = dir.Path("in.b64");
   struct Case {
@@ -430,7 +430,7 @@ TEST_F(ScriptedWindow, AgreesWithTheBatchMode) {
     Save(c.saved);
     std::vector<std::string> batchArgs = c.args;
     batchArgs.insert(batchArgs.end(), {"-o", "-f", dir.Path("batch")});
-    auto run = testing_support::RunProgram(ZELVAR_EXE, batchArgs);
+    auto run = RunProgram(ZELVAR_EXE, batchArgs);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(ReadFile(c.saved) == ReadFile(dir.Path("batch")));
   }

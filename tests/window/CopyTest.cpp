@@ -37,9 +37,9 @@ class CopyingWindow : public ScriptedWindow {
   // Batch is what the batch mode makes of the file in with option.
   std::string Batch(const char* option, const std::string& in) {
     const std::string out = dir.Path("batch");
-    auto run = testing_support::RunProgram(ZELVAR_EXE, {option, "-i", "-f", in, "-o", "-f", out});
+    auto run = RunProgram(ZELVAR_EXE, {option, "-i", "-f", in, "-o", "-f", out});
     EXPECT_EQ(run.status, 0) << run.err;
-    return testing_support::ReadFile(out);
+    return ReadFile(out);
   }
   TempDir dir;
 };
@@ -53,7 +53,7 @@ TEST_F(CopyingWindow, CopyGivesTheWholeResultOrNothing) {
   for (const Case& c : {Case{.what = "shown whole", .size = 1000},
                         Case{.what = "cut", .size = std::size_t{3} << 20}}) {
     SCOPED_TRACE(c.what);
-    const std::string in = dir.Write("in", testing_support::RandomBytes(c.size, 9));
+    const std::string in = dir.Write("in", RandomBytes(c.size, 9));
     SetFile(true, in);
     Press("encode");
     ASSERT_TRUE(AwaitIdle());
@@ -72,7 +72,7 @@ TEST_F(CopyingWindow, CopyingALargeResultCostsAboutItsBytesOnce) {
   GTEST_SKIP() << "a sanitizer's own memory would be measured";
 #endif
   // 30 MiB of source make 41 MiB of text.
-  const std::string in = dir.Write("in", testing_support::RandomBytes(std::size_t{30} << 20, 5));
+  const std::string in = dir.Write("in", RandomBytes(std::size_t{30} << 20, 5));
   SetFile(true, in);
   Press("encode");
   ASSERT_TRUE(AwaitIdle());
@@ -98,7 +98,7 @@ TEST_F(CopyingWindow, CopyingALargeResultCostsAboutItsBytesOnce) {
 // bytes where a text stands for them; where none does, the note says so. What the clipboard had
 // before never stays.
 TEST_F(CopyingWindow, ACopyGivesTheResultsOwnBytesAndSaysWhenNoTextStandsForThem) {
-  const std::string random = testing_support::RandomBytes(std::size_t{2} << 20, 3);
+  const std::string random = RandomBytes(std::size_t{2} << 20, 3);
   ASSERT_NE(random.find('\0'), std::string::npos);
   const std::string randomB64 =
       dir.Write("random.b64", QByteArray::fromStdString(random).toBase64().toStdString());

@@ -148,7 +148,7 @@ TEST_F(QtWindow, SaveAsksBeforeReplacingAFileTheUserDidNotName) {
     asked = static_cast<int>(boxes.texts.size());
     // Still open after "no": the same name again, and "yes".
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(testing_support::ReadFile(dir.Path("report.txt")), "kept");
+    EXPECT_EQ(ReadFile(dir.Path("report.txt")), "kept");
     ChooseFile(dialog, folder, QStringLiteral("report"));
   });
   Click("save");
@@ -158,7 +158,7 @@ TEST_F(QtWindow, SaveAsksBeforeReplacingAFileTheUserDidNotName) {
   EXPECT_EQ(boxes.texts[0],
             "\"report.txt\" already exists (\"report\" was typed, and the extension added). "
             "Replace it?");
-  EXPECT_EQ(testing_support::ReadFile(dir.Path("report.txt")), std::string("\0a\0", 3));
+  EXPECT_EQ(ReadFile(dir.Path("report.txt")), std::string("\0a\0", 3));
 
   // The next save opens where this one went, even after another dialog looked elsewhere, and
   // asks nothing of a name typed as it is written.
@@ -172,7 +172,7 @@ TEST_F(QtWindow, SaveAsksBeforeReplacingAFileTheUserDidNotName) {
   Click("save");
   ASSERT_TRUE(again->Answered());
   EXPECT_EQ(seen.folder, folder);
-  EXPECT_EQ(testing_support::ReadFile(dir.Path("report.txt")), "YWJj");
+  EXPECT_EQ(ReadFile(dir.Path("report.txt")), "YWJj");
   EXPECT_EQ(boxes.texts.size(), 2u);
   EXPECT_TRUE(strayModals.empty());
 }
@@ -188,7 +188,7 @@ TEST_F(QtWindow, CancelledSaveKeepsTheResultForTheNextSave) {
   auto answer = Answer(QString::fromStdString(dir.path()), "digest", &seen);
   Click("save");
   ASSERT_TRUE(answer->Answered());
-  EXPECT_EQ(ReadFile(dir.Path("digest.txt")), testing_support::kMd5OfAbc);
+  EXPECT_EQ(ReadFile(dir.Path("digest.txt")), kMd5OfAbc);
 }
 
 TEST_F(QtWindow, FailedCommandShowsAnErrorBoxOverTheWindow) {
@@ -199,7 +199,7 @@ TEST_F(QtWindow, FailedCommandShowsAnErrorBoxOverTheWindow) {
   Click("decode");
   ASSERT_TRUE(answer.Answered());
   EXPECT_EQ(seen.caption, "error");
-  EXPECT_EQ(seen.text.toStdString(), dir.Path("odd") + ": " + testing_support::kFileDecodeRefusal);
+  EXPECT_EQ(seen.text.toStdString(), dir.Path("odd") + ": " + kFileDecodeRefusal);
   EXPECT_EQ(seen.parent, window.get());
   EXPECT_TRUE(seen.pointerNormal) << "the box was shown under the busy pointer";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer stayed";

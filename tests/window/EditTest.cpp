@@ -8,9 +8,7 @@
 #include <QTextDocument>
 
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
@@ -112,7 +110,7 @@ TEST_F(QtWindow, ButtonsShowTheirResultsInTheResultMemo) {
     const char* shown;
   };
   const Case cases[] = {
-      {.input = "abc", .button = "calc", .shown = testing_support::kMd5OfAbc.c_str()},
+      {.input = "abc", .button = "calc", .shown = kMd5OfAbc.c_str()},
       {.input = "abc", .button = "encode", .shown = "YWJj"},
       {.input = "YWJj", .button = "decode", .shown = "abc"},
       {.input = "YW\nJj",
@@ -237,14 +235,14 @@ TEST_F(QtWindow, TextTooLargeToShowIsCutOnScreenOnly) {
   EXPECT_TRUE(shown.startsWith(QString::fromStdString(encoded.substr(0, 76)) + u'\n'));
 
   // Saving writes the whole result, not what was shown.
-  testing_support::TempDir dir;
+  TempDir dir;
   const std::string target = dir.Path("all.b64");
   Modal<QFileDialog> answer([&](QFileDialog* dialog) {
     ChooseFile(dialog, QString::fromStdString(dir.path()), QStringLiteral("all.b64"));
   });
   Click("save");
   EXPECT_TRUE(answer.Answered());
-  EXPECT_TRUE(testing_support::ReadFile(target) == encoded);
+  EXPECT_TRUE(ReadFile(target) == encoded);
 
   // A smaller text shows whole and is editable again.
   Memo("sourceText")->setBytes("small");

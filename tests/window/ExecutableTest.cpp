@@ -194,7 +194,7 @@ TEST(WindowExecutable, NeverLoadsAModuleRelativeToTheWorkingFolder) {
   }
   // Without a display even a module installed where the build was configured to put it ends at
   // once, with its one line.
-  testing_support::RunOptions options;
+  RunOptions options;
   options.cwd = start.string();
   auto run = RunProgram(
       "/usr/bin/unshare",

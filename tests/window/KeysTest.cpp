@@ -56,7 +56,7 @@ TEST_F(ScriptedWindow, EnterAndReturnPressTheFocusedButton) {
        .check = [&](auto&) { EXPECT_EQ(ShownBytes(), "abc"); }},
       {.button = "calc",
        .before = [&](auto&) { Type("abc"); },
-       .check = [&](auto&) { EXPECT_EQ(ShownBytes(), testing_support::kMd5OfAbc); }},
+       .check = [&](auto&) { EXPECT_EQ(ShownBytes(), kMd5OfAbc); }},
       {.button = "browse",
        .before = [&](auto& file) { script->answers.push_back(QString::fromStdString(file)); },
        .check =
@@ -123,10 +123,9 @@ TEST_F(ScriptedWindow, ShortcutKeysClickTheirButtonFromAnyControl) {
     const char* source;
     std::string result;
   };
-  const Command commands[] = {
-      {.key = Qt::Key_E, .source = "abc", .result = "YWJj"},
-      {.key = Qt::Key_D, .source = "YWJj", .result = "abc"},
-      {.key = Qt::Key_M, .source = "abc", .result = testing_support::kMd5OfAbc}};
+  const Command commands[] = {{.key = Qt::Key_E, .source = "abc", .result = "YWJj"},
+                              {.key = Qt::Key_D, .source = "YWJj", .result = "abc"},
+                              {.key = Qt::Key_M, .source = "abc", .result = kMd5OfAbc}};
   for (const char* focus : {"sourceText", "resultText", "fileName", "calc"}) {
     SCOPED_TRACE(focus);
     SetFile(true, "");

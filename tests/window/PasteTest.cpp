@@ -53,7 +53,7 @@ TEST_F(PastedWindow, DataUrlOfAPictureIsShownAsThePictureAndSavedByteForByte) {
   Shoot("decoded-picture.png");
 
   Save(dir.Path("picture.png"));
-  EXPECT_EQ(testing_support::ReadFile(dir.Path("picture.png")), png.toStdString());
+  EXPECT_EQ(ReadFile(dir.Path("picture.png")), png.toStdString());
 
   // The next result that is no picture shows its text again.
   Type(QStringLiteral("SGVsbG8="));
@@ -209,7 +209,7 @@ TEST_F(PastedWindow, WrappedTextsDecodeWhatTheyWrapAndCleanOnesAsBefore) {
     EXPECT_EQ(ResultBytes(), c.bytes);
     const std::string saved = dir.Path("saved" + std::to_string(++saves));
     Save(saved);
-    EXPECT_EQ(testing_support::ReadFile(saved), c.bytes);
+    EXPECT_EQ(ReadFile(saved), c.bytes);
   }
 }
 

@@ -21,8 +21,8 @@ class RecipeWindow : public ScriptedWindow {
   void SetUp() override {
     ScriptedWindow::SetUp();
     // Past what is kept whole, so that only the recipe is kept.
-    in = dir.Write("in", testing_support::RandomBytes(std::size_t{2} << 20, 7));
-    auto batch = testing_support::RunProgram(ZELVAR_EXE, {"-e", "-i", "-f", in});
+    in = dir.Write("in", RandomBytes(std::size_t{2} << 20, 7));
+    auto batch = RunProgram(ZELVAR_EXE, {"-e", "-i", "-f", in});
     ASSERT_EQ(batch.status, 0);
     encoded = batch.out.substr(0, batch.out.size() - 1);
   }
@@ -42,7 +42,7 @@ TEST_F(RecipeWindow, SaveMakesTheResultAgainFromAnUnchangedFileOnly) {
   const Case cases[] = {
       {.what = "unchanged", .change = [] {}, .box = ""},
       {.what = "rewritten with other bytes of the same size",
-       .change = [&] { dir.Write("in", testing_support::RandomBytes(std::size_t{2} << 20, 8)); },
+       .change = [&] { dir.Write("in", RandomBytes(std::size_t{2} << 20, 8)); },
        .box = in + ": " + changed},
       {.what = "touched",
        .change = [&] { ::utimensat(AT_FDCWD, in.c_str(), nullptr, 0); },
@@ -54,7 +54,7 @@ TEST_F(RecipeWindow, SaveMakesTheResultAgainFromAnUnchangedFileOnly) {
              const std::string script =
                  "touch -r in times && printf X | dd of=in bs=1 seek=1000 "
                  "conv=notrunc status=none && touch -r times in";
-             auto run = testing_support::RunProgram("/bin/sh", {"-c", script}, {.cwd = dir.path()});
+             auto run = RunProgram("/bin/sh", {"-c", script}, {.cwd = dir.path()});
              ASSERT_EQ(run.status, 0) << run.err;
            },
        .box = in + ": " + changed},
@@ -64,7 +64,7 @@ TEST_F(RecipeWindow, SaveMakesTheResultAgainFromAnUnchangedFileOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    dir.Write("in", testing_support::RandomBytes(std::size_t{2} << 20, 7));
+    dir.Write("in", RandomBytes(std::size_t{2} << 20, 7));
     SetFile(true, in);
     Press("encode");
     ASSERT_TRUE(AwaitIdle());

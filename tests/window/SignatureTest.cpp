@@ -16,11 +16,11 @@ namespace {
 const char kSigner[] = "Zelvar Test <test@zelvar.test>";
 
 std::string Sha256(const std::string& bytes) {
-  return testing_support::OpenSslDigestHex("SHA256", bytes);
+  return OpenSslDigestHex("SHA256", bytes);
 }
 
 // Gpg runs gpg on the GnuPG home home, without questions.
-testing_support::RunResult Gpg(const std::string& home, std::vector<std::string> args) {
+RunResult Gpg(const std::string& home, std::vector<std::string> args) {
   std::vector<std::string> all = {"--homedir",       home,       "--batch",      "--yes",
                                   "--pinentry-mode", "loopback", "--passphrase", ""};
   all.insert(all.end(), args.begin(), args.end());
@@ -46,7 +46,7 @@ class Home {
   ~Home() { RunProgram("/usr/bin/gpgconf", {"--homedir", path(), "--kill", "gpg-agent"}); }
   const std::string& path() const { return dir_.path(); }
   const std::string& id() const { return id_; }
-  const testing_support::RunResult& made() const { return made_; }
+  const RunResult& made() const { return made_; }
 
   // Sign signs file with args (--clearsign, --detach-sign, --armor ...) into out.
   void Sign(const std::vector<std::string>& how, const std::string& file,
@@ -59,7 +59,7 @@ class Home {
 
  private:
   TempDir dir_;
-  testing_support::RunResult made_;
+  RunResult made_;
   std::string id_;
 };
 
@@ -170,7 +170,7 @@ TEST_F(SignatureWindow, APastedClearsignedListVouchesOnlyForWhatWasSigned) {
   dir.Write("dl.iso", "abc");
   const std::string body = dir.Write("body", Sha256("abd") + "  dl.iso\n");
   known.Sign({"--clearsign"}, body, dir.Path("body.asc"));
-  const std::string armored = testing_support::ReadFile(dir.Path("body.asc"));
+  const std::string armored = ReadFile(dir.Path("body.asc"));
   const std::string signer = std::string(" \u00b7 signed by ") + kSigner;
   EXPECT_EQ(Calc(dir, armored), "\u2717 SHA-256 differs from line 4 (dl.iso)" + signer);
   // A line after the signature that names the file with its right digest was never signed.

@@ -112,7 +112,7 @@ TEST_F(TranslatedWindow, EveryTextTheWindowSaysIsTranslated) {
   // The verdict on a file, each part of its sentence; the algorithm and the name as they are.
   held.letGo = true;
   SetFile(true, dir.Write("abc.txt", "abc"));
-  const std::string abc = testing_support::kMd5OfAbc, empty = testing_support::kMd5OfEmpty;
+  const std::string abc = kMd5OfAbc, empty = kMd5OfEmpty;
   const struct {
     std::string text;
     const char* said;

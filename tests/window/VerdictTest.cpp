@@ -23,8 +23,8 @@ using zelvar::window::VerdictTints;
 
 namespace {
 
-const std::string kAbc = testing_support::kMd5OfAbc;
-const std::string kEmpty = testing_support::kMd5OfEmpty;
+const std::string kAbc = kMd5OfAbc;
+const std::string kEmpty = kMd5OfEmpty;
 const char kMatches[] = "\u2713 MD5 matches line 1";
 const char kDiffers[] = "\u2717 MD5 differs from line 1";
 
@@ -34,14 +34,14 @@ std::string Upper(std::string hex) {
   return hex;
 }
 std::string Sha(const char* algorithm) {
-  return testing_support::OpenSslDigestHex(algorithm, "abc");
+  return OpenSslDigestHex(algorithm, "abc");
 }
 std::string Integrity(const char* prefix, const char* algorithm) {
   const std::string hex = Sha(algorithm);
   std::string bytes;
   for (std::size_t i = 0; i < hex.size(); i += 2)
     bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return prefix + testing_support::OpenSslMime(bytes);
+  return prefix + OpenSslMime(bytes);
 }
 
 class VerdictWindow : public ScriptedWindow {
@@ -125,8 +125,8 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
                Upper(Sha("SHA512").substr(64)),
        .said = "\u2713 SHA-512 matches lines 1\u20132 (abc.txt)"},
       {.what = "a table of a TAB, the old release's digest on the file's line",
-       .text = "File\tSHA-256\nabc.txt\t" + testing_support::OpenSslDigestHex("SHA256", "abd") +
-               "\nabc-0.9.txt\t" + Sha("SHA256"),
+       .text = "File\tSHA-256\nabc.txt\t" + OpenSslDigestHex("SHA256", "abd") + "\nabc-0.9.txt\t" +
+               Sha("SHA256"),
        .said = "\u2717 SHA-256 differs from line 2 (abc.txt)"},
       {.what = "a bare SHA-1", .text = Sha("SHA1"), .said = "\u2713 SHA-1 matches line 1"},
       {.what = "a bare SHA-256, upper case",
@@ -139,8 +139,8 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
        .text = Sha("SHA256") + "  abc.txt\n" + std::string(64, '0') + "  b.iso\n",
        .said = "\u2713 SHA-256 matches line 1 (abc.txt)"},
       {.what = "a sha256sum list of other bytes",
-       .text = std::string(64, '0') + "  b.iso\n" +
-               testing_support::OpenSslDigestHex("SHA256", "abd") + "  abc.txt\n",
+       .text =
+           std::string(64, '0') + "  b.iso\n" + OpenSslDigestHex("SHA256", "abd") + "  abc.txt\n",
        .said = "\u2717 SHA-256 differs from line 2 (abc.txt)"},
       {.what = "a BSD SHA512 line",
        .text = "SHA512 (abc.txt) = " + Sha("SHA512"),

@@ -95,7 +95,7 @@ class WorkingWindow : public ScriptedWindow {
 
 TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   TempDir dir;
-  const std::string bytes = testing_support::RandomBytes(kLarge, 11);
+  const std::string bytes = RandomBytes(kLarge, 11);
   const std::string in = dir.Write("large", bytes);
   const std::vector<QRect> idle = Layout();
   SetFile(true, in);
@@ -131,8 +131,7 @@ TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(Layout(), idle);
 
-  auto batch = testing_support::RunProgram(
-      ZELVAR_EXE, {"-e", "-i", "-f", in, "-o", "-f", dir.Path("batch.b64")});
+  auto batch = RunProgram(ZELVAR_EXE, {"-e", "-i", "-f", in, "-o", "-f", dir.Path("batch.b64")});
   ASSERT_EQ(batch.status, 0) << batch.err;
   const std::string encoded = ReadFile(dir.Path("batch.b64"));
   EXPECT_TRUE(ResultBytes() == encoded);
