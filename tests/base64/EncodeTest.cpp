@@ -3,14 +3,11 @@
 #include <string>
 
 #include "base64/Base64.h"
-#include "support/OpenSsl.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
 namespace base64 = zelvar::base64;
-using testing_support::OpenSslMime;
-using testing_support::RandomBytes;
 
 TEST(Base64EncodedSize, CountsGroupsAndTheBreaksBetweenLines) {
   const std::pair<std::uint64_t, std::uint64_t> cases[] = {

@@ -13,7 +13,7 @@
 #include "base64/Base64.h"
 #include "base64/Kernel.h"
 #include "kernel/Cpu.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace zelvar::base64 {
 
@@ -30,7 +30,6 @@ namespace base64 = zelvar::base64;
 namespace kernel = zelvar::kernel;
 using base64::Kernel;
 using base64::ScalarKernel;
-using testing_support::RandomBytes;
 
 // PageEnd holds n bytes that end exactly where an inaccessible page begins, so reading or
 // writing one byte past them crashes the test. Their start moves with n, so a run of sizes

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "base64/Base64.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
 namespace base64 = zelvar::base64;
-using testing_support::RandomBytes;
 
 const std::string kCanary = "########";
 

@@ -19,28 +19,9 @@
 
 #include "base64/Base64.h"
 #include "md5/Md5.h"
-#include "support/KnownAnswers.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::ForAnyUser;
-using testing_support::IsBase64OfZeros;
-using testing_support::IsRunning;
-using testing_support::kDecodeRefusal;
-using testing_support::kFileDecodeRefusal;
-using testing_support::kMd5OfAbc;
-using testing_support::kMd5OfEmpty;
-using testing_support::Listing;
-using testing_support::RandomBytes;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::StartProgram;
-using testing_support::TempDir;
-using testing_support::WaitForFileIn;
 
 const std::string kExe = ZELVAR_EXE;
 const std::string kHelp =
@@ -95,7 +76,7 @@ bool HoldsOnly(const std::string& name, const std::string& bytes) {
 struct BatchCase {
   const char* what;
   std::vector<std::string> args;
-  std::map<std::string, std::string> files;       // made in the folder before the run
+  std::map<std::string, std::string> files = {};  // made in the folder before the run
   std::string out;                                // standard output, exactly
   std::map<std::string, std::string> after = {};  // files expected afterwards, exactly
   std::vector<std::string> absent = {};           // files that must not exist afterwards
@@ -104,172 +85,183 @@ struct BatchCase {
 };
 
 const BatchCase kCases[] = {
-    {"help alone", {"-h"}, {}, kHelp + kNone + "\n"},
-    {"help twice, then an operation",
-     {"-h", "-m", "--help", "-i", "abc"},
-     {},
-     kHelp + kHelp + kMd5OfAbc + "\n"},
-    {"a file name alone", {"file.txt"}, {{"file.txt", "abc"}}, kNone + "\n"},
-    {"no operation with a file output creates it empty",
-     {"-i", "abc", "-o", "-f", "out"},
-     {},
-     kNone,
-     {{"out", ""}}},
-    {"encode a text", {"-e", "-i", "abc"}, {}, "YWJj\n"},
-    {"long options", {"--base64-encode", "--input", "abc"}, {}, "YWJj\n"},
-    {"digest a text", {"-m", "-i", "abc"}, {}, kMd5OfAbc + "\n"},
-    {"output to a file has no line end",
-     {"-i", "abc", "-e", "-o", "-f", "out.txt"},
-     {},
-     "",
-     {{"out.txt", "YWJj"}}},
-    {"-o without -f means standard output",
-     {"-o", "out.txt", "-e", "-i", "abc"},
-     {},
-     "YWJj\n",
-     {},
-     {"out.txt"}},
-    {"-o -f as the last words", {"-e", "-i", "abc", "-o", "-f"}, {}, "YWJj\n"},
-    {"-i as the last word ends the scan", {"-e", "-i"}, {}, "\n"},
-    {"-o as the last word ends the scan", {"-m", "-o"}, {}, kMd5OfEmpty + "\n"},
-    {"a text with spaces is one word", {"-e", "-i", "hello world"}, {}, "aGVsbG8gd29ybGQ=\n"},
-    {"the last operation wins", {"-e", "-d", "-i", "YWJj"}, {}, "abc\n"},
-    {"digest without input", {"-m"}, {}, kMd5OfEmpty + "\n"},
-    {"encode without input", {"-e"}, {}, "\n"},
-    {"decode without input", {"-d"}, {}, "\n"},
-    {"-i then -e: the text is -e and the operation encode", {"-i", "-e"}, {}, "LWU=\n"},
-    {"-i -o -f NAME: the text is -o and the output NAME",
-     {"-i", "-o", "-f", "out", "-e"},
-     {},
-     "",
-     {{"out", "LW8="}}},
-    {"-o then -e: standard output, encode", {"-o", "-e", "-i", "abc"}, {}, "YWJj\n"},
-    {"-o -i TEXT: the -i is no option and TEXT is ignored",
-     {"-o", "-i", "abc", "-m"},
-     {},
-     kMd5OfEmpty + "\n"},
-    {"-f elsewhere is ignored", {"-f", "-m", "-i", "abc", "-f"}, {}, kMd5OfAbc + "\n"},
-    {"-n changes nothing", {"-n", "-m", "--no-window", "-i", "abc"}, {}, kMd5OfAbc + "\n"},
-    {"an empty word ends the scan", {"-e", "", "-i", "abc"}, {}, "\n"},
-    {"words are compared exactly", {"-E", "-mi", "--md5", "-m", "-i", "abc"}, {}, kMd5OfAbc + "\n"},
-    {"decode a text with a line break", {"-d", "-i", "YWJj\r\nZA=="}, {}, "abcd\n"},
-    {"decode a wrapped file with spaces and tabs",
-     {"-d", "-i", "-f", "in.b64"},
-     {{"in.b64", " YW\tJj\r\n\r\n  ZA==\n\n"}},
-     "abcd\n"},
-    {"decoded zero bytes cut standard output", {"-d", "-i", "YQBi"}, {}, "a\n"},
-    {"decoded zero bytes reach a file whole",
-     {"-d", "-i", "YQBi", "-o", "-f", "out"},
-     {},
-     "",
-     {{"out", std::string("a\0b", 3)}}},
-    {"a decoded file starting with a zero byte",
-     {"-d", "-i", "-f", "z.b64"},
-     {{"z.b64", "AGFi"}},
-     "\n"},
-    {"encode a file",
-     {"-e", "-i", "-f", "in"},
-     {{"in", std::string("\r\n\x1a\0", 4)}},
-     "DQoaAA==\n"},
-    {"digest a file to a file",
-     {"-m", "-i", "-f", "in", "-o", "-f", "out"},
-     {{"in", "abc"}},
-     "",
-     {{"out", kMd5OfAbc}}},
-    {"digest an empty file", {"-m", "-i", "-f", "in"}, {{"in", ""}}, kMd5OfEmpty + "\n"},
-    {"an output file is replaced",
-     {"-e", "-i", "a", "-o", "-f", "out"},
-     {{"out", "a much longer old content"}},
-     "",
-     {{"out", "YQ=="}}},
+    {.what = "help alone", .args = {"-h"}, .out = kHelp + kNone + "\n"},
+    {.what = "help twice, then an operation",
+     .args = {"-h", "-m", "--help", "-i", "abc"},
+     .out = kHelp + kHelp + kMd5OfAbc + "\n"},
+    {.what = "a file name alone",
+     .args = {"file.txt"},
+     .files = {{"file.txt", "abc"}},
+     .out = kNone + "\n"},
+    {.what = "no operation with a file output creates it empty",
+     .args = {"-i", "abc", "-o", "-f", "out"},
+     .out = kNone,
+     .after = {{"out", ""}}},
+    {.what = "encode a text", .args = {"-e", "-i", "abc"}, .out = "YWJj\n"},
+    {.what = "long options", .args = {"--base64-encode", "--input", "abc"}, .out = "YWJj\n"},
+    {.what = "digest a text", .args = {"-m", "-i", "abc"}, .out = kMd5OfAbc + "\n"},
+    {.what = "output to a file has no line end",
+     .args = {"-i", "abc", "-e", "-o", "-f", "out.txt"},
+     .out = "",
+     .after = {{"out.txt", "YWJj"}}},
+    {.what = "-o without -f means standard output",
+     .args = {"-o", "out.txt", "-e", "-i", "abc"},
+     .out = "YWJj\n",
+     .absent = {"out.txt"}},
+    {.what = "-o -f as the last words", .args = {"-e", "-i", "abc", "-o", "-f"}, .out = "YWJj\n"},
+    {.what = "-i as the last word ends the scan", .args = {"-e", "-i"}, .out = "\n"},
+    {.what = "-o as the last word ends the scan", .args = {"-m", "-o"}, .out = kMd5OfEmpty + "\n"},
+    {.what = "a text with spaces is one word",
+     .args = {"-e", "-i", "hello world"},
+     .out = "aGVsbG8gd29ybGQ=\n"},
+    {.what = "the last operation wins", .args = {"-e", "-d", "-i", "YWJj"}, .out = "abc\n"},
+    {.what = "digest without input", .args = {"-m"}, .out = kMd5OfEmpty + "\n"},
+    {.what = "encode without input", .args = {"-e"}, .out = "\n"},
+    {.what = "decode without input", .args = {"-d"}, .out = "\n"},
+    {.what = "-i then -e: the text is -e and the operation encode",
+     .args = {"-i", "-e"},
+     .out = "LWU=\n"},
+    {.what = "-i -o -f NAME: the text is -o and the output NAME",
+     .args = {"-i", "-o", "-f", "out", "-e"},
+     .out = "",
+     .after = {{"out", "LW8="}}},
+    {.what = "-o then -e: standard output, encode",
+     .args = {"-o", "-e", "-i", "abc"},
+     .out = "YWJj\n"},
+    {.what = "-o -i TEXT: the -i is no option and TEXT is ignored",
+     .args = {"-o", "-i", "abc", "-m"},
+     .out = kMd5OfEmpty + "\n"},
+    {.what = "-f elsewhere is ignored",
+     .args = {"-f", "-m", "-i", "abc", "-f"},
+     .out = kMd5OfAbc + "\n"},
+    {.what = "-n changes nothing",
+     .args = {"-n", "-m", "--no-window", "-i", "abc"},
+     .out = kMd5OfAbc + "\n"},
+    {.what = "an empty word ends the scan", .args = {"-e", "", "-i", "abc"}, .out = "\n"},
+    {.what = "words are compared exactly",
+     .args = {"-E", "-mi", "--md5", "-m", "-i", "abc"},
+     .out = kMd5OfAbc + "\n"},
+    {.what = "decode a text with a line break",
+     .args = {"-d", "-i", "YWJj\r\nZA=="},
+     .out = "abcd\n"},
+    {.what = "decode a wrapped file with spaces and tabs",
+     .args = {"-d", "-i", "-f", "in.b64"},
+     .files = {{"in.b64", " YW\tJj\r\n\r\n  ZA==\n\n"}},
+     .out = "abcd\n"},
+    {.what = "decoded zero bytes cut standard output", .args = {"-d", "-i", "YQBi"}, .out = "a\n"},
+    {.what = "decoded zero bytes reach a file whole",
+     .args = {"-d", "-i", "YQBi", "-o", "-f", "out"},
+     .out = "",
+     .after = {{"out", std::string("a\0b", 3)}}},
+    {.what = "a decoded file starting with a zero byte",
+     .args = {"-d", "-i", "-f", "z.b64"},
+     .files = {{"z.b64", "AGFi"}},
+     .out = "\n"},
+    {.what = "encode a file",
+     .args = {"-e", "-i", "-f", "in"},
+     .files = {{"in", std::string("\r\n\x1a\0", 4)}},
+     .out = "DQoaAA==\n"},
+    {.what = "digest a file to a file",
+     .args = {"-m", "-i", "-f", "in", "-o", "-f", "out"},
+     .files = {{"in", "abc"}},
+     .out = "",
+     .after = {{"out", kMd5OfAbc}}},
+    {.what = "digest an empty file",
+     .args = {"-m", "-i", "-f", "in"},
+     .files = {{"in", ""}},
+     .out = kMd5OfEmpty + "\n"},
+    {.what = "an output file is replaced",
+     .args = {"-e", "-i", "a", "-o", "-f", "out"},
+     .files = {{"out", "a much longer old content"}},
+     .out = "",
+     .after = {{"out", "YQ=="}}},
 
     // Failures: one line on standard error, status 1, nothing written.
-    {"a missing input file",
-     {"-m", "-i", "-f", "missing", "-o", "-f", "out"},
-     {{"out", "keep"}},
-     "",
-     {{"out", "keep"}},
-     {},
-     1,
-     "zelvar: missing: No such file or directory\n"},
-    {"a folder as input",
-     {"-e", "-i", "-f", "."},
-     {},
-     "",
-     {},
-     {},
-     1,
-     "zelvar: .: Is a directory\n"},
-    {"the empty name after -i -f",
-     {"-d", "-i", "-f", "", "-o", "-f", "out"},
-     {},
-     "",
-     {},
-     {"out"},
-     1,
-     "zelvar: '': No such file or directory\n"},
+    {.what = "a missing input file",
+     .args = {"-m", "-i", "-f", "missing", "-o", "-f", "out"},
+     .files = {{"out", "keep"}},
+     .out = "",
+     .after = {{"out", "keep"}},
+     .status = 1,
+     .err = "zelvar: missing: No such file or directory\n"},
+    {.what = "a folder as input",
+     .args = {"-e", "-i", "-f", "."},
+     .out = ""
+
+     ,
+     .status = 1,
+     .err = "zelvar: .: Is a directory\n"},
+    {.what = "the empty name after -i -f",
+     .args = {"-d", "-i", "-f", "", "-o", "-f", "out"},
+     .out = "",
+     .absent = {"out"},
+     .status = 1,
+     .err = "zelvar: '': No such file or directory\n"},
     // An empty name after "-o -f" (an unset variable) is a name, as it is to ">"; the words after
     // it are still read.
-    {"the empty name after -o -f",
-     {"-e", "-i", "abc", "-o", "-f", ""},
-     {},
-     "",
-     {},
-     {},
-     1,
-     "zelvar: '': No such file or directory\n"},
-    {"the empty name after -o -f, an operation after it",
-     {"-i", "abc", "-o", "-f", "", "-m"},
-     {},
-     "",
-     {},
-     {},
-     1,
-     "zelvar: '': No such file or directory\n"},
-    {"help is written before a failure",
-     {"-h", "-m", "-i", "-f", "missing"},
-     {},
-     kHelp,
-     {},
-     {},
-     1,
-     "zelvar: missing: No such file or directory\n"},
-    {"a refused text", {"-d", "-i", "YWJjZ"}, {}, "", {}, {}, 1, "zelvar: input: " + kRefused},
+    {.what = "the empty name after -o -f",
+     .args = {"-e", "-i", "abc", "-o", "-f", ""},
+     .out = ""
+
+     ,
+     .status = 1,
+     .err = "zelvar: '': No such file or directory\n"},
+    {.what = "the empty name after -o -f, an operation after it",
+     .args = {"-i", "abc", "-o", "-f", "", "-m"},
+     .out = ""
+
+     ,
+     .status = 1,
+     .err = "zelvar: '': No such file or directory\n"},
+    {.what = "help is written before a failure",
+     .args = {"-h", "-m", "-i", "-f", "missing"},
+     .out = kHelp
+
+     ,
+     .status = 1,
+     .err = "zelvar: missing: No such file or directory\n"},
+    {.what = "a refused text",
+     .args = {"-d", "-i", "YWJjZ"},
+     .out = "",
+     .status = 1,
+     .err = "zelvar: input: " + kRefused},
     // "-" is a name like any other, not standard input (which is /dev/stdin).
-    {"'-' names an input file", {"-m", "-i", "-f", "-"}, {{"-", "abc"}}, kMd5OfAbc + "\n"},
-    {"'-' names an output file", {"-e", "-i", "abc", "-o", "-f", "-"}, {}, "", {{"-", "YWJj"}}},
-    {"a refused file leaves the output alone",
-     {"-d", "-i", "-f", "bad", "-o", "-f", "out"},
-     {{"bad", "YWJj Z\r\n"}},
-     "",
-     {},
-     {"out"},
-     1,
-     "zelvar: bad: " + kFileRefused},
-    {"an output in a missing folder",
-     {"-e", "-i", "abc", "-o", "-f", "nodir/out"},
-     {},
-     "",
-     {},
-     {},
-     1,
-     "zelvar: nodir/out: No such file or directory\n"},
-    {"a folder as output",
-     {"-e", "-i", "abc", "-o", "-f", "."},
-     {},
-     "",
-     {},
-     {},
-     1,
-     "zelvar: .: Is a directory\n"},
-    {"a full device as output",
-     {"-m", "-i", "abc", "-o", "-f", "/dev/full"},
-     {},
-     "",
-     {},
-     {},
-     1,
-     "zelvar: /dev/full: No space left on device\n"},
+    {.what = "'-' names an input file",
+     .args = {"-m", "-i", "-f", "-"},
+     .files = {{"-", "abc"}},
+     .out = kMd5OfAbc + "\n"},
+    {.what = "'-' names an output file",
+     .args = {"-e", "-i", "abc", "-o", "-f", "-"},
+     .out = "",
+     .after = {{"-", "YWJj"}}},
+    {.what = "a refused file leaves the output alone",
+     .args = {"-d", "-i", "-f", "bad", "-o", "-f", "out"},
+     .files = {{"bad", "YWJj Z\r\n"}},
+     .out = "",
+     .absent = {"out"},
+     .status = 1,
+     .err = "zelvar: bad: " + kFileRefused},
+    {.what = "an output in a missing folder",
+     .args = {"-e", "-i", "abc", "-o", "-f", "nodir/out"},
+     .out = ""
+
+     ,
+     .status = 1,
+     .err = "zelvar: nodir/out: No such file or directory\n"},
+    {.what = "a folder as output",
+     .args = {"-e", "-i", "abc", "-o", "-f", "."},
+     .out = ""
+
+     ,
+     .status = 1,
+     .err = "zelvar: .: Is a directory\n"},
+    {.what = "a full device as output",
+     .args = {"-m", "-i", "abc", "-o", "-f", "/dev/full"},
+     .out = ""
+
+     ,
+     .status = 1,
+     .err = "zelvar: /dev/full: No space left on device\n"},
 };
 
 TEST(Batch, Cases) {
@@ -277,7 +269,7 @@ TEST(Batch, Cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
-    auto result = RunProgram(kExe, c.args, RunOptions{dir.path()});
+    auto result = RunProgram(kExe, c.args, RunOptions{.cwd = dir.path()});
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.status, c.status);
@@ -289,8 +281,8 @@ TEST(Batch, Cases) {
 TEST(Batch, StandardOutputThatCannotBeWritten) {
   TempDir dir;
   const std::pair<RunOptions, std::string> cases[] = {
-      {RunOptions{dir.path(), "/dev/full"}, "No space left on device"},
-      {RunOptions{dir.path(), "", true}, "Bad file descriptor"},
+      {RunOptions{.cwd = dir.path(), .stdoutPath = "/dev/full"}, "No space left on device"},
+      {RunOptions{.cwd = dir.path(), .closeStdout = true}, "Bad file descriptor"},
   };
   for (const auto& [options, reason] : cases) {
     SCOPED_TRACE(reason);
@@ -342,7 +334,7 @@ void RunShellCases(const std::vector<ShellCase>& cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     auto result = RunProgram("/usr/bin/env", {"ZELVAR=" + kExe, "bash", "-c", c.command},
-                             RunOptions{dir.path()});
+                             RunOptions{.cwd = dir.path()});
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.status, c.status);
@@ -459,10 +451,12 @@ TEST(Batch, RefusedDecodeWritesNothingAnywhere) {
 // the target and its folder as they were.
 TEST(Batch, LimitsAndSignalsLeaveTheOutputAlone) {
   std::vector<ShellCase> cases = {
-      {"a file-size limit",
-       "head -c 100000 /dev/zero > big; printf keep > out; ulimit -f 10; "
-       "\"$ZELVAR\" -e -i -f big -o -f out; echo \" $?\"; cat out; ls",
-       " 1\nkeepbig\nout\n", 0, "zelvar: out: File too large\n"},
+      {.what = "a file-size limit",
+       .command = "head -c 100000 /dev/zero > big; printf keep > out; ulimit -f 10; "
+                  "\"$ZELVAR\" -e -i -f big -o -f out; echo \" $?\"; cat out; ls",
+       .out = " 1\nkeepbig\nout\n",
+       .status = 0,
+       .err = "zelvar: out: File too large\n"},
   };
   for (const char* signal : {"INT", "TERM", "HUP", "QUIT"}) {
     cases.push_back({signal,
@@ -587,7 +581,7 @@ TEST(Batch, SignalDuringTheCopyLeavesTheTargetWhole) {
     SparseFile(dir.Path("in"), kSize);
     const std::string out = dir.Write("out", old);
     ASSERT_EQ(::link(out.c_str(), dir.Path("other").c_str()), 0);
-    RunOptions options{dir.path()};
+    RunOptions options{.cwd = dir.path()};
     options.timeoutSeconds = 60;
     auto run = StartProgram(kExe, {"-e", "-i", "-f", "in", "-o", "-f", "out"}, options);
     // The copy is under way once the target's first bytes change.
@@ -680,7 +674,7 @@ TEST(Batch, ReplacedFileKeepsTheMetadataItHasAtTheEnd) {
         ::setxattr(out.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
       continue;  // no ACLs on this file system
     }
-    RunOptions options{dir.path()};
+    RunOptions options{.cwd = dir.path()};
     options.timeoutSeconds = 60;
     auto run = StartProgram(kExe, {"-e", "-i", "-f", "in", "-o", "-f", "out"}, options);
     WaitForFileIn(run.pid(), dir.path(), dir.Path("in"), 5);
@@ -717,8 +711,10 @@ TEST(Batch, PrivilegesOfAWrittenFileGoAsWithTheShell) {
     bool capabilities;
     mode_t mode;  // the mode afterwards; the capabilities are always gone
   };
-  for (const Row& row : {Row{true, false, 06755}, Row{true, true, 06755}, Row{false, false, 0755},
-                         Row{false, true, 0755}}) {
+  for (const Row& row : {Row{.asRoot = true, .capabilities = false, .mode = 06755},
+                         Row{.asRoot = true, .capabilities = true, .mode = 06755},
+                         Row{.asRoot = false, .capabilities = false, .mode = 0755},
+                         Row{.asRoot = false, .capabilities = true, .mode = 0755}}) {
     SCOPED_TRACE(std::string(row.asRoot ? "root" : "nobody") +
                  (row.capabilities ? ", with capabilities" : ""));
     if (row.capabilities && !setcap) continue;
@@ -738,7 +734,7 @@ TEST(Batch, PrivilegesOfAWrittenFileGoAsWithTheShell) {
       }
       const std::string result = dir.Write("result", "YWJj");
       ASSERT_EQ(::chmod(result.c_str(), 0644), 0);
-      RunOptions options{dir.path()};
+      RunOptions options{.cwd = dir.path()};
       options.timeoutSeconds = 20;
       if (!row.asRoot) options.uid = options.gid = 65534;
       const RunResult run =

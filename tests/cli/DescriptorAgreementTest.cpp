@@ -17,15 +17,9 @@
 
 #include "io/Descriptors.h"
 #include "ops/Ops.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::TempDir;
 
 const std::string kExe = ZELVAR_EXE;
 
@@ -60,7 +54,7 @@ Seen Play(const std::string& setup, const std::string& command, const std::strin
   std::vector<std::string> args{"Z=" + kExe};
   if (!env.empty()) args.push_back(env);
   args.insert(args.end(), {"bash", "-c", "printf YWJj > R\n" + setup + "\n" + command});
-  RunOptions options{dir.path()};
+  RunOptions options{.cwd = dir.path()};
   options.timeoutSeconds = 60;
   const RunResult run = RunProgram("/usr/bin/env", args, options);
   return {run.out, ReasonOf(run.err)};
@@ -300,7 +294,7 @@ TEST(DescriptorAgreement, NamesAreQuotedAsCoreutilsQuotesThem) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string& name = names[i];
       SCOPED_TRACE(name);
-      RunOptions options{dir.path()};
+      RunOptions options{.cwd = dir.path()};
       const RunResult cat = RunProgram("/usr/bin/env", {locale, "cat", "--", name}, options);
       ASSERT_EQ(cat.err.rfind("cat: ", 0), 0u) << cat.err;
       const std::string quoted = cat.err.substr(5, cat.err.rfind(": ") - 5);

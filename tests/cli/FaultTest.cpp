@@ -16,17 +16,9 @@
 #include <vector>
 
 #include "base64/Base64.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::Listing;
-using testing_support::RandomBytes;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::TempDir;
 
 const std::string kExe = ZELVAR_EXE;
 const std::string kStrace = "/usr/bin/strace";
@@ -76,30 +68,144 @@ const std::string kRead = "read,pread64";
 // second read or a later write comes after part of the output has gone out. The decoder reads
 // its input once, in six pieces; its fifth read comes after most of the output is written.
 const FaultCase kCases[] = {
-    {"encode, a read fails", kEncode + kToFile, kRead, "EIO", 2, kIn, kReadFailed, "in"},
-    {"encode to standard output, a read fails", kEncode, kRead, "EIO", 2, kIn, kReadFailed, "in"},
-    {"decode, an early read fails", kDecode + kToFile, kRead, "EIO", 2, kInB64, kReadB64Failed,
-     "in.b64"},
-    {"decode, a late read fails", kDecode + kToFile, kRead, "EIO", 5, kInB64, kReadB64Failed,
-     "in.b64"},
-    {"decode to standard output, a late read fails", kDecode, kRead, "EIO", 5, kInB64,
-     kReadB64Failed, "in.b64"},
-    {"digest, a read fails", kDigest + kToFile, kRead, "EIO", 2, kIn, kReadFailed, "in"},
-    {"digest to standard output, a read fails", kDigest, kRead, "EIO", 2, kIn, kReadFailed, "in"},
+    {.what = "encode, a read fails",
+     .args = kEncode + kToFile,
+     .call = kRead,
+     .error = "EIO",
+     .nth = 2,
+     .hit = kIn,
+     .err = kReadFailed,
+     .only = "in"},
+    {.what = "encode to standard output, a read fails",
+     .args = kEncode,
+     .call = kRead,
+     .error = "EIO",
+     .nth = 2,
+     .hit = kIn,
+     .err = kReadFailed,
+     .only = "in"},
+    {.what = "decode, an early read fails",
+     .args = kDecode + kToFile,
+     .call = kRead,
+     .error = "EIO",
+     .nth = 2,
+     .hit = kInB64,
+     .err = kReadB64Failed,
+     .only = "in.b64"},
+    {.what = "decode, a late read fails",
+     .args = kDecode + kToFile,
+     .call = kRead,
+     .error = "EIO",
+     .nth = 5,
+     .hit = kInB64,
+     .err = kReadB64Failed,
+     .only = "in.b64"},
+    {.what = "decode to standard output, a late read fails",
+     .args = kDecode,
+     .call = kRead,
+     .error = "EIO",
+     .nth = 5,
+     .hit = kInB64,
+     .err = kReadB64Failed,
+     .only = "in.b64"},
+    {.what = "digest, a read fails",
+     .args = kDigest + kToFile,
+     .call = kRead,
+     .error = "EIO",
+     .nth = 2,
+     .hit = kIn,
+     .err = kReadFailed,
+     .only = "in"},
+    {.what = "digest to standard output, a read fails",
+     .args = kDigest,
+     .call = kRead,
+     .error = "EIO",
+     .nth = 2,
+     .hit = kIn,
+     .err = kReadFailed,
+     .only = "in"},
 
-    {"encode, the first write fails", kEncode + kToFile, "write", "EIO", 1, kTemp, kOutFailed, ""},
-    {"encode, a later write fails", kEncode + kToFile, "write", "EIO", 3, kTemp, kOutFailed, ""},
-    {"encode to standard output, a later write fails", kEncode, "write", "ENOSPC", 2, kStdout,
-     kStdoutFull, ""},
-    {"decode, the first write fails", kDecode + kToFile, "write", "EIO", 1, kTemp, kOutFailed, ""},
-    {"decode, a later write fails", kDecode + kToFile, "write", "EIO", 3, kTemp, kOutFailed, ""},
-    {"digest, the write fails", kDigest + kToFile, "write", "EIO", 1, kTemp, kOutFailed, ""},
-    {"digest to standard output, the write fails", kDigest, "write", "ENOSPC", 1, kStdout,
-     kStdoutFull, ""},
+    {.what = "encode, the first write fails",
+     .args = kEncode + kToFile,
+     .call = "write",
+     .error = "EIO",
+     .nth = 1,
+     .hit = kTemp,
+     .err = kOutFailed,
+     .only = ""},
+    {.what = "encode, a later write fails",
+     .args = kEncode + kToFile,
+     .call = "write",
+     .error = "EIO",
+     .nth = 3,
+     .hit = kTemp,
+     .err = kOutFailed,
+     .only = ""},
+    {.what = "encode to standard output, a later write fails",
+     .args = kEncode,
+     .call = "write",
+     .error = "ENOSPC",
+     .nth = 2,
+     .hit = kStdout,
+     .err = kStdoutFull,
+     .only = ""},
+    {.what = "decode, the first write fails",
+     .args = kDecode + kToFile,
+     .call = "write",
+     .error = "EIO",
+     .nth = 1,
+     .hit = kTemp,
+     .err = kOutFailed,
+     .only = ""},
+    {.what = "decode, a later write fails",
+     .args = kDecode + kToFile,
+     .call = "write",
+     .error = "EIO",
+     .nth = 3,
+     .hit = kTemp,
+     .err = kOutFailed,
+     .only = ""},
+    {.what = "digest, the write fails",
+     .args = kDigest + kToFile,
+     .call = "write",
+     .error = "EIO",
+     .nth = 1,
+     .hit = kTemp,
+     .err = kOutFailed,
+     .only = ""},
+    {.what = "digest to standard output, the write fails",
+     .args = kDigest,
+     .call = "write",
+     .error = "ENOSPC",
+     .nth = 1,
+     .hit = kStdout,
+     .err = kStdoutFull,
+     .only = ""},
 
-    {"encode to a closed standard output", kEncode, "", "", 0, "", kStdoutClosed, ""},
-    {"decode to a closed standard output", kDecode, "", "", 0, "", kStdoutClosed, ""},
-    {"digest to a closed standard output", kDigest, "", "", 0, "", kStdoutClosed, ""},
+    {.what = "encode to a closed standard output",
+     .args = kEncode,
+     .call = "",
+     .error = "",
+     .nth = 0,
+     .hit = "",
+     .err = kStdoutClosed,
+     .only = ""},
+    {.what = "decode to a closed standard output",
+     .args = kDecode,
+     .call = "",
+     .error = "",
+     .nth = 0,
+     .hit = "",
+     .err = kStdoutClosed,
+     .only = ""},
+    {.what = "digest to a closed standard output",
+     .args = kDigest,
+     .call = "",
+     .error = "",
+     .nth = 0,
+     .hit = "",
+     .err = kStdoutClosed,
+     .only = ""},
 };
 
 // Names splits a set of calls as strace takes it ("read,pread64").
@@ -168,7 +274,7 @@ std::optional<Injection> When(const std::string& trace, const FaultCase& c) {
   }
   if (at == calls.size()) return std::nullopt;
   const std::string thread = calls[at].substr(0, calls[at].find(' ') + 1);
-  Injection injection{CallOf(calls[at], names)};
+  Injection injection{.call = CallOf(calls[at], names)};
   for (std::size_t i = 0; i <= at; ++i) {
     injection.when += calls[i].rfind(thread, 0) == 0 && CallOf(calls[i], names) == injection.call;
   }
@@ -178,9 +284,8 @@ std::optional<Injection> When(const std::string& trace, const FaultCase& c) {
 // Strace runs the executable in folder under strace, tracing the case's call, with the names
 // of the files shown, into trace. Standard output, for a case that hits it, is the file stdoutFile,
 // so that only the calls on it are traced and counted, as for a case that names its only file.
-testing_support::RunResult Strace(const std::string& folder, const std::string& trace,
-                                  const std::string& stdoutFile, const FaultCase& c,
-                                  const std::vector<std::string>& inject) {
+RunResult Strace(const std::string& folder, const std::string& trace, const std::string& stdoutFile,
+                 const FaultCase& c, const std::vector<std::string>& inject) {
   // LeakSanitizer cannot work under ptrace, so a sanitizer build's executable must not try.
   std::vector<std::string> strace = {
       "-f", "-y", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=" + c.call};
@@ -188,7 +293,7 @@ testing_support::RunResult Strace(const std::string& folder, const std::string& 
   if (onStdout) strace = strace + std::vector<std::string>{"-P", stdoutFile};
   if (!c.only.empty()) strace = strace + std::vector<std::string>{"-P", folder + "/" + c.only};
   return RunProgram(kStrace, strace + inject + std::vector<std::string>{kExe} + c.args,
-                    RunOptions{folder, onStdout ? stdoutFile : "", false});
+                    RunOptions{.cwd = folder, .stdoutPath = onStdout ? stdoutFile : ""});
 }
 
 TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
@@ -207,9 +312,9 @@ TEST(Fault, EveryFailureIsReportedAndLeavesNoResult) {
     dir.Write("in.b64", encoded);
     dir.Write("out", "keep");
 
-    testing_support::RunResult result;
+    RunResult result;
     if (c.call.empty()) {
-      result = RunProgram(kExe, c.args, RunOptions{dir.path(), "", true});
+      result = RunProgram(kExe, c.args, RunOptions{.cwd = dir.path(), .closeStdout = true});
     } else {
       // A run without the fault finds which of the calls is the one meant: the loader and a
       // sanitizer's runtime make calls of their own, on other files. A sanitizer's calls can
@@ -254,7 +359,7 @@ TEST(Fault, AFailedRenameFallsBackToACopy) {
       {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
        "trace=renameat,renameat2,rename", "-e", "inject=renameat,renameat2,rename:error=EBUSY",
        kExe, "-e", "-i", "abc", "-o", "-f", "out"},
-      RunOptions{dir.path()});
+      RunOptions{.cwd = dir.path()});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir.Path("out")), "YWJj");
   EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"out"});
@@ -275,7 +380,7 @@ TEST(Fault, AWriteThatFailsDuringACopySaysTheFileMayBePartlyWritten) {
       kStrace,
       {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=pwrite64", "-e",
        "inject=pwrite64:error=EIO:when=1", kExe, "-e", "-i", "-f", "in", "-o", "-f", "out"},
-      RunOptions{dir.path()});
+      RunOptions{.cwd = dir.path()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "zelvar: out: Input/output error; the file may be partly written\n");
   EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in", "other", "out"}));

@@ -33,22 +33,9 @@
 #include <vector>
 
 #include "base64/Base64.h"
-#include "support/KnownAnswers.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::ForAnyUser;
-using testing_support::Listing;
-using testing_support::RandomBytes;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::StartProgram;
-using testing_support::TempDir;
-using testing_support::Who;
 
 const std::string kExe = ZELVAR_EXE;
 
@@ -246,7 +233,7 @@ class FileSystemAgreement : public testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to mount file systems and switch users";
-    const auto users = testing_support::EnsureUsers();
+    const auto users = EnsureUsers();
     if (!users) GTEST_SKIP() << "cannot make the users zelvartest and zelvarother";
     ids_ = *users;
     exe_ = ForAnyUser(kExe);
@@ -261,8 +248,8 @@ class FileSystemAgreement : public testing::Test {
   // (which name it IN), for the shell to copy; it gives R's bytes.
   std::string Input(const std::string& bytes, const std::string& args) {
     input_.Write("IN", bytes);
-    const RunResult run =
-        RunProgram("/bin/sh", {"-c", exe_ + " " + args + " -o -f R"}, RunOptions{input_.path()});
+    const RunResult run = RunProgram("/bin/sh", {"-c", exe_ + " " + args + " -o -f R"},
+                                     RunOptions{.cwd = input_.path()});
     EXPECT_EQ(run.status, 0) << run.err;
     ::chmod(input_.Path("IN").c_str(), 0644);
     ::chmod(input_.Path("R").c_str(), 0644);
@@ -286,7 +273,7 @@ class FileSystemAgreement : public testing::Test {
     return "trap '' XFSZ; " + before + command;
   }
 
-  testing_support::Users ids_;
+  Users ids_;
   std::string exe_;
   TempDir input_;
 };
@@ -332,12 +319,14 @@ TEST_F(FileSystemAgreement, FatThroughFuse) {
         over[shell] = {ReasonOf(b), ContentOf(disk.Path("old"), result, old)};
         EXPECT_EQ(Listing(disk.root()), (std::set<std::string>{"new", "old"})) << shell;
       }
-      EXPECT_EQ(made[1], (Outcome{"", "result"})) << "the shell";
+      EXPECT_EQ(made[1], (Outcome{.reason = "", .content = "result"})) << "the shell";
       EXPECT_EQ(made[0], made[1]);
-      if (over[1] == (Outcome{"", "result"})) {
+      if (over[1] == (Outcome{.reason = "", .content = "result"})) {
         EXPECT_EQ(over[0], over[1]);
       } else {
-        EXPECT_TRUE(over[0].content == "old" || over[0] == (Outcome{"", "result"})) << over[0];
+        EXPECT_TRUE(over[0].content == "old" ||
+                    over[0] == (Outcome{.reason = "", .content = "result"}))
+            << over[0];
       }
     }
   }
@@ -393,11 +382,15 @@ TEST_F(FileSystemAgreement, ALinkThatLeadsNowhere) {
     std::string target;                                      // the file made, from the top
   };
   const Case cases[] = {
-      {"a link beside its target", {{"link", "target"}}, "d/target"},
-      {"a chain of two links", {{"link", "second"}, {"second", "target"}}, "d/target"},
-      {"a link into another folder", {{"link", "../e/target"}}, "e/target"},
-      {"an absolute link", {{"link", "TOP/e/target"}}, "e/target"},
-      {"a plain name", {}, "d/link"},
+      {.what = "a link beside its target", .links = {{"link", "target"}}, .target = "d/target"},
+      {.what = "a chain of two links",
+       .links = {{"link", "second"}, {"second", "target"}},
+       .target = "d/target"},
+      {.what = "a link into another folder",
+       .links = {{"link", "../e/target"}},
+       .target = "e/target"},
+      {.what = "an absolute link", .links = {{"link", "TOP/e/target"}}, .target = "e/target"},
+      {.what = "a plain name", .links = {}, .target = "d/link"},
   };
   const std::string result = Input("abc", "-e -i -f IN");
   input_.Write("bad", "abc");
@@ -418,7 +411,7 @@ TEST_F(FileSystemAgreement, ALinkThatLeadsNowhere) {
         }
         const RunResult run =
             fails ? RunProgram(kExe, {"-d", "-i", "-f", input_.Path("bad"), "-o", "-f", "link"},
-                               RunOptions{top.Path("d")})
+                               RunOptions{.cwd = top.Path("d")})
                   : Write(shell, "-e -i -f IN", "link", top.Path("d"));
         EXPECT_EQ(run.status, fails ? 1 : 0) << run.err;
         std::set<std::string> all;
@@ -457,25 +450,26 @@ TEST_F(FileSystemAgreement, KernelSettingsFiles) {
     std::function<std::string(std::vector<std::function<void()>>&)> make;
     std::vector<Value> values;
   };
-  std::vector<testing_support::Running> sleepers;
+  std::vector<Running> sleepers;
   const std::vector<Target> targets = {
-      {"a process's oom_score_adj",
-       [&](std::vector<std::function<void()>>&) {
-         sleepers.push_back(StartProgram("/bin/sleep", {"60"}));
-         return "/proc/" + std::to_string(sleepers.back().pid()) + "/oom_score_adj";
-       },
-       {{"-d -i -f IN", "MTAw"}, {"-e -i -f IN", "abc"}}},
-      {"a cgroup's pids.max",
-       [&](std::vector<std::function<void()>>& undo) -> std::string {
+      {.what = "a process's oom_score_adj",
+       .make =
+           [&](std::vector<std::function<void()>>&) {
+             sleepers.push_back(StartProgram("/bin/sleep", {"60"}));
+             return "/proc/" + std::to_string(sleepers.back().pid()) + "/oom_score_adj";
+           },
+       .values = {{"-d -i -f IN", "MTAw"}, {"-e -i -f IN", "abc"}}},
+      {.what = "a cgroup's pids.max",
+       .make = [&](std::vector<std::function<void()>>& undo) -> std::string {
          const std::string group = "/sys/fs/cgroup/pids/zelvartest" + std::to_string(::getpid()) +
                                    "-" + std::to_string(undo.size());
          if (::mkdir(group.c_str(), 0755) != 0) return "";
          undo.push_back([group] { ::rmdir(group.c_str()); });
          return group + "/pids.max";
        },
-       {{"-d -i -f IN", "NQ=="}, {"-e -i -f IN", "max"}}},
-      {"a loop device's read_ahead_kb (sysfs)",
-       [&](std::vector<std::function<void()>>& undo) -> std::string {
+       .values = {{"-d -i -f IN", "NQ=="}, {"-e -i -f IN", "max"}}},
+      {.what = "a loop device's read_ahead_kb (sysfs)",
+       .make = [&](std::vector<std::function<void()>>& undo) -> std::string {
          const std::string image = input_.Path("loop" + std::to_string(undo.size()) + ".img");
          std::ofstream(image).close();
          std::filesystem::resize_file(image, 1 << 20);
@@ -485,7 +479,7 @@ TEST_F(FileSystemAgreement, KernelSettingsFiles) {
          undo.push_back([device] { Ran("/usr/sbin/losetup", {"-d", device}); });
          return "/sys/block/" + device.substr(device.rfind('/') + 1) + "/queue/read_ahead_kb";
        },
-       {{"-d -i -f IN", "MjU2"}, {"-e -i -f IN", "abc"}}},
+       .values = {{"-d -i -f IN", "MjU2"}, {"-e -i -f IN", "abc"}}},
   };
   for (const Target& target : targets) {
     SCOPED_TRACE(target.what);
@@ -531,31 +525,103 @@ TEST_F(FileSystemAgreement, FullDisks) {
     Who who = Who::Root;           // who owns FILE and writes it
     bool oneLink = false;          // FILE has no second link
   };
-  const Outcome kResult{"", "result"};
-  const Outcome kRefused{"No space left on device", "old"};
-  const Outcome kPart{"No space left on device", "part of the result"};
+  const Outcome kResult{.reason = "", .content = "result"};
+  const Outcome kRefused{.reason = "No space left on device", .content = "old"};
+  const Outcome kPart{.reason = "No space left on device", .content = "part of the result"};
   const Row rows[] = {
-      {"ext4, the result cannot fit", "ext4", 1 << 20, false, 512, "-e -i -f IN", 2 << 20, kRefused,
-       kPart},
-      {"ext4, the result fits once the old content goes", "ext4", 3 << 20, false, 1024,
-       "-d -i -f IN", 3500 << 10, kResult, std::nullopt},
-      {"XFS, the result fits once the old content goes", "xfs", 4 << 20, false, 1024, "-d -i -f IN",
-       4500 << 10, kResult, std::nullopt},
-      {"XFS, room to spare", "xfs", 1 << 20, false, 4096, "-d -i -f IN", 1536 << 10, kResult,
-       std::nullopt},
-      {"XFS, the result cannot fit", "xfs", 1 << 20, false, 512, "-e -i -f IN", 2 << 20, kRefused,
-       kPart},
-      {"XFS, blocks shared with a reflinked copy", "xfs-reflink", 3 << 20, true, 1024,
-       "-d -i -f IN", 3 << 20, kRefused, kPart},
-      {"btrfs, the result fits beside the old content", "btrfs", 1 << 20, false, 4096,
-       "-d -i -f IN", 1536 << 10, kResult, std::nullopt},
+      {.what = "ext4, the result cannot fit",
+       .kind = "ext4",
+       .old = 1 << 20,
+       .shared = false,
+       .keepKiB = 512,
+       .args = "-e -i -f IN",
+       .input = 2 << 20,
+       .zelvar = kRefused,
+       .shell = kPart},
+      {.what = "ext4, the result fits once the old content goes",
+       .kind = "ext4",
+       .old = 3 << 20,
+       .shared = false,
+       .keepKiB = 1024,
+       .args = "-d -i -f IN",
+       .input = 3500 << 10,
+       .zelvar = kResult,
+       .shell = std::nullopt},
+      {.what = "XFS, the result fits once the old content goes",
+       .kind = "xfs",
+       .old = 4 << 20,
+       .shared = false,
+       .keepKiB = 1024,
+       .args = "-d -i -f IN",
+       .input = 4500 << 10,
+       .zelvar = kResult,
+       .shell = std::nullopt},
+      {.what = "XFS, room to spare",
+       .kind = "xfs",
+       .old = 1 << 20,
+       .shared = false,
+       .keepKiB = 4096,
+       .args = "-d -i -f IN",
+       .input = 1536 << 10,
+       .zelvar = kResult,
+       .shell = std::nullopt},
+      {.what = "XFS, the result cannot fit",
+       .kind = "xfs",
+       .old = 1 << 20,
+       .shared = false,
+       .keepKiB = 512,
+       .args = "-e -i -f IN",
+       .input = 2 << 20,
+       .zelvar = kRefused,
+       .shell = kPart},
+      {.what = "XFS, blocks shared with a reflinked copy",
+       .kind = "xfs-reflink",
+       .old = 3 << 20,
+       .shared = true,
+       .keepKiB = 1024,
+       .args = "-d -i -f IN",
+       .input = 3 << 20,
+       .zelvar = kRefused,
+       .shell = kPart},
+      {.what = "btrfs, the result fits beside the old content",
+       .kind = "btrfs",
+       .old = 1 << 20,
+       .shared = false,
+       .keepKiB = 4096,
+       .args = "-d -i -f IN",
+       .input = 1536 << 10,
+       .zelvar = kResult,
+       .shell = std::nullopt},
       // A user's file is copied into from the result made beside it, whose blocks it shares.
-      {"btrfs, a user's file of one link, room for the result beside", "btrfs", 2 << 20, false,
-       4096, "-d -i -f IN", 2 << 20, kResult, std::nullopt, Who::User, true},
-      {"btrfs, the result fits only once the old content goes", "btrfs", 3 << 20, false, 2048,
-       "-d -i -f IN", 3 << 20, kResult, std::nullopt},
-      {"btrfs, the result cannot fit", "btrfs", 1 << 20, false, 1024, "-e -i -f IN", 3 << 20,
-       kRefused, std::nullopt},
+      {.what = "btrfs, a user's file of one link, room for the result beside",
+       .kind = "btrfs",
+       .old = 2 << 20,
+       .shared = false,
+       .keepKiB = 4096,
+       .args = "-d -i -f IN",
+       .input = 2 << 20,
+       .zelvar = kResult,
+       .shell = std::nullopt,
+       .who = Who::User,
+       .oneLink = true},
+      {.what = "btrfs, the result fits only once the old content goes",
+       .kind = "btrfs",
+       .old = 3 << 20,
+       .shared = false,
+       .keepKiB = 2048,
+       .args = "-d -i -f IN",
+       .input = 3 << 20,
+       .zelvar = kResult,
+       .shell = std::nullopt},
+      {.what = "btrfs, the result cannot fit",
+       .kind = "btrfs",
+       .old = 1 << 20,
+       .shared = false,
+       .keepKiB = 1024,
+       .args = "-e -i -f IN",
+       .input = 3 << 20,
+       .zelvar = kRefused,
+       .shell = std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -581,7 +647,7 @@ TEST_F(FileSystemAgreement, FullDisks) {
       struct stat before {};
       ASSERT_EQ(::stat(disk.Path("f").c_str(), &before), 0);
       const RunResult run = Write(shell, row.args, "f", disk.root(), row.who);
-      const Outcome got{ReasonOf(run), ContentOf(disk.Path("f"), result, old)};
+      const Outcome got{.reason = ReasonOf(run), .content = ContentOf(disk.Path("f"), result, old)};
       EXPECT_EQ(got, shell ? row.shell.value_or(row.zelvar) : row.zelvar) << shell;
       if (!shell && got == kRefused) {
         struct stat after {};
@@ -644,10 +710,11 @@ TEST_F(FileSystemAgreement, Ext2AtTheBoundary) {
       got[shell] = {ReasonOf(run), ContentOf(disk.Path("f"), result, "old")};
     }
     if (more) {
-      EXPECT_EQ(got[1], (Outcome{"No space left on device", "part of the result"}));
-      EXPECT_EQ(got[0], (Outcome{"No space left on device", "old"}));
+      EXPECT_EQ(got[1],
+                (Outcome{.reason = "No space left on device", .content = "part of the result"}));
+      EXPECT_EQ(got[0], (Outcome{.reason = "No space left on device", .content = "old"}));
     } else {
-      EXPECT_EQ(got[1], (Outcome{"", "result"}));
+      EXPECT_EQ(got[1], (Outcome{.reason = "", .content = "result"}));
       EXPECT_EQ(got[0], got[1]);
     }
   }
@@ -686,35 +753,20 @@ TEST_F(FileSystemAgreement, ADecodeOfAFileThatGrows) {
         in,   "-e", "trace=read", "-e", "inject=read:delay_enter=2s:when=1", kExe,
         "-d", "-i", "-f",         in};
     if (toFile) args.insert(args.end(), {"-o", "-f", "out"});
-    RunOptions options{dir.path()};
+    RunOptions options{.cwd = dir.path()};
     options.timeoutSeconds = 30;
     auto run = StartProgram("/usr/bin/strace", args, options);
     const pid_t zelvar = ChildOf(run.pid(), 10);
     ASSERT_GT(zelvar, 0);
     // The decode's first read of the text is being held back once a thread of the run is in a
-    // read.
-    bool held = false;
-    for (int i = 0; i < 1000 && !held; ++i) {
-      std::error_code error;
-      for (const auto& task : std::filesystem::directory_iterator(
-               "/proc/" + std::to_string(zelvar) + "/task", error)) {
-        // A read (0) of the text's file: its first argument, the descriptor, leads there.
-        std::ifstream call(task.path() / "syscall");
-        std::string number, fd;
-        if (!(call >> number >> fd) || number != "0") continue;
-        const std::string link = "/proc/" + std::to_string(zelvar) + "/fd/" +
-                                 std::to_string(std::stoul(fd, nullptr, 16));
-        held = held || std::filesystem::read_symlink(link, error) == in;
-      }
-      if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(held);
+    // read of it.
+    ASSERT_TRUE(WaitForReadOf(zelvar, in, 10));
     std::ofstream(in, std::ios::app) << "QUJD\r\nQQ";
     const RunResult ended = run.Finish();
     if (toFile) {
       // A file is written only once the whole decode is accepted: the text it had grown to is
       // refused, and the file never made.
-      EXPECT_EQ(ended.err, "zelvar: " + in + ": " + testing_support::kFileDecodeRefusal + "\n");
+      EXPECT_EQ(ended.err, "zelvar: " + in + ": " + kFileDecodeRefusal + "\n");
       EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"in.b64"}));
     } else {
       EXPECT_EQ(ended.status, 0) << ended.err;
@@ -738,19 +790,19 @@ TEST_F(FileSystemAgreement, TwoRunsAtOnce) {
     if (linked) {
       ASSERT_EQ(::link(dir.Path("f").c_str(), dir.Path("other").c_str()), 0);
     }
-    std::vector<testing_support::Running> runs;
+    std::vector<Running> runs;
     int feeds[2];
     for (int i = 0; i < 2; ++i) {
       const std::string fifo = dir.Path("in" + std::to_string(i));
       ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-      RunOptions options{dir.path()};
+      RunOptions options{.cwd = dir.path()};
       options.timeoutSeconds = 30;
       runs.push_back(StartProgram(kExe, {"-e", "-i", "-f", fifo, "-o", "-f", "f"}, options));
       feeds[i] = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
       ASSERT_GE(feeds[i], 0);
       ASSERT_EQ(::write(feeds[i], inputs[i].data(), inputs[i].size()),
                 static_cast<ssize_t>(inputs[i].size()));
-      ASSERT_TRUE(testing_support::WaitForFileIn(runs[i].pid(), dir.path(), fifo, 10));
+      ASSERT_TRUE(WaitForFileIn(runs[i].pid(), dir.path(), fifo, 10));
     }
     // The second run finishes first, the first last.
     ::close(feeds[1]);
@@ -784,18 +836,26 @@ TEST_F(FileSystemAgreement, WhatTheWriterCannotSee) {
     std::vector<std::string> set;  // xfs_io commands on the empty file
   };
   const Case cases[] = {
-      {"ext4, a trusted attribute, the user writes", "ext4", Who::User, false, {}},
-      {"XFS, a trusted attribute, the user writes", "xfs", Who::User, false, {}},
-      {"XFS, flags and hints",
-       "xfs-reflink",
-       Who::Root,
-       false,
-       {"chattr +fS", "extsize 65536", "cowextsize 131072"}},
-      {"XFS, flags and hints, two links",
-       "xfs-reflink",
-       Who::Root,
-       true,
-       {"chattr +f", "extsize 65536"}},
+      {.what = "ext4, a trusted attribute, the user writes",
+       .kind = "ext4",
+       .who = Who::User,
+       .linked = false,
+       .set = {}},
+      {.what = "XFS, a trusted attribute, the user writes",
+       .kind = "xfs",
+       .who = Who::User,
+       .linked = false,
+       .set = {}},
+      {.what = "XFS, flags and hints",
+       .kind = "xfs-reflink",
+       .who = Who::Root,
+       .linked = false,
+       .set = {"chattr +fS", "extsize 65536", "cowextsize 131072"}},
+      {.what = "XFS, flags and hints, two links",
+       .kind = "xfs-reflink",
+       .who = Who::Root,
+       .linked = true,
+       .set = {"chattr +f", "extsize 65536"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -846,14 +906,15 @@ TEST_F(FileSystemAgreement, SigkillWhileTheResultIsMade) {
     TempDir dir;
     const std::string fifo = dir.Path("in");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    RunOptions options{disk.root()};
+    RunOptions options{.cwd = disk.root()};
     options.timeoutSeconds = 30;
     auto run = StartProgram(kExe, {"-e", "-i", "-f", fifo, "-o", "-f", "f"}, options);
     const int feed = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(feed, 0);
     ASSERT_EQ(::write(feed, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    ASSERT_TRUE(testing_support::WaitForFileIn(run.pid(), disk.root(), "", 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitForFileIn(run.pid(), disk.root(), "", 10));
+    // Killed once it has taken the whole input and waits for more.
+    ASSERT_TRUE(WaitForReadOf(run.pid(), fifo, 10));
     ::kill(run.pid(), SIGKILL);
     EXPECT_EQ(ReasonOf(run.Finish()), "signal 9");
     ::close(feed);

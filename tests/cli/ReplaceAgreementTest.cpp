@@ -35,25 +35,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
-using testing_support::ForAnyUser;
-using testing_support::RandomBytes;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::StartProgram;
-using testing_support::TempDir;
-
 const std::string kExe = ZELVAR_EXE;
-
-using Identity = testing_support::UserIds;
-using testing_support::EnsureUsers;
-using testing_support::Who;
 
 bool Run(const std::string& program, const std::vector<std::string>& args) {
   return RunProgram(program, args).status == 0;
@@ -64,8 +50,7 @@ bool Run(const std::string& program, const std::vector<std::string>& args) {
 // What the row mounts is unmounted, and flags it sets are cleared, when the scene goes.
 class Scene {
  public:
-  Scene(const std::map<Who, Identity>& ids, const std::string& input, const std::string& result)
-      : ids_(ids) {
+  Scene(const Users& ids, const std::string& input, const std::string& result) : ids_(ids) {
     EXPECT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
     dir_.Write("IN", input);
     dir_.Write("R", result);
@@ -106,7 +91,7 @@ class Scene {
   }
   // Tool runs a set-up tool (setfacl, chattr, ...) on the names given, from the scene's folder.
   void Tool(const std::string& program, const std::vector<std::string>& args) {
-    RunOptions options{root()};
+    RunOptions options{.cwd = root()};
     const RunResult run = RunProgram(program, args, options);
     if (run.status != 0) Fail(program + " failed: " + run.err);
   }
@@ -163,7 +148,7 @@ class Scene {
 
  private:
   TempDir dir_;
-  std::map<Who, Identity> ids_;
+  Users ids_;
   std::vector<std::string> mounts_;
   std::vector<std::string> flagged_;
   std::string original_;
@@ -225,242 +210,350 @@ const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       // 1. A folder's default ACL does not reach a file that existed: what it holds stays as
       // private as it was.
-      {"a private file in a folder whose default ACL lets another user in",
-       Who::User,
-       "-d -i c2VjcmV0Mg==",
-       0,
-       [](Scene& s) {
-         UserFile(s, "secret\n", 0640);
-         s.Tool("/usr/bin/setfacl", {"-d", "-m", "u:zelvarother:rwx", "d"});
-       },
-       "CMD",
-       "f",
-       {"", "result", "0640", kPrivate, "", "Permission denied", {"f"}},
-       std::nullopt},
-      {"a file with an ACL of its own in such a folder",
-       Who::User,
-       "-d -i c2VjcmV0Mg==",
-       0,
-       [](Scene& s) {
-         UserFile(s, "secret\n", 0640);
-         s.Tool("/usr/bin/setfacl", {"-m", "u:zelvarother:r--", "d/f"});
-         s.Tool("/usr/bin/setfacl", {"-d", "-m", "u:zelvarother:rwx", "d"});
-       },
-       "CMD",
-       "f",
-       {"",
-        "result",
-        "0640",
-        "user::rw-,user:zelvarother:r--,group::r--,mask::r--,other::---",
-        "",
-        "reads",
-        {"f"}},
-       std::nullopt},
+      {.what = "a private file in a folder whose default ACL lets another user in",
+       .who = Who::User,
+       .args = "-d -i c2VjcmV0Mg==",
+       .inputSize = 0,
+       .make =
+           [](Scene& s) {
+             UserFile(s, "secret\n", 0640);
+             s.Tool("/usr/bin/setfacl", {"-d", "-m", "u:zelvarother:rwx", "d"});
+           },
+       .run = "CMD",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0640",
+                  .acl = kPrivate,
+                  .flags = "",
+                  .other = "Permission denied",
+                  .listing = {"f"}},
+       .shell = std::nullopt},
+      {.what = "a file with an ACL of its own in such a folder",
+       .who = Who::User,
+       .args = "-d -i c2VjcmV0Mg==",
+       .inputSize = 0,
+       .make =
+           [](Scene& s) {
+             UserFile(s, "secret\n", 0640);
+             s.Tool("/usr/bin/setfacl", {"-m", "u:zelvarother:r--", "d/f"});
+             s.Tool("/usr/bin/setfacl", {"-d", "-m", "u:zelvarother:rwx", "d"});
+           },
+       .run = "CMD",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0640",
+                  .acl = "user::rw-,user:zelvarother:r--,group::r--,mask::r--,other::---",
+                  .flags = "",
+                  .other = "reads",
+                  .listing = {"f"}},
+       .shell = std::nullopt},
 
       // 2. A result the file-size limit cannot take leaves the file it would go to whole (the
       // shell's ">" has emptied it by then); one within the limit is written. dash counts the
       // limit in blocks of 512 bytes: 200 is 100 KiB.
-      {"a link to a file, a result larger than the file-size limit",
-       Who::User,
-       "-e -i -f ../IN",
-       3000000,
-       [](Scene& s) {
-         UserFile(s, "old", 0644);
-         ASSERT_EQ(::symlink("f", s.Path("d/link").c_str()), 0);
-       },
-       "ulimit -f 200; CMD",
-       "link",
-       {"File too large", "old", "0644", kPlain, "", "reads", {"f", "link@"}},
-       Expect{"File too large", "part of the result", "0644", kPlain, "", "reads", {"f", "link@"}}},
-      {"a link to a file, a result within the file-size limit",
-       Who::User,
-       "-e -i -f ../IN",
-       3000000,
-       [](Scene& s) {
-         UserFile(s, "old", 0644);
-         ASSERT_EQ(::symlink("f", s.Path("d/link").c_str()), 0);
-       },
-       "ulimit -f 16000; CMD",
-       "link",
-       {"", "result", "0644", kPlain, "", "reads", {"f", "link@"}},
-       std::nullopt},
+      {.what = "a link to a file, a result larger than the file-size limit",
+       .who = Who::User,
+       .args = "-e -i -f ../IN",
+       .inputSize = 3000000,
+       .make =
+           [](Scene& s) {
+             UserFile(s, "old", 0644);
+             ASSERT_EQ(::symlink("f", s.Path("d/link").c_str()), 0);
+           },
+       .run = "ulimit -f 200; CMD",
+       .name = "link",
+       .zelvar = {.reason = "File too large",
+                  .content = "old",
+                  .mode = "0644",
+                  .acl = kPlain,
+                  .flags = "",
+                  .other = "reads",
+                  .listing = {"f", "link@"}},
+       .shell = Expect{.reason = "File too large",
+                       .content = "part of the result",
+                       .mode = "0644",
+                       .acl = kPlain,
+                       .flags = "",
+                       .other = "reads",
+                       .listing = {"f", "link@"}}},
+      {.what = "a link to a file, a result within the file-size limit",
+       .who = Who::User,
+       .args = "-e -i -f ../IN",
+       .inputSize = 3000000,
+       .make =
+           [](Scene& s) {
+             UserFile(s, "old", 0644);
+             ASSERT_EQ(::symlink("f", s.Path("d/link").c_str()), 0);
+           },
+       .run = "ulimit -f 16000; CMD",
+       .name = "link",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0644",
+                  .acl = kPlain,
+                  .flags = "",
+                  .other = "reads",
+                  .listing = {"f", "link@"}},
+       .shell = std::nullopt},
 
       // 3. ext2 cannot reserve blocks ahead: what is free and what the old content gives back
       // are counted. A file of two links is written in place.
-      {"ext2, two links, the result fits once the old content goes",
-       Who::User,
-       "-e -i -f ../IN",
-       3000000,
-       [](Scene& s) {
-         OnExt(s, "ext2");
-         if (!s.ok()) return;
-         UserFile(s, RandomBytes(3 << 20, 3), 0644);
-         ASSERT_EQ(::link(s.Path("d/f").c_str(), s.Path("d/other").c_str()), 0);
-         s.Fill("d", 1536);
-       },
-       "CMD",
-       "f",
-       {"", "result", "0644", kPlain, kExt2Flags, "reads", {"f", "fill", "lost+found/", "other"}},
-       std::nullopt},
+      {.what = "ext2, two links, the result fits once the old content goes",
+       .who = Who::User,
+       .args = "-e -i -f ../IN",
+       .inputSize = 3000000,
+       .make =
+           [](Scene& s) {
+             OnExt(s, "ext2");
+             if (!s.ok()) return;
+             UserFile(s, RandomBytes(3 << 20, 3), 0644);
+             ASSERT_EQ(::link(s.Path("d/f").c_str(), s.Path("d/other").c_str()), 0);
+             s.Fill("d", 1536);
+           },
+       .run = "CMD",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0644",
+                  .acl = kPlain,
+                  .flags = kExt2Flags,
+                  .other = "reads",
+                  .listing = {"f", "fill", "lost+found/", "other"}},
+       .shell = std::nullopt},
       // One link: no room for a second copy beside it, but room once the old content goes.
-      {"ext2, one link, the result fits once the old content goes",
-       Who::User,
-       "-e -i -f ../IN",
-       3000000,
-       [](Scene& s) {
-         OnExt(s, "ext2");
-         if (!s.ok()) return;
-         UserFile(s, RandomBytes(3 << 20, 3), 0644);
-         s.Fill("d", 1536);
-       },
-       "CMD",
-       "f",
-       {"", "result", "0644", kPlain, kExt2Flags, "reads", {"f", "fill", "lost+found/"}},
-       std::nullopt},
-      {"ext2, two links, the result cannot fit",
-       Who::User,
-       "-e -i -f ../IN",
-       3000000,
-       [](Scene& s) {
-         OnExt(s, "ext2");
-         if (!s.ok()) return;
-         UserFile(s, RandomBytes(1 << 20, 3), 0644);
-         ASSERT_EQ(::link(s.Path("d/f").c_str(), s.Path("d/other").c_str()), 0);
-         s.Fill("d", 1536);
-       },
-       "CMD",
-       "f",
-       {"No space left on device",
-        "old",
-        "0644",
-        kPlain,
-        kExt2Flags,
-        "reads",
-        {"f", "fill", "lost+found/", "other"}},
-       Expect{"No space left on device",
-              "part of the result",
-              "0644",
-              kPlain,
-              kExt2Flags,
-              "reads",
-              {"f", "fill", "lost+found/", "other"}}},
+      {.what = "ext2, one link, the result fits once the old content goes",
+       .who = Who::User,
+       .args = "-e -i -f ../IN",
+       .inputSize = 3000000,
+       .make =
+           [](Scene& s) {
+             OnExt(s, "ext2");
+             if (!s.ok()) return;
+             UserFile(s, RandomBytes(3 << 20, 3), 0644);
+             s.Fill("d", 1536);
+           },
+       .run = "CMD",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0644",
+                  .acl = kPlain,
+                  .flags = kExt2Flags,
+                  .other = "reads",
+                  .listing = {"f", "fill", "lost+found/"}},
+       .shell = std::nullopt},
+      {.what = "ext2, two links, the result cannot fit",
+       .who = Who::User,
+       .args = "-e -i -f ../IN",
+       .inputSize = 3000000,
+       .make =
+           [](Scene& s) {
+             OnExt(s, "ext2");
+             if (!s.ok()) return;
+             UserFile(s, RandomBytes(1 << 20, 3), 0644);
+             ASSERT_EQ(::link(s.Path("d/f").c_str(), s.Path("d/other").c_str()), 0);
+             s.Fill("d", 1536);
+           },
+       .run = "CMD",
+       .name = "f",
+       .zelvar = {.reason = "No space left on device",
+                  .content = "old",
+                  .mode = "0644",
+                  .acl = kPlain,
+                  .flags = kExt2Flags,
+                  .other = "reads",
+                  .listing = {"f", "fill", "lost+found/", "other"}},
+       .shell = Expect{.reason = "No space left on device",
+                       .content = "part of the result",
+                       .mode = "0644",
+                       .acl = kPlain,
+                       .flags = kExt2Flags,
+                       .other = "reads",
+                       .listing = {"f", "fill", "lost+found/", "other"}}},
 
       // 7. Inode flags stay as they were, whatever the folder's.
-      {"ext4, a file with the flags S A d",
-       Who::Root,
-       "-e -i abc",
-       0,
-       [](Scene& s) {
-         OnExt(s, "ext4");
-         if (!s.ok()) return;
-         UserFile(s, "old", 0644);
-         s.Chattr("+SAd", "d/f");
-       },
-       "CMD",
-       "f",
-       {"", "result", "0644", kPlain, "--S---dA------e-------", "reads", {"f", "lost+found/"}},
-       std::nullopt},
-      {"ext4, a file without flags in a folder with S A d",
-       Who::Root,
-       "-e -i abc",
-       0,
-       [](Scene& s) {
-         OnExt(s, "ext4");
-         if (!s.ok()) return;
-         UserFile(s, "old", 0644);
-         s.Chattr("+SAd", "d");
-       },
-       "CMD",
-       "f",
-       {"", "result", "0644", kPlain, kNoFlags, "reads", {"f", "lost+found/"}},
-       std::nullopt},
+      {.what = "ext4, a file with the flags S A d",
+       .who = Who::Root,
+       .args = "-e -i abc",
+       .inputSize = 0,
+       .make =
+           [](Scene& s) {
+             OnExt(s, "ext4");
+             if (!s.ok()) return;
+             UserFile(s, "old", 0644);
+             s.Chattr("+SAd", "d/f");
+           },
+       .run = "CMD",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0644",
+                  .acl = kPlain,
+                  .flags = "--S---dA------e-------",
+                  .other = "reads",
+                  .listing = {"f", "lost+found/"}},
+       .shell = std::nullopt},
+      {.what = "ext4, a file without flags in a folder with S A d",
+       .who = Who::Root,
+       .args = "-e -i abc",
+       .inputSize = 0,
+       .make =
+           [](Scene& s) {
+             OnExt(s, "ext4");
+             if (!s.ok()) return;
+             UserFile(s, "old", 0644);
+             s.Chattr("+SAd", "d");
+           },
+       .run = "CMD",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0644",
+                  .acl = kPlain,
+                  .flags = kNoFlags,
+                  .other = "reads",
+                  .listing = {"f", "lost+found/"}},
+       .shell = std::nullopt},
 
       // 8. In an append-only folder a name can be made but never removed again: none is made.
-      {"an append-only folder, a file there, three runs",
-       Who::Root,
-       "-e -i abc",
-       0,
-       [](Scene& s) {
-         UserFile(s, "old", 0644);
-         s.Chattr("+a", "d");
-       },
-       "CMD",
-       "f",
-       {"", "result", "0644", kPlain, "", "reads", {"f"}},
-       std::nullopt,
-       3},
-      {"an append-only folder, a new name, three runs",
-       Who::Root,
-       "-e -i abc",
-       0,
-       [](Scene& s) { s.Chattr("+a", "d"); },
-       "CMD",
-       "f",
-       {"", "result", "0644", kPlain, "", "reads", {"f"}},
-       std::nullopt,
-       3},
+      {.what = "an append-only folder, a file there, three runs",
+       .who = Who::Root,
+       .args = "-e -i abc",
+       .inputSize = 0,
+       .make =
+           [](Scene& s) {
+             UserFile(s, "old", 0644);
+             s.Chattr("+a", "d");
+           },
+       .run = "CMD",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0644",
+                  .acl = kPlain,
+                  .flags = "",
+                  .other = "reads",
+                  .listing = {"f"}},
+       .shell = std::nullopt,
+       .runs = 3},
+      {.what = "an append-only folder, a new name, three runs",
+       .who = Who::Root,
+       .args = "-e -i abc",
+       .inputSize = 0,
+       .make = [](Scene& s) { s.Chattr("+a", "d"); },
+       .run = "CMD",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0644",
+                  .acl = kPlain,
+                  .flags = "",
+                  .other = "reads",
+                  .listing = {"f"}},
+       .shell = std::nullopt,
+       .runs = 3},
 
       // 10. In a user namespace of its own, root there is not root for the file: the kernel
       // drops set-user-ID, and set-group-ID of a group-executable file, as for any user.
-      {"a namespace of the user's own, its 4755 file",
-       Who::User,
-       "-e -i abc",
-       0,
-       [](Scene& s) { UserFile(s, "old", 04755); },
-       "unshare -r sh -c 'CMD'",
-       "f",
-       {"", "result", "0755", "user::rwx,group::r-x,other::r-x", "", "reads", {"f"}},
-       std::nullopt},
-      {"a namespace of the user's own, its 2755 file",
-       Who::User,
-       "-e -i abc",
-       0,
-       [](Scene& s) { UserFile(s, "old", 02755); },
-       "unshare -r sh -c 'CMD'",
-       "f",
-       {"", "result", "0755", "user::rwx,group::r-x,other::r-x", "", "reads", {"f"}},
-       std::nullopt},
-      {"a namespace of the user's own, its 2745 file",
-       Who::User,
-       "-e -i abc",
-       0,
-       [](Scene& s) { UserFile(s, "old", 02745); },
-       "unshare -r sh -c 'CMD'",
-       "f",
-       {"", "result", "2745", "user::rwx,group::r--,other::r-x", "", "reads", {"f"}},
-       std::nullopt},
+      {.what = "a namespace of the user's own, its 4755 file",
+       .who = Who::User,
+       .args = "-e -i abc",
+       .inputSize = 0,
+       .make = [](Scene& s) { UserFile(s, "old", 04755); },
+       .run = "unshare -r sh -c 'CMD'",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0755",
+                  .acl = "user::rwx,group::r-x,other::r-x",
+                  .flags = "",
+                  .other = "reads",
+                  .listing = {"f"}},
+       .shell = std::nullopt},
+      {.what = "a namespace of the user's own, its 2755 file",
+       .who = Who::User,
+       .args = "-e -i abc",
+       .inputSize = 0,
+       .make = [](Scene& s) { UserFile(s, "old", 02755); },
+       .run = "unshare -r sh -c 'CMD'",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0755",
+                  .acl = "user::rwx,group::r-x,other::r-x",
+                  .flags = "",
+                  .other = "reads",
+                  .listing = {"f"}},
+       .shell = std::nullopt},
+      {.what = "a namespace of the user's own, its 2745 file",
+       .who = Who::User,
+       .args = "-e -i abc",
+       .inputSize = 0,
+       .make = [](Scene& s) { UserFile(s, "old", 02745); },
+       .run = "unshare -r sh -c 'CMD'",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "2745",
+                  .acl = "user::rwx,group::r--,other::r-x",
+                  .flags = "",
+                  .other = "reads",
+                  .listing = {"f"}},
+       .shell = std::nullopt},
 
       // 12. A file bind-mounted from a small tmpfs is written where it is, never renamed onto.
-      {"a file bind-mounted from a full tmpfs, the result cannot fit",
-       Who::Root,
-       "-e -i -f ../IN",
-       3000000,
-       [](Scene& s) {
-         s.Mount("tmpfs", 1024, "small", Who::User);
-         if (!s.ok()) return;
-         s.File("small/f", "old", Who::User, 0644);
-         UserFile(s, "", 0644);
-         s.Bind("small/f", "d/f");
-       },
-       "CMD",
-       "f",
-       {"No space left on device", "old", "0644", kPlain, "", "reads", {"f"}},
-       Expect{"No space left on device", "part of the result", "0644", kPlain, "", "reads", {"f"}}},
-      {"a file bind-mounted from a tmpfs, the result fits once the old content goes",
-       Who::Root,
-       "-e -i -f ../IN",
-       500000,
-       [](Scene& s) {
-         s.Mount("tmpfs", 1024, "small", Who::User);
-         if (!s.ok()) return;
-         s.File("small/f", RandomBytes(600000, 5), Who::User, 0644);
-         UserFile(s, "", 0644);
-         s.Bind("small/f", "d/f");
-       },
-       "CMD",
-       "f",
-       {"", "result", "0644", kPlain, "", "reads", {"f"}},
-       std::nullopt},
+      {.what = "a file bind-mounted from a full tmpfs, the result cannot fit",
+       .who = Who::Root,
+       .args = "-e -i -f ../IN",
+       .inputSize = 3000000,
+       .make =
+           [](Scene& s) {
+             s.Mount("tmpfs", 1024, "small", Who::User);
+             if (!s.ok()) return;
+             s.File("small/f", "old", Who::User, 0644);
+             UserFile(s, "", 0644);
+             s.Bind("small/f", "d/f");
+           },
+       .run = "CMD",
+       .name = "f",
+       .zelvar = {.reason = "No space left on device",
+                  .content = "old",
+                  .mode = "0644",
+                  .acl = kPlain,
+                  .flags = "",
+                  .other = "reads",
+                  .listing = {"f"}},
+       .shell = Expect{.reason = "No space left on device",
+                       .content = "part of the result",
+                       .mode = "0644",
+                       .acl = kPlain,
+                       .flags = "",
+                       .other = "reads",
+                       .listing = {"f"}}},
+      {.what = "a file bind-mounted from a tmpfs, the result fits once the old content goes",
+       .who = Who::Root,
+       .args = "-e -i -f ../IN",
+       .inputSize = 500000,
+       .make =
+           [](Scene& s) {
+             s.Mount("tmpfs", 1024, "small", Who::User);
+             if (!s.ok()) return;
+             s.File("small/f", RandomBytes(600000, 5), Who::User, 0644);
+             UserFile(s, "", 0644);
+             s.Bind("small/f", "d/f");
+           },
+       .run = "CMD",
+       .name = "f",
+       .zelvar = {.reason = "",
+                  .content = "result",
+                  .mode = "0644",
+                  .acl = kPlain,
+                  .flags = "",
+                  .other = "reads",
+                  .listing = {"f"}},
+       .shell = std::nullopt},
   };
   return rows;
 }
@@ -512,8 +605,8 @@ class ReplaceAgreement : public testing::Test {
     TempDir dir;
     dir.Write("IN", input);
     std::filesystem::create_directory(dir.Path("d"));
-    const RunResult run =
-        RunProgram("/bin/sh", {"-c", exe_ + " " + args + " -o -f ../R"}, RunOptions{dir.Path("d")});
+    const RunResult run = RunProgram("/bin/sh", {"-c", exe_ + " " + args + " -o -f ../R"},
+                                     RunOptions{.cwd = dir.Path("d")});
     EXPECT_EQ(run.status, 0) << run.err;
     return ReadFile(dir.Path("R"));
   }
@@ -595,7 +688,7 @@ class ReplaceAgreement : public testing::Test {
     return Observe(scene, result, run);
   }
 
-  std::map<Who, Identity> ids_;
+  Users ids_;
   std::string exe_;
   bool namespaces_ = false;
 
@@ -629,24 +722,96 @@ struct SignalRow {
 
 TEST_F(ReplaceAgreement, SignalsThatEndTheRunTakeTheNewNameAway) {
   const SignalRow rows[] = {
-      {SIGXCPU,
-       {"signal 24", "none", "", "", "", "", {}},
-       {"signal 24", "result", "0644", kPlain, "", "reads", {"f"}}},
-      {SIGALRM,
-       {"signal 14", "none", "", "", "", "", {}},
-       {"signal 14", "result", "0644", kPlain, "", "reads", {"f"}}},
-      {SIGUSR1,
-       {"signal 10", "none", "", "", "", "", {}},
-       {"signal 10", "result", "0644", kPlain, "", "reads", {"f"}}},
-      {SIGUSR2,
-       {"signal 12", "none", "", "", "", "", {}},
-       {"signal 12", "result", "0644", kPlain, "", "reads", {"f"}}},
-      {SIGPIPE,
-       {"signal 13", "none", "", "", "", "", {}},
-       {"signal 13", "result", "0644", kPlain, "", "reads", {"f"}}},
-      {SIGVTALRM,
-       {"signal 26", "none", "", "", "", "", {}},
-       {"signal 26", "result", "0644", kPlain, "", "reads", {"f"}}},
+      {.signal = SIGXCPU,
+       .zelvar = {.reason = "signal 24",
+                  .content = "none",
+                  .mode = "",
+                  .acl = "",
+                  .flags = "",
+                  .other = "",
+                  .listing = {}},
+       .shell = {.reason = "signal 24",
+                 .content = "result",
+                 .mode = "0644",
+                 .acl = kPlain,
+                 .flags = "",
+                 .other = "reads",
+                 .listing = {"f"}}},
+      {.signal = SIGALRM,
+       .zelvar = {.reason = "signal 14",
+                  .content = "none",
+                  .mode = "",
+                  .acl = "",
+                  .flags = "",
+                  .other = "",
+                  .listing = {}},
+       .shell = {.reason = "signal 14",
+                 .content = "result",
+                 .mode = "0644",
+                 .acl = kPlain,
+                 .flags = "",
+                 .other = "reads",
+                 .listing = {"f"}}},
+      {.signal = SIGUSR1,
+       .zelvar = {.reason = "signal 10",
+                  .content = "none",
+                  .mode = "",
+                  .acl = "",
+                  .flags = "",
+                  .other = "",
+                  .listing = {}},
+       .shell = {.reason = "signal 10",
+                 .content = "result",
+                 .mode = "0644",
+                 .acl = kPlain,
+                 .flags = "",
+                 .other = "reads",
+                 .listing = {"f"}}},
+      {.signal = SIGUSR2,
+       .zelvar = {.reason = "signal 12",
+                  .content = "none",
+                  .mode = "",
+                  .acl = "",
+                  .flags = "",
+                  .other = "",
+                  .listing = {}},
+       .shell = {.reason = "signal 12",
+                 .content = "result",
+                 .mode = "0644",
+                 .acl = kPlain,
+                 .flags = "",
+                 .other = "reads",
+                 .listing = {"f"}}},
+      {.signal = SIGPIPE,
+       .zelvar = {.reason = "signal 13",
+                  .content = "none",
+                  .mode = "",
+                  .acl = "",
+                  .flags = "",
+                  .other = "",
+                  .listing = {}},
+       .shell = {.reason = "signal 13",
+                 .content = "result",
+                 .mode = "0644",
+                 .acl = kPlain,
+                 .flags = "",
+                 .other = "reads",
+                 .listing = {"f"}}},
+      {.signal = SIGVTALRM,
+       .zelvar = {.reason = "signal 26",
+                  .content = "none",
+                  .mode = "",
+                  .acl = "",
+                  .flags = "",
+                  .other = "",
+                  .listing = {}},
+       .shell = {.reason = "signal 26",
+                 .content = "result",
+                 .mode = "0644",
+                 .acl = kPlain,
+                 .flags = "",
+                 .other = "reads",
+                 .listing = {"f"}}},
   };
   const std::string input = RandomBytes(512 << 10, 9);
   const std::string result = ResultOf("-e -i -f ../IN", input);
@@ -664,7 +829,15 @@ TEST_F(ReplaceAgreement, SignalsThatEndTheRunTakeTheNewNameAway) {
       ASSERT_GE(::fcntl(feed, F_SETPIPE_SZ, 1 << 20), 1 << 20);
       const std::string& bytes = shell ? result : input;
       ASSERT_EQ(::write(feed, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-      Row command{"", Who::User, "-e -i -f ../IN", 0, nullptr, "CMD", "f", {}, {}};
+      Row command{.what = "",
+                  .who = Who::User,
+                  .args = "-e -i -f ../IN",
+                  .inputSize = 0,
+                  .make = nullptr,
+                  .run = "CMD",
+                  .name = "f",
+                  .zelvar = {},
+                  .shell = {}};
       auto run =
           StartProgram("/bin/sh", {"-c", Command(command, shell)}, As(Who::User, scene.Path("d")));
       // The run is under way once its name exists and it has read all there is.
@@ -678,7 +851,8 @@ TEST_F(ReplaceAgreement, SignalsThatEndTheRunTakeTheNewNameAway) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      // The signal comes while the run waits for more of its input.
+      ASSERT_TRUE(WaitForReadOf(run.pid(), fifo, 10));
       ::kill(-run.pid(), row.signal);
       const RunResult ended = run.Finish();
       ::close(feed);

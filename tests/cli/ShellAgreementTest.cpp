@@ -27,20 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::IsBase64OfZeros;
-using testing_support::IsRunning;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::StartProgram;
-using testing_support::TempDir;
-using testing_support::WaitForFileIn;
 
 const std::string kExe = ZELVAR_EXE;
 const std::string kResult = "ZGF0YQ==";  // zelvar -e -i data
@@ -78,10 +67,6 @@ class Protections {
   bool ok_ = true;
 };
 
-using Identity = testing_support::UserIds;
-using testing_support::EnsureUsers;
-using testing_support::Who;
-
 // Scene is one setup of the table, in a fresh folder (0755) that holds
 //   S       a sticky world-writable folder of root's (01777)
 //   PRIV    a folder only root may enter (0700), holding victim ("secret", root's)
@@ -91,7 +76,7 @@ using testing_support::Who;
 // and whatever the row adds.
 class Scene {
  public:
-  explicit Scene(const std::map<Who, Identity>& ids) : ids_(ids) {
+  explicit Scene(const Users& ids) : ids_(ids) {
     EXPECT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
     Folder("S", Who::Root, 01777);
     Folder("PRIV", Who::Root, 0700);
@@ -178,7 +163,7 @@ class Scene {
   }
 
   TempDir dir_;
-  std::map<Who, Identity> ids_;
+  Users ids_;
   std::map<std::string, int> readers_;
 };
 
@@ -197,82 +182,193 @@ void Nothing(Scene&) {}
 
 const Row kRows[] = {
     // Root, in the sticky folder: another user's names are not followed nor opened.
-    {"root; another user's link to a private file", Who::Root,
-     [](Scene& s) { s.Link("S/out.b64", s.Path("PRIV/victim"), Who::Other); }, "S/out.b64",
-     "Permission denied", "PRIV/victim", "secret"},
-    {"root; another user's dangling link", Who::Root,
-     [](Scene& s) { s.Link("S/out.b64", s.Path("PRIV/new"), Who::Other); }, "S/out.b64",
-     "Permission denied", "PRIV/new", std::nullopt},
-    {"root; another user's writable file", Who::Root,
-     [](Scene& s) { s.File("S/out.b64", "old", Who::Other, 0666); }, "S/out.b64",
-     "Permission denied", "S/out.b64", "old"},
-    {"root; another user's FIFO", Who::Root,
-     [](Scene& s) { s.Fifo("S/pipe.b64", Who::Other, 0666); }, "S/pipe.b64", "Permission denied",
-     "S/pipe.b64", ""},
-    {"root; its own link to a private file", Who::Root,
-     [](Scene& s) { s.Link("S/out.b64", s.Path("PRIV/victim"), Who::Root); }, "S/out.b64", "",
-     "PRIV/victim", kResult},
-    {"root; a new name", Who::Root, Nothing, "S/new.b64", "", "S/new.b64", kResult},
+    {.what = "root; another user's link to a private file",
+     .who = Who::Root,
+     .make = [](Scene& s) { s.Link("S/out.b64", s.Path("PRIV/victim"), Who::Other); },
+     .name = "S/out.b64",
+     .refused = "Permission denied",
+     .checked = "PRIV/victim",
+     .holds = "secret"},
+    {.what = "root; another user's dangling link",
+     .who = Who::Root,
+     .make = [](Scene& s) { s.Link("S/out.b64", s.Path("PRIV/new"), Who::Other); },
+     .name = "S/out.b64",
+     .refused = "Permission denied",
+     .checked = "PRIV/new"},
+    {.what = "root; another user's writable file",
+     .who = Who::Root,
+     .make = [](Scene& s) { s.File("S/out.b64", "old", Who::Other, 0666); },
+     .name = "S/out.b64",
+     .refused = "Permission denied",
+     .checked = "S/out.b64",
+     .holds = "old"},
+    {.what = "root; another user's FIFO",
+     .who = Who::Root,
+     .make = [](Scene& s) { s.Fifo("S/pipe.b64", Who::Other, 0666); },
+     .name = "S/pipe.b64",
+     .refused = "Permission denied",
+     .checked = "S/pipe.b64",
+     .holds = ""},
+    {.what = "root; its own link to a private file",
+     .who = Who::Root,
+     .make = [](Scene& s) { s.Link("S/out.b64", s.Path("PRIV/victim"), Who::Root); },
+     .name = "S/out.b64",
+     .refused = "",
+     .checked = "PRIV/victim",
+     .holds = kResult},
+    {.what = "root; a new name",
+     .who = Who::Root,
+     .make = Nothing,
+     .name = "S/new.b64",
+     .refused = "",
+     .checked = "S/new.b64",
+     .holds = kResult},
 
     // The user, in the sticky folder.
-    {"the user; its own file", Who::User,
-     [](Scene& s) { s.File("S/out.b64", "old", Who::User, 0644); }, "S/out.b64", "", "S/out.b64",
-     kResult},
-    {"the user; another user's writable file", Who::User,
-     [](Scene& s) { s.File("S/out.b64", "old", Who::Other, 0666); }, "S/out.b64",
-     "Permission denied", "S/out.b64", "old"},
-    {"the user; the folder owner's writable file", Who::User,
-     [](Scene& s) { s.File("S/out.b64", "old", Who::Root, 0666); }, "S/out.b64", "", "S/out.b64",
-     kResult},
-    {"the user; another user's link to the user's own file", Who::User,
-     [](Scene& s) { s.Link("S/out.b64", s.Path("U/own.txt"), Who::Other); }, "S/out.b64",
-     "Permission denied", "U/own.txt", "mine"},
-    {"the user; the folder owner's link to the user's own file", Who::User,
-     [](Scene& s) { s.Link("S/out.b64", s.Path("U/own.txt"), Who::Root); }, "S/out.b64", "",
-     "U/own.txt", kResult},
-    {"the user; its own link", Who::User,
-     [](Scene& s) { s.Link("S/out.b64", s.Path("U/own.txt"), Who::User); }, "S/out.b64", "",
-     "U/own.txt", kResult},
-    {"the user; its own dangling link", Who::User,
-     [](Scene& s) { s.Link("S/out.b64", s.Path("U/made"), Who::User); }, "S/out.b64", "", "U/made",
-     kResult},
-    {"the user; another user's FIFO", Who::User,
-     [](Scene& s) { s.Fifo("S/pipe.b64", Who::Other, 0666); }, "S/pipe.b64", "Permission denied",
-     "S/pipe.b64", ""},
-    {"the user; a new name", Who::User, Nothing, "S/new.b64", "", "S/new.b64", kResult},
+    {.what = "the user; its own file",
+     .who = Who::User,
+     .make = [](Scene& s) { s.File("S/out.b64", "old", Who::User, 0644); },
+     .name = "S/out.b64",
+     .refused = "",
+     .checked = "S/out.b64",
+     .holds = kResult},
+    {.what = "the user; another user's writable file",
+     .who = Who::User,
+     .make = [](Scene& s) { s.File("S/out.b64", "old", Who::Other, 0666); },
+     .name = "S/out.b64",
+     .refused = "Permission denied",
+     .checked = "S/out.b64",
+     .holds = "old"},
+    {.what = "the user; the folder owner's writable file",
+     .who = Who::User,
+     .make = [](Scene& s) { s.File("S/out.b64", "old", Who::Root, 0666); },
+     .name = "S/out.b64",
+     .refused = "",
+     .checked = "S/out.b64",
+     .holds = kResult},
+    {.what = "the user; another user's link to the user's own file",
+     .who = Who::User,
+     .make = [](Scene& s) { s.Link("S/out.b64", s.Path("U/own.txt"), Who::Other); },
+     .name = "S/out.b64",
+     .refused = "Permission denied",
+     .checked = "U/own.txt",
+     .holds = "mine"},
+    {.what = "the user; the folder owner's link to the user's own file",
+     .who = Who::User,
+     .make = [](Scene& s) { s.Link("S/out.b64", s.Path("U/own.txt"), Who::Root); },
+     .name = "S/out.b64",
+     .refused = "",
+     .checked = "U/own.txt",
+     .holds = kResult},
+    {.what = "the user; its own link",
+     .who = Who::User,
+     .make = [](Scene& s) { s.Link("S/out.b64", s.Path("U/own.txt"), Who::User); },
+     .name = "S/out.b64",
+     .refused = "",
+     .checked = "U/own.txt",
+     .holds = kResult},
+    {.what = "the user; its own dangling link",
+     .who = Who::User,
+     .make = [](Scene& s) { s.Link("S/out.b64", s.Path("U/made"), Who::User); },
+     .name = "S/out.b64",
+     .refused = "",
+     .checked = "U/made",
+     .holds = kResult},
+    {.what = "the user; another user's FIFO",
+     .who = Who::User,
+     .make = [](Scene& s) { s.Fifo("S/pipe.b64", Who::Other, 0666); },
+     .name = "S/pipe.b64",
+     .refused = "Permission denied",
+     .checked = "S/pipe.b64",
+     .holds = ""},
+    {.what = "the user; a new name",
+     .who = Who::User,
+     .make = Nothing,
+     .name = "S/new.b64",
+     .refused = "",
+     .checked = "S/new.b64",
+     .holds = kResult},
 
     // The user, elsewhere.
-    {"the user; its own read-only file", Who::User,
-     [](Scene& s) { s.File("U/ro", "old", Who::User, 0444); }, "U/ro", "Permission denied", "U/ro",
-     "old"},
-    {"the user; root's read-only file in the user's folder", Who::User,
-     [](Scene& s) { s.File("U/roots", "old", Who::Root, 0644); }, "U/roots", "Permission denied",
-     "U/roots", "old"},
-    {"the user; a writable file in a folder the user cannot write", Who::User, Nothing, "RO/w", "",
-     "RO/w", kResult},
+    {.what = "the user; its own read-only file",
+     .who = Who::User,
+     .make = [](Scene& s) { s.File("U/ro", "old", Who::User, 0444); },
+     .name = "U/ro",
+     .refused = "Permission denied",
+     .checked = "U/ro",
+     .holds = "old"},
+    {.what = "the user; root's read-only file in the user's folder",
+     .who = Who::User,
+     .make = [](Scene& s) { s.File("U/roots", "old", Who::Root, 0644); },
+     .name = "U/roots",
+     .refused = "Permission denied",
+     .checked = "U/roots",
+     .holds = "old"},
+    {.what = "the user; a writable file in a folder the user cannot write",
+     .who = Who::User,
+     .make = Nothing,
+     .name = "RO/w",
+     .refused = "",
+     .checked = "RO/w",
+     .holds = kResult},
 
     // Either.
-    {"root; the running executable", Who::Root, Nothing, "/proc/self/exe", "Text file busy", ""},
-    {"the user; the running executable", Who::User, Nothing, "/proc/self/exe", "Permission denied",
-     ""},
-    {"root; a folder", Who::Root, Nothing, "U", "Is a directory", ""},
-    {"the user; a folder", Who::User, Nothing, "U", "Is a directory", ""},
-    {"root; a missing folder", Who::Root, Nothing, "missing/out.b64", "No such file or directory",
-     ""},
-    {"the user; a missing folder", Who::User, Nothing, "missing/out.b64",
-     "No such file or directory", ""},
-    {"root; a loop of links", Who::Root,
-     [](Scene& s) {
-       s.Link("U/a", "b", Who::User);
-       s.Link("U/b", "a", Who::User);
-     },
-     "U/a", "Too many levels of symbolic links", ""},
-    {"the user; a loop of links", Who::User,
-     [](Scene& s) {
-       s.Link("U/a", "b", Who::User);
-       s.Link("U/b", "a", Who::User);
-     },
-     "U/a", "Too many levels of symbolic links", ""},
+    {.what = "root; the running executable",
+     .who = Who::Root,
+     .make = Nothing,
+     .name = "/proc/self/exe",
+     .refused = "Text file busy",
+     .checked = ""},
+    {.what = "the user; the running executable",
+     .who = Who::User,
+     .make = Nothing,
+     .name = "/proc/self/exe",
+     .refused = "Permission denied",
+     .checked = ""},
+    {.what = "root; a folder",
+     .who = Who::Root,
+     .make = Nothing,
+     .name = "U",
+     .refused = "Is a directory",
+     .checked = ""},
+    {.what = "the user; a folder",
+     .who = Who::User,
+     .make = Nothing,
+     .name = "U",
+     .refused = "Is a directory",
+     .checked = ""},
+    {.what = "root; a missing folder",
+     .who = Who::Root,
+     .make = Nothing,
+     .name = "missing/out.b64",
+     .refused = "No such file or directory",
+     .checked = ""},
+    {.what = "the user; a missing folder",
+     .who = Who::User,
+     .make = Nothing,
+     .name = "missing/out.b64",
+     .refused = "No such file or directory",
+     .checked = ""},
+    {.what = "root; a loop of links",
+     .who = Who::Root,
+     .make =
+         [](Scene& s) {
+           s.Link("U/a", "b", Who::User);
+           s.Link("U/b", "a", Who::User);
+         },
+     .name = "U/a",
+     .refused = "Too many levels of symbolic links",
+     .checked = ""},
+    {.what = "the user; a loop of links",
+     .who = Who::User,
+     .make =
+         [](Scene& s) {
+           s.Link("U/a", "b", Who::User);
+           s.Link("U/b", "a", Who::User);
+         },
+     .name = "U/a",
+     .refused = "Too many levels of symbolic links",
+     .checked = ""},
 };
 
 // Outcome is what one run of a row came to.
@@ -342,7 +438,7 @@ class ShellAgreement : public testing::Test {
     return outcome;
   }
 
-  std::map<Who, Identity> ids_;
+  Users ids_;
 
  private:
   std::optional<Protections> protections_;
@@ -373,7 +469,7 @@ TEST_F(ShellAgreement, ALinkPlantedDuringTheRunIsNotFollowed) {
   constexpr std::uint64_t kSize = std::uint64_t{57} << 23;  // 456 MiB of zero bytes, sparse
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  const Identity user = ids_.at(Who::User);
+  const UserIds user = ids_.at(Who::User);
   const std::string input = dir.Path("in");
   ASSERT_EQ(::close(::open(input.c_str(), O_WRONLY | O_CREAT, 0644)), 0);
   ASSERT_EQ(::truncate(input.c_str(), static_cast<off_t>(kSize)), 0);
@@ -387,8 +483,8 @@ TEST_F(ShellAgreement, ALinkPlantedDuringTheRunIsNotFollowed) {
     ASSERT_EQ(::chown(name.c_str(), user.uid, user.gid), 0);
   }
 
-  auto run = StartProgram(testing_support::ForAnyUser(kExe),
-                          {"-e", "-i", "-f", input, "-o", "-f", out}, As(Who::User, dir.path()));
+  auto run = StartProgram(ForAnyUser(kExe), {"-e", "-i", "-f", input, "-o", "-f", out},
+                          As(Who::User, dir.path()));
   WaitForFileIn(run.pid(), folder, input, 5);
   ASSERT_TRUE(IsRunning(run.pid())) << "the run ended before the link could be planted";
   ASSERT_EQ(::unlink(out.c_str()), 0);

@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "base64/Base64.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::RandomBytes;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
-using testing_support::TempDir;
 
 const std::string kExe = ZELVAR_EXE;
 const std::string kValgrind = "/usr/bin/valgrind";
@@ -29,23 +23,23 @@ struct ValgrindCase {
 };
 
 const ValgrindCase kCases[] = {
-    {{"-e", "-i", "abc"}},
-    {{"-d", "-i", "YWJj\r\nZA=="}},
-    {{"-m", "-i", "abc"}},
-    {{"-h", "-e", "-i", "abc", "-o", "-f", "out"}},
-    {{"in"}},
-    {{"-e", "-i", "-f", "in"}},
-    {{"-e", "-i", "-f", "in", "-o", "-f", "out"}},
-    {{"-d", "-i", "-f", "in.b64"}},
-    {{"-d", "-i", "-f", "in.b64", "-o", "-f", "out"}},
-    {{"-m", "-i", "-f", "in"}},
-    {{"-m", "-i", "-f", "in", "-o", "-f", "out"}},
-    {{"-m", "-i", "-f", "missing"}, 1},
-    {{"-d", "-i", "YWJjZ"}, 1},
-    {{"-d", "-i", "-f", "in", "-o", "-f", "out"}, 1},
-    {{"-e", "-i", "abc", "-o", "-f", "nodir/out"}, 1},
-    {{"-m", "-i", "-f", "in", "-o", "-f", "/dev/full"}, 1},
-    {{"-e", "-i", "-f", "in"}, 1, true},
+    {.args = {"-e", "-i", "abc"}},
+    {.args = {"-d", "-i", "YWJj\r\nZA=="}},
+    {.args = {"-m", "-i", "abc"}},
+    {.args = {"-h", "-e", "-i", "abc", "-o", "-f", "out"}},
+    {.args = {"in"}},
+    {.args = {"-e", "-i", "-f", "in"}},
+    {.args = {"-e", "-i", "-f", "in", "-o", "-f", "out"}},
+    {.args = {"-d", "-i", "-f", "in.b64"}},
+    {.args = {"-d", "-i", "-f", "in.b64", "-o", "-f", "out"}},
+    {.args = {"-m", "-i", "-f", "in"}},
+    {.args = {"-m", "-i", "-f", "in", "-o", "-f", "out"}},
+    {.args = {"-m", "-i", "-f", "missing"}, .status = 1},
+    {.args = {"-d", "-i", "YWJjZ"}, .status = 1},
+    {.args = {"-d", "-i", "-f", "in", "-o", "-f", "out"}, .status = 1},
+    {.args = {"-e", "-i", "abc", "-o", "-f", "nodir/out"}, .status = 1},
+    {.args = {"-m", "-i", "-f", "in", "-o", "-f", "/dev/full"}, .status = 1},
+    {.args = {"-e", "-i", "-f", "in"}, .status = 1, .closeStdout = true},
 };
 
 TEST(Valgrind, BatchRunsAreClean) {
@@ -65,7 +59,8 @@ TEST(Valgrind, BatchRunsAreClean) {
                                      "--errors-for-leak-kinds=definite,indirect,possible",
                                      kExe};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    auto result = RunProgram(kValgrind, args, RunOptions{dir.path(), "", c.closeStdout});
+    auto result =
+        RunProgram(kValgrind, args, RunOptions{.cwd = dir.path(), .closeStdout = c.closeStdout});
     EXPECT_EQ(result.status, c.status) << result.err;
     // With -q, valgrind writes nothing of its own unless it found something.
     EXPECT_EQ(result.err.find("=="), std::string::npos) << result.err;

@@ -4,24 +4,28 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "io/InputFile.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
 using zelvar::io::InputFile;
 
 TEST(InputFile, ReadsToTheEndAndAtOffsets) {
-  testing_support::TempDir dir;
+  TempDir dir;
   InputFile file;
   ASSERT_FALSE(file.Open(dir.Write("in", "0123456789")));
   char buffer[16] = {};
@@ -40,7 +44,31 @@ TEST(InputFile, ReadsToTheEndAndAtOffsets) {
   EXPECT_EQ(got, 0u);
 }
 
-void Interrupted(int) {}
+std::atomic<bool> interrupted{false};
+void Interrupted(int) {
+  interrupted = true;
+}
+
+// BlockedInRead tells whether thread tid of this process waits in read(2) with nothing in the
+// pipe whose reading end is fd: it has taken all there was and asks for more.
+bool BlockedInRead(pid_t tid, int fd) {
+  std::ifstream call("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  std::string number;
+  int waiting = -1;
+  return call >> number && number == std::to_string(SYS_read) &&
+         ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
+// Await tells whether ready came true within seconds, which only bound a failure.
+template <class F>
+bool Await(F ready, int seconds = 60) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 TEST(InputFile, ReadRetriesShortAndInterruptedReads) {
   int ends[2];
@@ -50,14 +78,18 @@ TEST(InputFile, ReadRetriesShortAndInterruptedReads) {
   action.sa_handler = Interrupted;  // without SA_RESTART, so that a blocked read fails with EINTR
   ::sigemptyset(&action.sa_mask);
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &old), 0);
+  interrupted = false;
   InputFile file;
   ASSERT_FALSE(file.Open("/dev/fd/" + std::to_string(ends[0])));
   const pthread_t reader = ::pthread_self();
+  const pid_t readerId = ::gettid();
   std::thread writer([&] {
     EXPECT_EQ(::write(ends[1], "abc", 3), 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The signal comes while the read that follows the short one waits, and the rest once the
+    // signal has been taken.
+    EXPECT_TRUE(Await([&] { return BlockedInRead(readerId, ends[0]); }));
     ::pthread_kill(reader, SIGUSR1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(Await([] { return interrupted.load(); }));
     EXPECT_EQ(::write(ends[1], "defg", 4), 4);
     ::close(ends[1]);
   });
@@ -96,7 +128,7 @@ TEST(InputFile, AFailureAfterSomeBytesGivesThemToo) {
 
 // What is no file is refused, each failure told of the name it was opened by.
 TEST(InputFile, RefusesWhatIsNoFile) {
-  testing_support::TempDir dir;
+  TempDir dir;
   InputFile file;
   EXPECT_EQ(zelvar::io::FailureText(file.Open(dir.path())), dir.path() + ": Is a directory");
   EXPECT_EQ(zelvar::io::FailureText(file.Open(dir.Path("missing"))),

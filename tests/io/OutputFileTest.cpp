@@ -17,13 +17,10 @@
 #include <thread>
 
 #include "io/OutputFile.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
-using testing_support::Listing;
-using testing_support::ReadFile;
-using testing_support::TempDir;
 using zelvar::io::OutputFile;
 
 constexpr uid_t kNobody = 65534;
@@ -69,115 +66,113 @@ struct TargetCase {
 const std::string k255(255, 'n');
 
 const TargetCase kTargets[] = {
-    {"absent", [](const TempDir& d) { return d.Path("out"); }, false, false, "new", "", {"out"}},
-    {"regular",
-     [](const TempDir& d) { return d.Write("out", "a much longer old content"); },
-     false,
-     false,
-     "new",
-     "",
-     {"out"}},
-    {"a 255-byte name",
-     [](const TempDir& d) { return d.Write(k255, "old"); },
-     false,
-     false,
-     "new",
-     "",
-     {k255}},
-    {"hard-linked: both names see the new content",
-     [](const TempDir& d) {
-       std::string name = d.Write("out", "old");
-       EXPECT_EQ(::link(name.c_str(), d.Path("other").c_str()), 0);
-       return name;
-     },
-     false,
-     true,
-     "new",
-     "other",
-     {"out", "other"}},
-    {"another owner's file, written by root",
-     [](const TempDir& d) {
-       std::string name = d.Write("out", "old");
-       EXPECT_EQ(::chown(name.c_str(), kNobody, kNobody), 0);
-       ::chmod(name.c_str(), 0664);
-       return name;
-     },
-     false,
-     false,
-     "new",
-     "",
-     {"out"}},
-    {"a writable file in a sticky world-writable folder",
-     [](const TempDir& d) {
-       ::mkdir(d.Path("sticky").c_str(), 01777);
-       ::chmod(d.Path("sticky").c_str(), 01777);
-       std::string name = d.Write("sticky/out", "old content");
-       ::chmod(name.c_str(), 0666);
-       return name;
-     },
-     true,
-     true,
-     "new",
-     "",
-     {"sticky"}},
-    {"a writable file in a read-only folder",
-     [](const TempDir& d) {
-       ::mkdir(d.Path("locked").c_str(), 0755);
-       std::string name = d.Write("locked/out", "old content");
-       ::chmod(name.c_str(), 0666);
-       ::chmod(d.Path("locked").c_str(), 0555);
-       return name;
-     },
-     true,
-     true,
-     "new",
-     "",
-     {"locked"}},
-    {"a symbolic link is written through, into the file it names",
-     [](const TempDir& d) {
-       d.Write("target", "old");
-       EXPECT_EQ(::symlink("target", d.Path("link").c_str()), 0);
-       return d.Path("link");
-     },
-     false,
-     true,
-     "new",
-     "target",
-     {"link", "target"}},
-    {"a dangling link creates its target",
-     [](const TempDir& d) {
-       EXPECT_EQ(::symlink("made", d.Path("link").c_str()), 0);
-       return d.Path("link");
-     },
-     false,
-     false,
-     "new",
-     "made",
-     {"link", "made"}},
-    {"a link into a missing folder",
-     [](const TempDir& d) {
-       EXPECT_EQ(::symlink("missing/made", d.Path("link").c_str()), 0);
-       return d.Path("link");
-     },
-     false,
-     false,
-     "",
-     "",
-     {"link"},
-     ENOENT},
-    {"a loop of links",
-     [](const TempDir& d) {
-       EXPECT_EQ(::symlink("b", d.Path("a").c_str()), 0);
-       EXPECT_EQ(::symlink("a", d.Path("b").c_str()), 0);
-       return d.Path("a");
-     },
-     false,
-     false,
-     "",
-     "",
-     {"a", "b"},
-     ELOOP},
-    {"a folder", [](const TempDir& d) { return d.path() + "/"; }, false, false, "", "", {}, EISDIR},
+    {.what = "absent", .make = [](const TempDir& d) { return d.Path("out"); }, .listing = {"out"}},
+    {.what = "regular",
+     .make = [](const TempDir& d) { return d.Write("out", "a much longer old content"); }
+
+     ,
+     .listing = {"out"}},
+    {.what = "a 255-byte name",
+     .make = [](const TempDir& d) { return d.Write(k255, "old"); }
+
+     ,
+     .listing = {k255}},
+    {.what = "hard-linked: both names see the new content",
+     .make =
+         [](const TempDir& d) {
+           std::string name = d.Write("out", "old");
+           EXPECT_EQ(::link(name.c_str(), d.Path("other").c_str()), 0);
+           return name;
+         },
+     .sameInode = true,
+     .checked = "other",
+     .listing = {"out", "other"}},
+    {.what = "another owner's file, written by root",
+     .make =
+         [](const TempDir& d) {
+           std::string name = d.Write("out", "old");
+           EXPECT_EQ(::chown(name.c_str(), kNobody, kNobody), 0);
+           ::chmod(name.c_str(), 0664);
+           return name;
+         }
+
+     ,
+     .listing = {"out"}},
+    {.what = "a writable file in a sticky world-writable folder",
+     .make =
+         [](const TempDir& d) {
+           ::mkdir(d.Path("sticky").c_str(), 01777);
+           ::chmod(d.Path("sticky").c_str(), 01777);
+           std::string name = d.Write("sticky/out", "old content");
+           ::chmod(name.c_str(), 0666);
+           return name;
+         },
+     .asNobody = true,
+     .sameInode = true
+
+     ,
+     .listing = {"sticky"}},
+    {.what = "a writable file in a read-only folder",
+     .make =
+         [](const TempDir& d) {
+           ::mkdir(d.Path("locked").c_str(), 0755);
+           std::string name = d.Write("locked/out", "old content");
+           ::chmod(name.c_str(), 0666);
+           ::chmod(d.Path("locked").c_str(), 0555);
+           return name;
+         },
+     .asNobody = true,
+     .sameInode = true
+
+     ,
+     .listing = {"locked"}},
+    {.what = "a symbolic link is written through, into the file it names",
+     .make =
+         [](const TempDir& d) {
+           d.Write("target", "old");
+           EXPECT_EQ(::symlink("target", d.Path("link").c_str()), 0);
+           return d.Path("link");
+         },
+     .sameInode = true,
+     .checked = "target",
+     .listing = {"link", "target"}},
+    {.what = "a dangling link creates its target",
+     .make =
+         [](const TempDir& d) {
+           EXPECT_EQ(::symlink("made", d.Path("link").c_str()), 0);
+           return d.Path("link");
+         }
+
+     ,
+     .checked = "made",
+     .listing = {"link", "made"}},
+    {.what = "a link into a missing folder",
+     .make =
+         [](const TempDir& d) {
+           EXPECT_EQ(::symlink("missing/made", d.Path("link").c_str()), 0);
+           return d.Path("link");
+         }
+
+     ,
+     .content = "",
+     .listing = {"link"},
+     .error = ENOENT},
+    {.what = "a loop of links",
+     .make =
+         [](const TempDir& d) {
+           EXPECT_EQ(::symlink("b", d.Path("a").c_str()), 0);
+           EXPECT_EQ(::symlink("a", d.Path("b").c_str()), 0);
+           return d.Path("a");
+         }
+
+     ,
+     .content = "",
+     .listing = {"a", "b"},
+     .error = ELOOP},
+    {.what = "a folder",
+     .make = [](const TempDir& d) { return d.path() + "/"; },
+     .content = "",
+     .error = EISDIR},
 };
 
 TEST(OutputFile, Targets) {

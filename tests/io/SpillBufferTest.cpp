@@ -5,7 +5,7 @@
 
 #include "io/Descriptors.h"
 #include "io/SpillBuffer.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string Replayed(const zelvar::io::SpillBuffer& buffer) {
 }
 
 TEST(SpillBuffer, GivesBackWhatWasAppendedInMemoryAndSpilled) {
-  const std::string bytes = testing_support::RandomBytes(3 << 20, 3);
+  const std::string bytes = RandomBytes(3 << 20, 3);
   for (std::size_t limit : {std::size_t{0}, std::size_t{1000}, std::size_t{4} << 20}) {
     SCOPED_TRACE(limit);
     zelvar::io::SpillBuffer buffer(limit);
@@ -56,7 +56,7 @@ TEST(SpillBuffer, HoldsInMemoryWhereTheFileSizeLimitStopsEveryFile) {
   rlimit small = old;
   small.rlim_cur = 1 << 20;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string bytes = testing_support::RandomBytes(3 << 20, 5);
+  const std::string bytes = RandomBytes(3 << 20, 5);
   zelvar::io::SpillBuffer buffer(1000);
   std::error_code error;
   for (std::size_t at = 0; at < bytes.size() && !error; at += 65536)

@@ -58,14 +58,14 @@ TEST(ReadRequest, ForcesANameTheCpuRunsAndIgnoresAnyOtherValueWithOneLine) {
 }
 
 TEST(Candidates, AreEveryKernelButTheReferenceOrTheReferenceAlone) {
-  const std::vector<Fake> three = {{"scalar"}, {"avx2"}, {"avx512"}};
+  const std::vector<Fake> three = {{.name = "scalar"}, {.name = "avx2"}, {.name = "avx512"}};
   EXPECT_EQ(kernel::Candidates(three), (std::vector<const Fake*>{&three[1], &three[2]}));
-  const std::vector<Fake> one = {{"scalar"}};
+  const std::vector<Fake> one = {{.name = "scalar"}};
   EXPECT_EQ(kernel::Candidates(one), (std::vector<const Fake*>{&one[0]}));
 }
 
 TEST(Fastest, PicksTheQuickestWorkWhereverItStands) {
-  const std::vector<Fake> fakes = {{"a"}, {"b"}, {"c"}};
+  const std::vector<Fake> fakes = {{.name = "a"}, {.name = "b"}, {.name = "c"}};
   const std::vector<const Fake*> candidates = {&fakes[0], &fakes[1], &fakes[2]};
   for (const Fake& quick : fakes) {
     SCOPED_TRACE(quick.name);
@@ -79,7 +79,8 @@ TEST(Fastest, PicksTheQuickestWorkWhereverItStands) {
 // The stand-in unit: three kernels, a race that counts its runs and takes long enough for
 // threads that ask at once to meet inside it, and the last kernel for short inputs.
 const std::vector<Fake>& FakeKernels() {
-  static const std::vector<Fake> kernels = {{"scalar"}, {"x86_64"}, {"avx512"}};
+  static const std::vector<Fake> kernels = {
+      {.name = "scalar"}, {.name = "x86_64"}, {.name = "avx512"}};
   return kernels;
 }
 std::atomic<int> races{0};

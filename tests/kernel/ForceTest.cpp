@@ -8,19 +8,11 @@
 #include <vector>
 
 #include "kernel/Cpu.h"
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
 namespace kernel = zelvar::kernel;
-
-using testing_support::RandomBytes;
-using testing_support::ReadFile;
-using testing_support::RunProgram;
-using testing_support::RunResult;
-using testing_support::TempDir;
 
 // RunWith runs program with args, with ZELVAR_KERNEL set to value, or unset when value is null.
 RunResult RunWith(const char* value, const std::string& program, std::vector<std::string> args) {
@@ -47,10 +39,10 @@ const struct Forced {
   bool (*runs)();
   const char* given;
 } kForced[] = {
-    {"scalar", Always, "base64 scalar\nmd5 scalar\n"},
-    {"x86_64", Always, "base64 scalar\nmd5 x86_64\n"},
-    {"avx2", kernel::HasAvx2Base64, "base64 avx2\nmd5 x86_64\n"},
-    {"avx512", HasAvx512, "base64 avx512\nmd5 avx512\n"},
+    {.value = "scalar", .runs = Always, .given = "base64 scalar\nmd5 scalar\n"},
+    {.value = "x86_64", .runs = Always, .given = "base64 scalar\nmd5 x86_64\n"},
+    {.value = "avx2", .runs = kernel::HasAvx2Base64, .given = "base64 avx2\nmd5 x86_64\n"},
+    {.value = "avx512", .runs = HasAvx512, .given = "base64 avx512\nmd5 avx512\n"},
 };
 
 TEST(ForcedKernel, EachValueGivesEachUnitItsKernelForShortInputsOnEveryThread) {
@@ -99,7 +91,7 @@ TEST(ForcedKernel, TheExecutableGivesTheSameBytesWhicheverKernelItIsForcedTo) {
   TempDir dir;
   const std::string bytes = RandomBytes((5 << 20) + 12345, 21);
   const std::string file = dir.Write("file", bytes);
-  const std::string digest = testing_support::OpenSslMd5Hex(bytes) + "\n";
+  const std::string digest = OpenSslMd5Hex(bytes) + "\n";
   const auto check = [&](const char* value) {
     SCOPED_TRACE(value != nullptr ? value : "unset");
     const RunResult md5 = RunWith(value, ZELVAR_EXE, {"-m", "-i", "-f", file});

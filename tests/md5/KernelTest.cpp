@@ -10,7 +10,7 @@
 #include "kernel/Cpu.h"
 #include "md5/Kernel.h"
 #include "md5/Md5.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace zelvar::md5 {
 
@@ -24,7 +24,6 @@ void PrintTo(const Kernel& kernel, std::ostream* out) {
 namespace {
 
 namespace md5 = zelvar::md5;
-using testing_support::RandomBytes;
 using State = std::array<std::uint32_t, 4>;
 
 constexpr State kInitial = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};

@@ -4,17 +4,11 @@
 #include <string>
 
 #include "md5/Md5.h"
-#include "support/KnownAnswers.h"
-#include "support/OpenSsl.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
 namespace md5 = zelvar::md5;
-using testing_support::kMd5OfAbc;
-using testing_support::kMd5OfEmpty;
-using testing_support::OpenSslMd5Hex;
-using testing_support::RandomBytes;
 
 std::string DigestInPieces(const std::string& bytes, std::size_t piece) {
   md5::Digest digest;

@@ -14,21 +14,12 @@
 #include "base64/Base64.h"
 #include "io/Error.h"
 #include "ops/Ops.h"
-#include "support/KnownAnswers.h"
-#include "support/OpenSsl.h"
 #include "support/StringSink.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
-using testing_support::kDecodeRefusal;
-using testing_support::kFileDecodeRefusal;
-using testing_support::kMd5OfAbc;
-using testing_support::kMd5OfEmpty;
-using testing_support::RandomBytes;
-using testing_support::ReadFile;
 using testing_support::StringSink;
-using testing_support::TempDir;
 using zelvar::io::FailureText;
 using zelvar::ops::Operation;
 using zelvar::ops::Outcome;
@@ -61,25 +52,71 @@ TEST(Ops, SmallCases) {
   dir.Write("refused.b64", "YWJj Z\r\n");
   dir.Write("zero.b64", "YQBi");
   const Case cases[] = {
-      {"encode a text", Operation::Encode, Source::Text("abc"), "YWJj", ""},
-      {"encode a file", Operation::Encode, Source::File(dir.Path("abc")), "YWJj", ""},
-      {"encode nothing", Operation::Encode, Source::Text(""), "", ""},
-      {"digest a text", Operation::Digest, Source::Text("abc"), kMd5OfAbc, ""},
-      {"digest an empty file", Operation::Digest, Source::File(dir.Path("empty")), kMd5OfEmpty, ""},
-      {"decode a text drops CR and LF only", Operation::Decode, Source::Text("YWJj\r\nZA=="),
-       "abcd", ""},
-      {"a text's space is a character", Operation::Decode, Source::Text("YWJj ZA=="), "",
-       kDecodeRefusal},
-      {"decode a file drops all white space", Operation::Decode,
-       Source::File(dir.Path("spaced.b64")), "abcd", ""},
-      {"decode keeps zero bytes", Operation::Decode, Source::File(dir.Path("zero.b64")),
-       std::string("a\0b", 3), ""},
-      {"decode an empty file", Operation::Decode, Source::File(dir.Path("empty")), "", ""},
-      {"a refused file", Operation::Decode, Source::File(dir.Path("refused.b64")), "",
-       kFileDecodeRefusal},
-      {"a missing file", Operation::Digest, Source::File(dir.Path("missing")), "",
-       "No such file or directory"},
-      {"a folder", Operation::Encode, Source::File(dir.path()), "", "Is a directory"},
+      {.what = "encode a text",
+       .operation = Operation::Encode,
+       .source = Source::Text("abc"),
+       .bytes = "YWJj",
+       .reason = ""},
+      {.what = "encode a file",
+       .operation = Operation::Encode,
+       .source = Source::File(dir.Path("abc")),
+       .bytes = "YWJj",
+       .reason = ""},
+      {.what = "encode nothing",
+       .operation = Operation::Encode,
+       .source = Source::Text(""),
+       .bytes = "",
+       .reason = ""},
+      {.what = "digest a text",
+       .operation = Operation::Digest,
+       .source = Source::Text("abc"),
+       .bytes = kMd5OfAbc,
+       .reason = ""},
+      {.what = "digest an empty file",
+       .operation = Operation::Digest,
+       .source = Source::File(dir.Path("empty")),
+       .bytes = kMd5OfEmpty,
+       .reason = ""},
+      {.what = "decode a text drops CR and LF only",
+       .operation = Operation::Decode,
+       .source = Source::Text("YWJj\r\nZA=="),
+       .bytes = "abcd",
+       .reason = ""},
+      {.what = "a text's space is a character",
+       .operation = Operation::Decode,
+       .source = Source::Text("YWJj ZA=="),
+       .bytes = "",
+       .reason = kDecodeRefusal},
+      {.what = "decode a file drops all white space",
+       .operation = Operation::Decode,
+       .source = Source::File(dir.Path("spaced.b64")),
+       .bytes = "abcd",
+       .reason = ""},
+      {.what = "decode keeps zero bytes",
+       .operation = Operation::Decode,
+       .source = Source::File(dir.Path("zero.b64")),
+       .bytes = std::string("a\0b", 3),
+       .reason = ""},
+      {.what = "decode an empty file",
+       .operation = Operation::Decode,
+       .source = Source::File(dir.Path("empty")),
+       .bytes = "",
+       .reason = ""},
+      {.what = "a refused file",
+       .operation = Operation::Decode,
+       .source = Source::File(dir.Path("refused.b64")),
+       .bytes = "",
+       .reason = kFileDecodeRefusal},
+      {.what = "a missing file",
+       .operation = Operation::Digest,
+       .source = Source::File(dir.Path("missing")),
+       .bytes = "",
+       .reason = "No such file or directory"},
+      {.what = "a folder",
+       .operation = Operation::Encode,
+       .source = Source::File(dir.path()),
+       .bytes = "",
+       .reason = "Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,13 +144,12 @@ TEST(Ops, LargeFilesAgreeWithOpenSsl) {
         std::size_t{262144} * 3 + 2, std::size_t{3} << 20, (std::size_t{5} << 20) + 1}) {
     SCOPED_TRACE(n);
     const std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n));
-    const std::string encoded = testing_support::OpenSslMime(bytes);
+    const std::string encoded = OpenSslMime(bytes);
     dir.Write("in", bytes);
     dir.Write("in.b64", encoded);
     EXPECT_TRUE(RunOn(Operation::Encode, Source::File(dir.Path("in"))).bytes == encoded);
     EXPECT_TRUE(RunOn(Operation::Encode, Source::Text(bytes)).bytes == encoded);
-    EXPECT_EQ(RunOn(Operation::Digest, Source::File(dir.Path("in"))).bytes,
-              testing_support::OpenSslMd5Hex(bytes));
+    EXPECT_EQ(RunOn(Operation::Digest, Source::File(dir.Path("in"))).bytes, OpenSslMd5Hex(bytes));
     EXPECT_TRUE(RunOn(Operation::Decode, Source::File(dir.Path("in.b64"))).bytes == bytes);
     EXPECT_TRUE(RunOn(Operation::Decode, Source::Text(encoded)).bytes == bytes);
   }
@@ -124,9 +160,9 @@ TEST(Ops, LargeFilesAgreeWithOpenSsl) {
 // boundaries (262144 bytes). A file decodes as its text with all white space taken out.
 TEST(Ops, LargeTextsOfEveryShapeDecodeAsTheirWordsJoined) {
   constexpr std::size_t kPiece = 262144;
-  const std::string crlf = testing_support::OpenSslMime(RandomBytes(800000, 21));
+  const std::string crlf = OpenSslMime(RandomBytes(800000, 21));
   // Many pieces, so that the two lanes pass each other often.
-  const std::string many = testing_support::OpenSslMime(RandomBytes(10 << 20, 22));
+  const std::string many = OpenSslMime(RandomBytes(10 << 20, 22));
   std::string flat = crlf;
   std::erase_if(flat, [](char c) { return c == '\r' || c == '\n'; });
   std::string lf64;
@@ -185,9 +221,8 @@ TEST(Ops, LargeTextsOfEveryShapeDecodeAsTheirWordsJoined) {
 // pieces and ahead of the digest on a second thread.
 TEST(Ops, AFifoIsReadOnce) {
   const std::string bytes = RandomBytes(1 << 20, 9);
-  for (auto [operation, expected] :
-       {std::pair{Operation::Encode, testing_support::OpenSslMime(bytes)},
-        {Operation::Digest, testing_support::OpenSslMd5Hex(bytes)}}) {
+  for (auto [operation, expected] : {std::pair{Operation::Encode, OpenSslMime(bytes)},
+                                     {Operation::Digest, OpenSslMd5Hex(bytes)}}) {
     TempDir dir;
     const std::string fifo = dir.Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -214,7 +249,7 @@ TEST(Ops, ProgressCountsTheSourceAndCancelStops) {
   TempDir dir;
   const std::string bytes = RandomBytes(3 << 20, 4);
   dir.Write("in", bytes);
-  dir.Write("in.b64", testing_support::OpenSslMime(bytes));
+  dir.Write("in.b64", OpenSslMime(bytes));
   for (auto [operation, name] : {std::pair{Operation::Encode, "in"},
                                  {Operation::Decode, "in.b64"},
                                  {Operation::Digest, "in"}}) {
@@ -281,7 +316,7 @@ TEST(Ops, ASinkFailingMidFileStopsTheRun) {
   TempDir dir;
   const std::string bytes = RandomBytes(3 << 20, 6);
   dir.Write("in", bytes);
-  dir.Write("in.b64", testing_support::OpenSslMime(bytes));
+  dir.Write("in.b64", OpenSslMime(bytes));
   for (Operation operation : {Operation::Encode, Operation::Decode}) {
     const Source source = Source::File(dir.Path(operation == Operation::Encode ? "in" : "in.b64"));
     for (int nth : {1, 2, 5}) {
@@ -326,7 +361,7 @@ namespace {
 // a state other than the one asked for is refused unread.
 TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
   TempDir dir;
-  const std::string large = testing_support::RandomBytes((std::size_t{5} << 20) + 7, 21);
+  const std::string large = RandomBytes((std::size_t{5} << 20) + 7, 21);
   const std::string small = "a small file";
   dir.Write("large", large);
   dir.Write("small", small);
@@ -336,9 +371,10 @@ TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
     const std::string& bytes;
   };
   const std::string text = "a text";
-  for (const Case& c : {Case{"a text", Source::Text(text), text},
-                        Case{"a small file", Source::File(dir.Path("small")), small},
-                        Case{"a large file", Source::File(dir.Path("large")), large}}) {
+  for (const Case& c :
+       {Case{.what = "a text", .source = Source::Text(text), .bytes = text},
+        Case{.what = "a small file", .source = Source::File(dir.Path("small")), .bytes = small},
+        Case{.what = "a large file", .source = Source::File(dir.Path("large")), .bytes = large}}) {
     SCOPED_TRACE(c.what);
     std::string seen;
     zelvar::ops::Progress progress;
@@ -347,7 +383,7 @@ TEST(Ops, ADigestsTapSeesEveryByteOnceInOrder) {
     const Outcome outcome = zelvar::ops::Run(Operation::Digest, c.source, sink, progress);
     ASSERT_TRUE(outcome.ok()) << FailureText(outcome.failure);
     EXPECT_TRUE(seen == c.bytes);
-    EXPECT_EQ(sink.bytes, testing_support::OpenSslMd5Hex(c.bytes));
+    EXPECT_EQ(sink.bytes, OpenSslMd5Hex(c.bytes));
   }
   // The state a file was read in, and a refusal once it has changed.
   StringSink first;

@@ -15,12 +15,10 @@
 
 #include "ops/Relay.h"
 #include "ops/TwoLanes.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
-using testing_support::RandomBytes;
-using testing_support::TempDir;
 using zelvar::ops::Outcome;
 
 TEST(TwoLanes, EveryPieceIsFinishedOnceInOrderByItsLane) {
@@ -30,12 +28,13 @@ TEST(TwoLanes, EveryPieceIsFinishedOnceInOrderByItsLane) {
     int failAt;  // the finish that fails, counted from 1; 0: none
   };
   const Case cases[] = {
-      {1, 20000, 0},     // the turn passed at every byte
-      {7, 7 * 3001, 0},  // the file ends with a piece read empty
-      {7, 7 * 3001 + 3, 0}, {64, 64 * 4000 + 1, 0},
-      {7, 7 * 3001, 1},  // the first finish, lane 0's, fails
-      {7, 7 * 3001, 2},  // lane 1's first
-      {7, 7 * 3001, 2345},
+      {.piece = 1, .size = 20000, .failAt = 0},     // the turn passed at every byte
+      {.piece = 7, .size = 7 * 3001, .failAt = 0},  // the file ends with a piece read empty
+      {.piece = 7, .size = 7 * 3001 + 3, .failAt = 0},
+      {.piece = 64, .size = 64 * 4000 + 1, .failAt = 0},
+      {.piece = 7, .size = 7 * 3001, .failAt = 1},  // the first finish, lane 0's, fails
+      {.piece = 7, .size = 7 * 3001, .failAt = 2},  // lane 1's first
+      {.piece = 7, .size = 7 * 3001, .failAt = 2345},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -92,7 +91,7 @@ TEST(Relay, EveryPieceGetsWhatThePieceBeforeLeftInTimeOrInItsTurn) {
   std::size_t taken = 0, inTurn = 0, changed = 0;
   auto prepare = [&](int lane, std::span<char> piece, std::uint64_t at, bool) {
     LanePiece& p = lanes[lane];
-    p = LanePiece{at / kPiece, 0, 0, false};
+    p = LanePiece{.index = at / kPiece};
     for (char c : piece) p.sum += static_cast<unsigned char>(c);
     if (p.index % 7 == 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (std::optional<std::uint64_t> before = relay.Take(p.index, patience[lane])) {

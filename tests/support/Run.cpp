@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "TempDir.h"
@@ -154,11 +156,64 @@ bool WaitForFileIn(pid_t pid, const std::string& folder, const std::string& exce
   return false;
 }
 
+namespace {
+
+// InGroupOf tells whether process, a folder of /proc, is pid or in the process group pid leads.
+bool InGroupOf(const std::filesystem::path& process, pid_t pid) {
+  std::ifstream stat(process / "stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  // The state, the parent and the group follow the command name, in parentheses.
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream rest(line.substr(close + 1));
+  char state = 0;
+  pid_t parent = 0, group = 0;
+  return (rest >> state >> parent >> group) &&
+         (group == pid || process.filename() == std::to_string(pid));
+}
+
+// ReadsFrom tells whether a thread of process, a folder of /proc, waits in read(2) of file.
+bool ReadsFrom(const std::filesystem::path& process, const std::filesystem::path& file) {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(process / "task", error)) {
+    // The call's number, then its first argument, the descriptor, in hexadecimal.
+    std::ifstream call(task.path() / "syscall");
+    std::string number, fd;
+    if (!(call >> number >> fd) || number != std::to_string(SYS_read)) continue;
+    std::error_code ignored;
+    const std::filesystem::path link = std::filesystem::read_symlink(
+        process / "fd" / std::to_string(std::stoul(fd, nullptr, 16)), ignored);
+    if (link == file) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool WaitForReadOf(pid_t pid, const std::string& file, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::error_code error;
+  const std::filesystem::path wanted = std::filesystem::canonical(file, error);
+  while (!error && std::chrono::steady_clock::now() < deadline && IsRunning(pid)) {
+    std::error_code ignored;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+      const std::string name = process.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (InGroupOf(process.path(), pid) && ReadsFrom(process.path(), wanted)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 std::optional<UserIds> EnsureUser(const std::string& name) {
-  if (const passwd* pw = ::getpwnam(name.c_str())) return UserIds{pw->pw_uid, pw->pw_gid};
+  if (const passwd* pw = ::getpwnam(name.c_str()))
+    return UserIds{.uid = pw->pw_uid, .gid = pw->pw_gid};
   RunProgram("/usr/sbin/useradd", {"--system", "--user-group", "--no-create-home", "--shell",
                                    "/usr/sbin/nologin", name});
-  if (const passwd* pw = ::getpwnam(name.c_str())) return UserIds{pw->pw_uid, pw->pw_gid};
+  if (const passwd* pw = ::getpwnam(name.c_str()))
+    return UserIds{.uid = pw->pw_uid, .gid = pw->pw_gid};
   return std::nullopt;
 }
 
@@ -166,11 +221,11 @@ std::optional<Users> EnsureUsers() {
   const auto user = EnsureUser("zelvartest");
   const auto other = EnsureUser("zelvarother");
   if (!user || !other) return std::nullopt;
-  return Users{{Who::Root, UserIds{0, 0}}, {Who::User, *user}, {Who::Other, *other}};
+  return Users{{Who::Root, UserIds{.uid = 0, .gid = 0}}, {Who::User, *user}, {Who::Other, *other}};
 }
 
 RunOptions As(const Users& users, Who who, const std::string& cwd, int seconds) {
-  RunOptions options{cwd};
+  RunOptions options{.cwd = cwd};
   options.timeoutSeconds = seconds;
   if (who != Who::Root) {
     options.uid = users.at(who).uid;

@@ -94,4 +94,9 @@ bool IsRunning(pid_t pid);
 // folder itself, other than the file named except; it tells whether it did.
 bool WaitForFileIn(pid_t pid, const std::string& folder, const std::string& except, int seconds);
 
+// WaitForReadOf waits, up to seconds, until a thread of process pid, or of a process in the
+// process group pid leads, waits in read(2) of file (a FIFO, say: it has taken all there was);
+// it tells whether one did.
+bool WaitForReadOf(pid_t pid, const std::string& file, int seconds);
+
 }  // namespace testing_support

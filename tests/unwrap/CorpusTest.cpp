@@ -13,8 +13,7 @@
 #include <string>
 
 #include "ops/Ops.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/work/Command.h"
 
 #ifndef ZELVAR_CORPUS_MAKER
@@ -22,9 +21,6 @@
 #endif
 
 namespace {
-
-using testing_support::ReadFile;
-using testing_support::TempDir;
 
 // Decoded is what the window shows of a pasted text and keeps for "save": the note, and the
 // bytes, none when the decode failed.
@@ -56,8 +52,7 @@ struct Count {
 
 TEST(UnwrapCorpus, EveryTextDecodesAsItsToolDecodesIt) {
   TempDir dir;
-  const testing_support::RunResult made =
-      testing_support::RunProgram("/usr/bin/python3", {ZELVAR_CORPUS_MAKER, dir.path()});
+  const RunResult made = RunProgram("/usr/bin/python3", {ZELVAR_CORPUS_MAKER, dir.path()});
   ASSERT_EQ(made.status, 0) << made.err;
   std::map<std::string, std::filesystem::path> cases;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

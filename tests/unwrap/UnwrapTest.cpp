@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "base64/Base64.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "unwrap/Unwrap.h"
 #include "window/work/Messages.h"
 
 namespace {
 
-using testing_support::RandomBytes;
-using testing_support::RunProgram;
-using testing_support::TempDir;
 using zelvar::unwrap::Unwrap;
 using zelvar::unwrap::Unwrapped;
 using zelvar::unwrap::Wrapping;
@@ -26,7 +22,7 @@ class UnwrapTest : public testing::Test {
  protected:
   // Shell runs command with sh in the test's folder and gives its standard output.
   std::string Shell(const std::string& command) {
-    testing_support::RunResult run = RunProgram("/bin/sh", {"-c", command}, {.cwd = dir_.path()});
+    RunResult run = RunProgram("/bin/sh", {"-c", command}, {.cwd = dir_.path()});
     EXPECT_EQ(run.status, 0) << command << ": " << run.err;
     return run.out;
   }
@@ -35,7 +31,7 @@ class UnwrapTest : public testing::Test {
   std::string Python(const std::string& program, const std::vector<std::string>& args = {}) {
     std::vector<std::string> all = {"-c", program};
     all.insert(all.end(), args.begin(), args.end());
-    testing_support::RunResult run = RunProgram("/usr/bin/python3", all, {.cwd = dir_.path()});
+    RunResult run = RunProgram("/usr/bin/python3", all, {.cwd = dir_.path()});
     EXPECT_EQ(run.status, 0) << program << ": " << run.err;
     return run.out;
   }
@@ -290,25 +286,31 @@ TEST_F(UnwrapTest, LookAlikesDecodeAsTheyStand) {
 // character, and the place counts every character before it, line breaks too.
 TEST(UnwrapOutside, TheNoteSaysWhatTheDecoderReads) {
   const std::vector<AsItStands> cases = {
-      {"AAAAAAAAAAAAAAAAAAAA............",
-       "12 characters outside the Base64 alphabet (first: '.' at 21) were read as '/'"},
-      {"AAAAAAAAAA\r\nAAAAAAAAAA............",
-       "12 characters outside the Base64 alphabet (first: '.' at 23) were read as '/'"},
-      {"AAAAAAA.AA==", "1 character outside the Base64 alphabet ('.' at 8) was read as '/'"},
-      {"AA=AAAA=", "1 character outside the Base64 alphabet ('=' at 3) was read as '/'"},
-      {"AAAAAA=.", "1 character outside the Base64 alphabet ('.' at 8) was read as '/'"},
-      {"AAAAA\xC3\xA9",
-       "1 character outside the Base64 alphabet ('\xC3\xA9' at 6) was read as 'A' for each of "
-       "its bytes"},
-      {"AAAA.\xC3\xA9\xE2\x82\xAC",
-       "3 characters outside the Base64 alphabet (first: '.' at 5) were read as '/', or 'A' for "
-       "each byte of the 2 past ASCII"},
-      {"AAA\tAAAA", "1 character outside the Base64 alphabet ('\\t' at 4) was read as '/'"},
-      {std::string("AAA\0AAAA", 8),
-       "1 character outside the Base64 alphabet ('\\x00' at 4) was read as '/'"},
-      {"AAAA\xFF",
-       "1 character outside the Base64 alphabet ('\\xff' at 5) was read as 'A' for "
-       "each of its bytes"},
+      {.pasted = "AAAAAAAAAAAAAAAAAAAA............",
+       .note = "12 characters outside the Base64 alphabet (first: '.' at 21) were read as '/'"},
+      {.pasted = "AAAAAAAAAA\r\nAAAAAAAAAA............",
+       .note = "12 characters outside the Base64 alphabet (first: '.' at 23) were read as '/'"},
+      {.pasted = "AAAAAAA.AA==",
+       .note = "1 character outside the Base64 alphabet ('.' at 8) was read as '/'"},
+      {.pasted = "AA=AAAA=",
+       .note = "1 character outside the Base64 alphabet ('=' at 3) was read as '/'"},
+      {.pasted = "AAAAAA=.",
+       .note = "1 character outside the Base64 alphabet ('.' at 8) was read as '/'"},
+      {.pasted = "AAAAA\xC3\xA9",
+       .note =
+           "1 character outside the Base64 alphabet ('\xC3\xA9' at 6) was read as 'A' for each of "
+           "its bytes"},
+      {.pasted = "AAAA.\xC3\xA9\xE2\x82\xAC",
+       .note = "3 characters outside the Base64 alphabet (first: '.' at 5) were read as '/', or "
+               "'A' for "
+               "each byte of the 2 past ASCII"},
+      {.pasted = "AAA\tAAAA",
+       .note = "1 character outside the Base64 alphabet ('\\t' at 4) was read as '/'"},
+      {.pasted = std::string("AAA\0AAAA", 8),
+       .note = "1 character outside the Base64 alphabet ('\\x00' at 4) was read as '/'"},
+      {.pasted = "AAAA\xFF",
+       .note = "1 character outside the Base64 alphabet ('\\xff' at 5) was read as 'A' for "
+               "each of its bytes"},
   };
   ExpectHandedOn(cases);
   // The claim checked against the decoder: the same bytes as the text with the substitutes.

@@ -8,9 +8,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "verify/Blake3.h"
 #include "verify/DigestCheck.h"
 #include "verify/FileCheck.h"
@@ -18,9 +16,6 @@
 #include "window/work/Messages.h"
 
 using namespace zelvar::verify;
-using testing_support::RandomBytes;
-using testing_support::RunProgram;
-using testing_support::TempDir;
 using enum Algorithm;
 
 namespace {
@@ -42,7 +37,7 @@ std::string ToolHex(const std::string& out) {
 // Tool is what the tool command (found on the PATH) prints, in folder; the test fails when the
 // tool does.
 std::string Tool(const std::vector<std::string>& command, const std::string& folder = "") {
-  const testing_support::RunResult run = RunProgram("/usr/bin/env", command, {.cwd = folder});
+  const RunResult run = RunProgram("/usr/bin/env", command, {.cwd = folder});
   EXPECT_EQ(run.status, 0) << command.front() << ": " << run.err;
   return run.out;
 }
@@ -186,7 +181,7 @@ TEST(Algorithms, Blake3IsB3sumsHashWithEveryKernel) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   for (const char* kernel : {"scalar", "avx2", "avx512"}) {
     SCOPED_TRACE(kernel);
-    const testing_support::RunResult run = RunProgram(
+    const RunResult run = RunProgram(
         "/usr/bin/env", {std::string("ZELVAR_KERNEL=") + kernel, self,
                          "--gtest_filter=Algorithms.Blake3IsB3sumsHashAroundEveryBoundary"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -203,9 +198,9 @@ struct Checked {
 };
 Checked Check(const std::string& text, const std::string& name, const std::string& bytes) {
   FileCheck check(text, name);
-  Checked checked{{}, check.computing(), 1};
+  Checked checked{.sentence = {}, .first = check.computing()};
   check.Feed(bytes.data(), bytes.size());
-  for (bool again = check.PassEnded(testing_support::OpenSslDigestHex("MD5", bytes)); again;
+  for (bool again = check.PassEnded(OpenSslDigestHex("MD5", bytes)); again;
        again = check.PassEnded()) {
     ++checked.reads;
     check.Feed(bytes.data(), bytes.size());

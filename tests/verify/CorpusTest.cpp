@@ -16,17 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "verify/DigestCheck.h"
 #include "verify/FileCheck.h"
 #include "window/work/Messages.h"
 
 using namespace zelvar::verify;
-using testing_support::ReadFile;
-using testing_support::RunProgram;
-using testing_support::TempDir;
 
 namespace {
 
@@ -92,9 +87,7 @@ Judgement Judged(const std::string& text, const std::string& file, const std::st
       check.Feed(bytes.data() + at, std::min(piece, bytes.size() - at));
   };
   feed();
-  for (bool again = check.PassEnded(testing_support::OpenSslMd5Hex(bytes)); again;
-       again = check.PassEnded())
-    feed();
+  for (bool again = check.PassEnded(OpenSslMd5Hex(bytes)); again; again = check.PassEnded()) feed();
   return check.Judge();
 }
 
@@ -190,7 +183,7 @@ bool ToolPasses(const Row& row, const std::string& folder, const std::string& by
   std::vector<std::string> args = row.check;
   for (std::string& arg : args)
     if (arg == "{}") arg = row.sums;
-  const testing_support::RunResult run =
+  const RunResult run =
       RunProgram("/usr/bin/env", args, {.cwd = twin.path(), .timeoutSeconds = 60});
   said = Joined(row.check, " ") + ": " + run.out + run.err;
   return run.status == 0;
@@ -198,7 +191,7 @@ bool ToolPasses(const Row& row, const std::string& folder, const std::string& by
 
 TEST(Corpus, EveryTextIsJudgedAsACarefulReaderJudgesIt) {
   TempDir folder;
-  const testing_support::RunResult made = RunProgram(
+  const RunResult made = RunProgram(
       "/usr/bin/env", {"python3", ZELVAR_CORPUS_SCRIPT, folder.path()}, {.timeoutSeconds = 600});
   ASSERT_EQ(made.status, 0) << made.err;
   const std::vector<Row> rows = ReadRows(folder.path());

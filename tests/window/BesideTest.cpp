@@ -8,23 +8,17 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/work/Beside.h"
-
-using testing_support::TempDir;
-using window_testing::ScriptedWindow;
 
 namespace {
 
 std::string Sha256(const std::string& bytes) {
-  return testing_support::OpenSslDigestHex("SHA256", bytes);
+  return OpenSslDigestHex("SHA256", bytes);
 }
 std::string Sha512(const std::string& bytes) {
-  return testing_support::OpenSslDigestHex("SHA512", bytes);
+  return OpenSslDigestHex("SHA512", bytes);
 }
 
 class BesideWindow : public ScriptedWindow {
@@ -35,7 +29,7 @@ class BesideWindow : public ScriptedWindow {
     Memo("sourceText")->setBytes(text);
     SetFile(true, dir.Path("dl.iso"));
     Click("calc");
-    EXPECT_EQ(ShownBytes(), testing_support::OpenSslMd5Hex("abc")) << "the result is the MD5";
+    EXPECT_EQ(ShownBytes(), OpenSslMd5Hex("abc")) << "the result is the MD5";
     QWidget* memo = Memo("resultText");
     const std::string said = memo->toolTip().toStdString();
     const QColor tint = memo->palette().color(QPalette::Base);
@@ -52,9 +46,9 @@ class BesideWindow : public ScriptedWindow {
 
 // SumsSays is what sha256sum -c says of dl.iso, checked against list in dir.
 std::string SumsSays(const TempDir& dir, const char* tool, const std::string& list) {
-  testing_support::RunOptions options;
+  RunOptions options;
   options.cwd = dir.path();
-  auto run = testing_support::RunProgram(tool, {"--ignore-missing", "-c", list}, options);
+  auto run = RunProgram(tool, {"--ignore-missing", "-c", list}, options);
   return run.out;
 }
 
@@ -66,43 +60,49 @@ TEST_F(BesideWindow, TheListsBesideTheFileAreJudgedAsIfPasted) {
     std::vector<std::pair<std::string, std::string>> lists;  // name, text
     const char* said;
   } cases[] = {
-      {"SHA256SUMS naming the file on line 3",
-       {{"SHA256SUMS", zeros + "  a.iso\n" + zeros + "  b.iso\n" + abc + "  dl.iso\n"}},
-       "\u2713 SHA-256 matches SHA256SUMS line 3 (beside the file)"},
-      {"SHA256SUMS of other bytes",
-       {{"SHA256SUMS", abd + " *dl.iso\n"}},
-       "\u2717 SHA-256 differs from SHA256SUMS line 1 (beside the file)"},
-      {"two lists that disagree",
-       {{"SHA256SUMS", abc + "  dl.iso\n"}, {"SHA512SUMS", Sha512("abd") + "  dl.iso\n"}},
-       "\u2717 the lists beside the file disagree: SHA-512 differs from SHA512SUMS line 1, "
-       "SHA-256 matches SHA256SUMS line 1"},
-      {"two lists that agree: the stronger one is named",
-       {{"SHA256SUMS", abc + "  dl.iso\n"}, {"SHA512SUMS", Sha512("abc") + "  dl.iso\n"}},
-       "\u2713 SHA-512 matches SHA512SUMS line 1 (beside the file)"},
-      {"a browser's copy",
-       {{"SHA256SUMS (1)", zeros + "  a.iso\n" + abc + "  dl.iso\n"}},
-       "\u2713 SHA-256 matches SHA256SUMS (1) line 2 (beside the file)"},
-      {"a browser's copy with .txt",
-       {{"sha256sums(2).txt", abc + "  dl.iso\n"}},
-       "\u2713 SHA-256 matches sha256sums(2).txt line 1 (beside the file)"},
-      {"a CHECKSUM file in BSD form",
-       {{"Distro-39-x86_64-CHECKSUM", "SHA256 (dl.iso) = " + abc}},
-       "\u2713 SHA-256 matches Distro-39-x86_64-CHECKSUM line 1 (beside the file)"},
-      {"the sidecar holding a bare digest, in upper case",
-       {{"DL.ISO.SHA256", abc + "\n"}},
-       "\u2713 SHA-256 matches DL.ISO.SHA256 line 1 (beside the file)"},
-      {"MD5SUMS",
-       {{"MD5SUMS", testing_support::OpenSslMd5Hex("abc") + "  dl.iso\n"}},
-       "\u2713 MD5 matches MD5SUMS line 1 (beside the file)"},
-      {"a list naming other files only", {{"SHA256SUMS", abc + "  other.iso\n"}}, ""},
-      {"a bare digest in a list not named after the file", {{"SHA256SUMS", abc + "\n"}}, ""},
-      {"another file's sidecar", {{"other.iso.sha256", abc + "\n"}}, ""},
-      {"a signature is no list", {{"dl.iso.sha256.asc", abc + "\n"}}, ""},
-      {"a name no publisher ships", {{"digests.md", abc + "  dl.iso\n"}}, ""},
-      {"a list past 1 MiB",
-       {{"SHA256SUMS", abc + "  dl.iso\n" + std::string(std::size_t{1} << 20, '\n')}},
-       ""},
-      {"nothing beside the file", {}, ""},
+      {.what = "SHA256SUMS naming the file on line 3",
+       .lists = {{"SHA256SUMS", zeros + "  a.iso\n" + zeros + "  b.iso\n" + abc + "  dl.iso\n"}},
+       .said = "\u2713 SHA-256 matches SHA256SUMS line 3 (beside the file)"},
+      {.what = "SHA256SUMS of other bytes",
+       .lists = {{"SHA256SUMS", abd + " *dl.iso\n"}},
+       .said = "\u2717 SHA-256 differs from SHA256SUMS line 1 (beside the file)"},
+      {.what = "two lists that disagree",
+       .lists = {{"SHA256SUMS", abc + "  dl.iso\n"}, {"SHA512SUMS", Sha512("abd") + "  dl.iso\n"}},
+       .said = "\u2717 the lists beside the file disagree: SHA-512 differs from SHA512SUMS line 1, "
+               "SHA-256 matches SHA256SUMS line 1"},
+      {.what = "two lists that agree: the stronger one is named",
+       .lists = {{"SHA256SUMS", abc + "  dl.iso\n"}, {"SHA512SUMS", Sha512("abc") + "  dl.iso\n"}},
+       .said = "\u2713 SHA-512 matches SHA512SUMS line 1 (beside the file)"},
+      {.what = "a browser's copy",
+       .lists = {{"SHA256SUMS (1)", zeros + "  a.iso\n" + abc + "  dl.iso\n"}},
+       .said = "\u2713 SHA-256 matches SHA256SUMS (1) line 2 (beside the file)"},
+      {.what = "a browser's copy with .txt",
+       .lists = {{"sha256sums(2).txt", abc + "  dl.iso\n"}},
+       .said = "\u2713 SHA-256 matches sha256sums(2).txt line 1 (beside the file)"},
+      {.what = "a CHECKSUM file in BSD form",
+       .lists = {{"Distro-39-x86_64-CHECKSUM", "SHA256 (dl.iso) = " + abc}},
+       .said = "\u2713 SHA-256 matches Distro-39-x86_64-CHECKSUM line 1 (beside the file)"},
+      {.what = "the sidecar holding a bare digest, in upper case",
+       .lists = {{"DL.ISO.SHA256", abc + "\n"}},
+       .said = "\u2713 SHA-256 matches DL.ISO.SHA256 line 1 (beside the file)"},
+      {.what = "MD5SUMS",
+       .lists = {{"MD5SUMS", OpenSslMd5Hex("abc") + "  dl.iso\n"}},
+       .said = "\u2713 MD5 matches MD5SUMS line 1 (beside the file)"},
+      {.what = "a list naming other files only",
+       .lists = {{"SHA256SUMS", abc + "  other.iso\n"}},
+       .said = ""},
+      {.what = "a bare digest in a list not named after the file",
+       .lists = {{"SHA256SUMS", abc + "\n"}},
+       .said = ""},
+      {.what = "another file's sidecar", .lists = {{"other.iso.sha256", abc + "\n"}}, .said = ""},
+      {.what = "a signature is no list", .lists = {{"dl.iso.sha256.asc", abc + "\n"}}, .said = ""},
+      {.what = "a name no publisher ships",
+       .lists = {{"digests.md", abc + "  dl.iso\n"}},
+       .said = ""},
+      {.what = "a list past 1 MiB",
+       .lists = {{"SHA256SUMS", abc + "  dl.iso\n" + std::string(std::size_t{1} << 20, '\n')}},
+       .said = ""},
+      {.what = "nothing beside the file", .lists = {}, .said = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

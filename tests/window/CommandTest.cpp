@@ -7,17 +7,11 @@
 #include <stdexcept>
 
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
-
-using testing_support::ReadFile;
-using testing_support::TempDir;
-using window_testing::ScriptedWindow;
+#include "support/Support.h"
 
 namespace {
 
-const std::string kAbcDigest = testing_support::kMd5OfAbc;
+const std::string kAbcDigest = kMd5OfAbc;
 
 TEST_F(ScriptedWindow, StartsEmptyAndSaveDoesNothing) {
   EXPECT_FALSE(Result().unsaved);
@@ -43,20 +37,60 @@ TEST_F(ScriptedWindow, SourceRule) {
     const char* digest;  // what "calc" shows; "encode" shows encoded
     const char* encoded;
   } cases[] = {
-      {"checked, existing file, empty text", true, file, "", "78205afdc31c9e4ffb1541bb14462afd",
-       "ZmlsZSBieXRlcw=="},
-      {"checked, existing file, text ignored", true, file, "abc",
-       "78205afdc31c9e4ffb1541bb14462afd", "ZmlsZSBieXRlcw=="},
-      {"checked, missing file falls back to the text", true, dir.Path("missing"), "abc",
-       kAbcDigest.c_str(), "YWJj"},
-      {"checked, folder falls back to the text", true, dir.path(), "abc", kAbcDigest.c_str(),
-       "YWJj"},
-      {"checked, empty name falls back to the text", true, "", "abc", kAbcDigest.c_str(), "YWJj"},
-      {"checked, the name is not trimmed", true, file + " ", "abc", kAbcDigest.c_str(), "YWJj"},
-      {"unchecked ignores the file", false, file, "abc", kAbcDigest.c_str(), "YWJj"},
-      {"checked, missing file, empty text: nothing", true, dir.Path("missing"), "", "earlier",
-       "earlier"},
-      {"unchecked, empty text: nothing", false, file, "", "earlier", "earlier"},
+      {.what = "checked, existing file, empty text",
+       .checked = true,
+       .name = file,
+       .text = "",
+       .digest = "78205afdc31c9e4ffb1541bb14462afd",
+       .encoded = "ZmlsZSBieXRlcw=="},
+      {.what = "checked, existing file, text ignored",
+       .checked = true,
+       .name = file,
+       .text = "abc",
+       .digest = "78205afdc31c9e4ffb1541bb14462afd",
+       .encoded = "ZmlsZSBieXRlcw=="},
+      {.what = "checked, missing file falls back to the text",
+       .checked = true,
+       .name = dir.Path("missing"),
+       .text = "abc",
+       .digest = kAbcDigest.c_str(),
+       .encoded = "YWJj"},
+      {.what = "checked, folder falls back to the text",
+       .checked = true,
+       .name = dir.path(),
+       .text = "abc",
+       .digest = kAbcDigest.c_str(),
+       .encoded = "YWJj"},
+      {.what = "checked, empty name falls back to the text",
+       .checked = true,
+       .name = "",
+       .text = "abc",
+       .digest = kAbcDigest.c_str(),
+       .encoded = "YWJj"},
+      {.what = "checked, the name is not trimmed",
+       .checked = true,
+       .name = file + " ",
+       .text = "abc",
+       .digest = kAbcDigest.c_str(),
+       .encoded = "YWJj"},
+      {.what = "unchecked ignores the file",
+       .checked = false,
+       .name = file,
+       .text = "abc",
+       .digest = kAbcDigest.c_str(),
+       .encoded = "YWJj"},
+      {.what = "checked, missing file, empty text: nothing",
+       .checked = true,
+       .name = dir.Path("missing"),
+       .text = "",
+       .digest = "earlier",
+       .encoded = "earlier"},
+      {.what = "unchecked, empty text: nothing",
+       .checked = false,
+       .name = file,
+       .text = "",
+       .digest = "earlier",
+       .encoded = "earlier"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,18 +155,72 @@ TEST_F(ScriptedWindow, CommandResults) {
     std::string shown;
     std::string result;
   } cases[] = {
-      {"calc", "calc", "abc", false, kAbcDigest, kAbcDigest},
-      {"calc of one line break digests CR LF", "calc", "\r\n", false,
-       "81051bcc2cf1bedf378224b0a93e2877", "81051bcc2cf1bedf378224b0a93e2877"},
-      {"encode", "encode", "abc", false, "YWJj", "YWJj"},
-      {"encode an empty file", "encode", "", true, "", ""},
-      {"decode", "decode", "YWJj\r\nZA==", false, "abcd", "abcd"},
-      {"decode one pad", "decode", "YQ==", false, "a", "a"},
-      {"decode AAAA", "decode", "AAAA", false, "", std::string(3, '\0')},
-      {"decode a zero byte in the middle", "decode", "YQBi", false, "a", std::string("a\0b", 3)},
-      {"decode a file of words", "decode", "YW Jj\r\n", true, "abc", "abc"},
-      {"decode an empty file", "decode", "", true, "", ""},
-      {"decode a file of white space", "decode", " \r\n\t ", true, "", ""},
+      {.what = "calc",
+       .button = "calc",
+       .source = "abc",
+       .file = false,
+       .shown = kAbcDigest,
+       .result = kAbcDigest},
+      {.what = "calc of one line break digests CR LF",
+       .button = "calc",
+       .source = "\r\n",
+       .file = false,
+       .shown = "81051bcc2cf1bedf378224b0a93e2877",
+       .result = "81051bcc2cf1bedf378224b0a93e2877"},
+      {.what = "encode",
+       .button = "encode",
+       .source = "abc",
+       .file = false,
+       .shown = "YWJj",
+       .result = "YWJj"},
+      {.what = "encode an empty file",
+       .button = "encode",
+       .source = "",
+       .file = true,
+       .shown = "",
+       .result = ""},
+      {.what = "decode",
+       .button = "decode",
+       .source = "YWJj\r\nZA==",
+       .file = false,
+       .shown = "abcd",
+       .result = "abcd"},
+      {.what = "decode one pad",
+       .button = "decode",
+       .source = "YQ==",
+       .file = false,
+       .shown = "a",
+       .result = "a"},
+      {.what = "decode AAAA",
+       .button = "decode",
+       .source = "AAAA",
+       .file = false,
+       .shown = "",
+       .result = std::string(3, '\0')},
+      {.what = "decode a zero byte in the middle",
+       .button = "decode",
+       .source = "YQBi",
+       .file = false,
+       .shown = "a",
+       .result = std::string("a\0b", 3)},
+      {.what = "decode a file of words",
+       .button = "decode",
+       .source = "YW Jj\r\n",
+       .file = true,
+       .shown = "abc",
+       .result = "abc"},
+      {.what = "decode an empty file",
+       .button = "decode",
+       .source = "",
+       .file = true,
+       .shown = "",
+       .result = ""},
+      {.what = "decode a file of white space",
+       .button = "decode",
+       .source = " \r\n\t ",
+       .file = true,
+       .shown = "",
+       .result = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,33 +259,41 @@ TEST_F(ScriptedWindow, FailuresShowAnErrorAndKeepEverything) {
     std::function<void()> act;
     std::string text;
   } cases[] = {
-      {"save into a missing folder", [&] { Save(dir.Path("no/out")); },
-       dir.Path("no/out") + ": No such file or directory"},
-      {"save onto a folder", [&] { Save(dir.path()); }, dir.path() + ": Is a directory"},
-      {"calc of a file that cannot be read",
-       [&] {
-         SetFile(true, "/proc/self/mem");
-         Click("calc");
-       },
-       "/proc/self/mem: Input/output error"},
-      {"encode of a file that cannot be read", [&] { Click("encode"); },
-       "/proc/self/mem: Input/output error"},
-      {"decode of a file that cannot be read", [&] { Click("decode"); },
-       "/proc/self/mem: Input/output error"},
-      {"decode of a refused file",
-       [&] {
-         SetFile(true, dir.Write("bad", "YWJjZ"));
-         Click("decode");
-       },
-       dir.Path("bad") + ": " + testing_support::kFileDecodeRefusal},
+      {.what = "save into a missing folder",
+       .act = [&] { Save(dir.Path("no/out")); },
+       .text = dir.Path("no/out") + ": No such file or directory"},
+      {.what = "save onto a folder",
+       .act = [&] { Save(dir.path()); },
+       .text = dir.path() + ": Is a directory"},
+      {.what = "calc of a file that cannot be read",
+       .act =
+           [&] {
+             SetFile(true, "/proc/self/mem");
+             Click("calc");
+           },
+       .text = "/proc/self/mem: Input/output error"},
+      {.what = "encode of a file that cannot be read",
+       .act = [&] { Click("encode"); },
+       .text = "/proc/self/mem: Input/output error"},
+      {.what = "decode of a file that cannot be read",
+       .act = [&] { Click("decode"); },
+       .text = "/proc/self/mem: Input/output error"},
+      {.what = "decode of a refused file",
+       .act =
+           [&] {
+             SetFile(true, dir.Write("bad", "YWJjZ"));
+             Click("decode");
+           },
+       .text = dir.Path("bad") + ": " + kFileDecodeRefusal},
       // A length that leaves one character over is no Base64, padded or not.
-      {"decode of a refused text",
-       [&] {
-         SetFile(false, "");
-         Type("YWJjZ");
-         Click("decode");
-       },
-       "source text: " + testing_support::kDecodeRefusal},
+      {.what = "decode of a refused text",
+       .act =
+           [&] {
+             SetFile(false, "");
+             Type("YWJjZ");
+             Click("decode");
+           },
+       .text = "source text: " + kDecodeRefusal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,13 +322,22 @@ TEST_F(ScriptedWindow, Drops) {
     std::string name;  // in the file name box afterwards
     const char* box;   // the message shown, if any
   } cases[] = {
-      {"one file", {one}, one, nullptr},
-      {"another file replaces the name", {two}, two, nullptr},
-      {"a folder is ignored", {dir.path()}, two, nullptr},
-      {"a missing name is ignored", {dir.Path("missing")}, two, nullptr},
-      {"two files", {one, two}, two, "only one file can be accepted."},
-      {"no file", {}, two, "something is wrong."},
-      {"a name longer than 259 bytes is taken whole", {longName}, longName, nullptr},
+      {.what = "one file", .names = {one}, .name = one, .box = nullptr},
+      {.what = "another file replaces the name", .names = {two}, .name = two, .box = nullptr},
+      {.what = "a folder is ignored", .names = {dir.path()}, .name = two, .box = nullptr},
+      {.what = "a missing name is ignored",
+       .names = {dir.Path("missing")},
+       .name = two,
+       .box = nullptr},
+      {.what = "two files",
+       .names = {one, two},
+       .name = two,
+       .box = "only one file can be accepted."},
+      {.what = "no file", .names = {}, .name = two, .box = "something is wrong."},
+      {.what = "a name longer than 259 bytes is taken whole",
+       .names = {longName},
+       .name = longName,
+       .box = nullptr},
   };
   Type("abc");
   Click("calc");
@@ -282,10 +387,11 @@ TEST_F(ScriptedWindow, ExceptionFromACommandIsShownAndTheWindowGoesOn) {
     const char* shown;
   };
   const Case cases[] = {
-      {"an exception object", [] { throw std::runtime_error("the dialog broke"); },
-       "the dialog broke"},
+      {.what = "an exception object",
+       .fail = [] { throw std::runtime_error("the dialog broke"); },
+       .shown = "the dialog broke"},
       // Anything that is no exception object has nothing to say.
-      {"anything else", [] { throw 42; }, ""},
+      {.what = "anything else", .fail = [] { throw 42; }, .shown = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -305,7 +411,7 @@ TEST_F(ScriptedWindow, ExceptionFromACommandIsShownAndTheWindowGoesOn) {
 // The window and the batch mode give the same bytes for the same file.
 TEST_F(ScriptedWindow, AgreesWithTheBatchMode) {
   TempDir dir;
-  const std::string bytes = testing_support::RandomBytes(300000, 4);
+  const std::string bytes = RandomBytes(300000, 4);
   const std::string in = dir.Write("in", bytes);
   const std::string encoded = dir.Path("in.b64");
   struct Case {
@@ -313,9 +419,9 @@ TEST_F(ScriptedWindow, AgreesWithTheBatchMode) {
     std::vector<std::string> args;
     std::string saved;  // where the window's result goes
   } cases[] = {
-      {"calc", {"-m", "-i", "-f", in}, dir.Path("window.md5")},
-      {"encode", {"-e", "-i", "-f", in}, encoded},
-      {"decode", {"-d", "-i", "-f", encoded}, dir.Path("window.bin")},
+      {.button = "calc", .args = {"-m", "-i", "-f", in}, .saved = dir.Path("window.md5")},
+      {.button = "encode", .args = {"-e", "-i", "-f", in}, .saved = encoded},
+      {.button = "decode", .args = {"-d", "-i", "-f", encoded}, .saved = dir.Path("window.bin")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -324,7 +430,7 @@ TEST_F(ScriptedWindow, AgreesWithTheBatchMode) {
     Save(c.saved);
     std::vector<std::string> batchArgs = c.args;
     batchArgs.insert(batchArgs.end(), {"-o", "-f", dir.Path("batch")});
-    auto run = testing_support::RunProgram(ZELVAR_EXE, batchArgs);
+    auto run = RunProgram(ZELVAR_EXE, batchArgs);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(ReadFile(c.saved) == ReadFile(dir.Path("batch")));
   }

@@ -11,16 +11,12 @@
 #include <fstream>
 #include <string>
 
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/WindowFixture.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
 
 namespace {
-
-using testing_support::TempDir;
-using window_testing::ScriptedWindow;
 
 class CopyingWindow : public ScriptedWindow {
  protected:
@@ -41,9 +37,9 @@ class CopyingWindow : public ScriptedWindow {
   // Batch is what the batch mode makes of the file in with option.
   std::string Batch(const char* option, const std::string& in) {
     const std::string out = dir.Path("batch");
-    auto run = testing_support::RunProgram(ZELVAR_EXE, {option, "-i", "-f", in, "-o", "-f", out});
+    auto run = RunProgram(ZELVAR_EXE, {option, "-i", "-f", in, "-o", "-f", out});
     EXPECT_EQ(run.status, 0) << run.err;
-    return testing_support::ReadFile(out);
+    return ReadFile(out);
   }
   TempDir dir;
 };
@@ -54,9 +50,10 @@ TEST_F(CopyingWindow, CopyGivesTheWholeResultOrNothing) {
     std::size_t size;  // of the source file
   };
   // A result shown whole, and one cut at 1 MiB: 3 MiB of source make 4 MiB of text.
-  for (const Case& c : {Case{"shown whole", 1000}, Case{"cut", std::size_t{3} << 20}}) {
+  for (const Case& c : {Case{.what = "shown whole", .size = 1000},
+                        Case{.what = "cut", .size = std::size_t{3} << 20}}) {
     SCOPED_TRACE(c.what);
-    const std::string in = dir.Write("in", testing_support::RandomBytes(c.size, 9));
+    const std::string in = dir.Write("in", RandomBytes(c.size, 9));
     SetFile(true, in);
     Press("encode");
     ASSERT_TRUE(AwaitIdle());
@@ -75,7 +72,7 @@ TEST_F(CopyingWindow, CopyingALargeResultCostsAboutItsBytesOnce) {
   GTEST_SKIP() << "a sanitizer's own memory would be measured";
 #endif
   // 30 MiB of source make 41 MiB of text.
-  const std::string in = dir.Write("in", testing_support::RandomBytes(std::size_t{30} << 20, 5));
+  const std::string in = dir.Write("in", RandomBytes(std::size_t{30} << 20, 5));
   SetFile(true, in);
   Press("encode");
   ASSERT_TRUE(AwaitIdle());
@@ -101,7 +98,7 @@ TEST_F(CopyingWindow, CopyingALargeResultCostsAboutItsBytesOnce) {
 // bytes where a text stands for them; where none does, the note says so. What the clipboard had
 // before never stays.
 TEST_F(CopyingWindow, ACopyGivesTheResultsOwnBytesAndSaysWhenNoTextStandsForThem) {
-  const std::string random = testing_support::RandomBytes(std::size_t{2} << 20, 3);
+  const std::string random = RandomBytes(std::size_t{2} << 20, 3);
   ASSERT_NE(random.find('\0'), std::string::npos);
   const std::string randomB64 =
       dir.Write("random.b64", QByteArray::fromStdString(random).toBase64().toStdString());
@@ -113,11 +110,27 @@ TEST_F(CopyingWindow, ACopyGivesTheResultsOwnBytesAndSaysWhenNoTextStandsForThem
     bool asText;
   };
   const Case cases[] = {
-      {"a zero byte first, which shows no text", "decode", "AGEA", std::string("\0a\0", 3), false},
-      {"bytes that are not UTF-8", "decode", "/w==", "\xff", false},
-      {"UTF-8", "decode", "w6k=", "\xc3\xa9", true},
-      {"a text result", "encode", "abc", "YWJj", true},
-      {"a result longer than is shown, made again", "decode", nullptr, random, false},
+      {.what = "a zero byte first, which shows no text",
+       .command = "decode",
+       .text = "AGEA",
+       .bytes = std::string("\0a\0", 3),
+       .asText = false},
+      {.what = "bytes that are not UTF-8",
+       .command = "decode",
+       .text = "/w==",
+       .bytes = "\xff",
+       .asText = false},
+      {.what = "UTF-8", .command = "decode", .text = "w6k=", .bytes = "\xc3\xa9", .asText = true},
+      {.what = "a text result",
+       .command = "encode",
+       .text = "abc",
+       .bytes = "YWJj",
+       .asText = true},
+      {.what = "a result longer than is shown, made again",
+       .command = "decode",
+       .text = nullptr,
+       .bytes = random,
+       .asText = false},
   };
   const QString kBytes = QStringLiteral("application/octet-stream");
   for (const Case& c : cases) {

@@ -11,17 +11,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
-
-using testing_support::ReadFile;
-using testing_support::TempDir;
-using window_testing::AnswerBox;
-using window_testing::BoxSeen;
-using window_testing::ChooseFile;
-using window_testing::Modal;
-using window_testing::QtWindow;
+#include "support/Support.h"
 
 namespace {
 
@@ -57,8 +47,9 @@ TEST_F(QtWindow, BrowsePicksTheSourceFile) {
   };
   // An existing name is taken as it is; "txt" is added only to a name that has no extension
   // and names no file.
-  const Case cases[] = {
-      {"data", dir.Path("data")}, {nullptr, dir.Path("data")}, {"data.txt", dir.Path("data.txt")}};
+  const Case cases[] = {{.typed = "data", .chosen = dir.Path("data")},
+                        {.typed = nullptr, .chosen = dir.Path("data")},
+                        {.typed = "data.txt", .chosen = dir.Path("data.txt")}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed ? c.typed : "cancel");
     Seen seen;
@@ -96,7 +87,8 @@ TEST_F(QtWindow, SaveWritesTheResultBytesToTheChosenFile) {
     const char* file;  // what the result lands in
   };
   // No question before replacing a file; "txt" added to a name without an extension.
-  const Case cases[] = {{"out", "out.txt"}, {"kept.bin", "kept.bin"}};
+  const Case cases[] = {{.typed = "out", .file = "out.txt"},
+                        {.typed = "kept.bin", .file = "kept.bin"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Type(QStringLiteral("AGEA"));  // decodes to 00 61 00
@@ -156,7 +148,7 @@ TEST_F(QtWindow, SaveAsksBeforeReplacingAFileTheUserDidNotName) {
     asked = static_cast<int>(boxes.texts.size());
     // Still open after "no": the same name again, and "yes".
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(testing_support::ReadFile(dir.Path("report.txt")), "kept");
+    EXPECT_EQ(ReadFile(dir.Path("report.txt")), "kept");
     ChooseFile(dialog, folder, QStringLiteral("report"));
   });
   Click("save");
@@ -166,7 +158,7 @@ TEST_F(QtWindow, SaveAsksBeforeReplacingAFileTheUserDidNotName) {
   EXPECT_EQ(boxes.texts[0],
             "\"report.txt\" already exists (\"report\" was typed, and the extension added). "
             "Replace it?");
-  EXPECT_EQ(testing_support::ReadFile(dir.Path("report.txt")), std::string("\0a\0", 3));
+  EXPECT_EQ(ReadFile(dir.Path("report.txt")), std::string("\0a\0", 3));
 
   // The next save opens where this one went, even after another dialog looked elsewhere, and
   // asks nothing of a name typed as it is written.
@@ -180,7 +172,7 @@ TEST_F(QtWindow, SaveAsksBeforeReplacingAFileTheUserDidNotName) {
   Click("save");
   ASSERT_TRUE(again->Answered());
   EXPECT_EQ(seen.folder, folder);
-  EXPECT_EQ(testing_support::ReadFile(dir.Path("report.txt")), "YWJj");
+  EXPECT_EQ(ReadFile(dir.Path("report.txt")), "YWJj");
   EXPECT_EQ(boxes.texts.size(), 2u);
   EXPECT_TRUE(strayModals.empty());
 }
@@ -196,7 +188,7 @@ TEST_F(QtWindow, CancelledSaveKeepsTheResultForTheNextSave) {
   auto answer = Answer(QString::fromStdString(dir.path()), "digest", &seen);
   Click("save");
   ASSERT_TRUE(answer->Answered());
-  EXPECT_EQ(ReadFile(dir.Path("digest.txt")), testing_support::kMd5OfAbc);
+  EXPECT_EQ(ReadFile(dir.Path("digest.txt")), kMd5OfAbc);
 }
 
 TEST_F(QtWindow, FailedCommandShowsAnErrorBoxOverTheWindow) {
@@ -207,7 +199,7 @@ TEST_F(QtWindow, FailedCommandShowsAnErrorBoxOverTheWindow) {
   Click("decode");
   ASSERT_TRUE(answer.Answered());
   EXPECT_EQ(seen.caption, "error");
-  EXPECT_EQ(seen.text.toStdString(), dir.Path("odd") + ": " + testing_support::kFileDecodeRefusal);
+  EXPECT_EQ(seen.text.toStdString(), dir.Path("odd") + ": " + kFileDecodeRefusal);
   EXPECT_EQ(seen.parent, window.get());
   EXPECT_TRUE(seen.pointerNormal) << "the box was shown under the busy pointer";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer stayed";

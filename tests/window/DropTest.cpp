@@ -9,14 +9,8 @@
 #include <QWindow>
 
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/start/Given.h"
-
-using window_testing::AnswerBox;
-using window_testing::BoxSeen;
-using window_testing::Modal;
-using window_testing::QtWindow;
 
 namespace {
 
@@ -51,7 +45,7 @@ void Drop(QWidget* window, QPoint point, const QMimeData* data) {
 const QPoint kBare(270, 12);
 
 TEST_F(QtWindow, DragsAreTakenOnlyWhenTheyCarryLocalFiles) {
-  testing_support::TempDir dir;
+  TempDir dir;
   const std::string file = dir.Write("a.txt", "x");
   QMimeData text;
   text.setText(QStringLiteral("just text"));
@@ -72,7 +66,7 @@ TEST_F(QtWindow, DragsAreTakenOnlyWhenTheyCarryLocalFiles) {
 }
 
 TEST_F(QtWindow, OneDroppedFileBecomesTheSourceFile) {
-  testing_support::TempDir dir;
+  TempDir dir;
   // A name with a space and non-ASCII letters.
   const std::string file = dir.Write("d\xC3\xA9j\xC3\xA0 vu.txt", "abc");
   const std::pair<const char*, QPoint> spots[] = {
@@ -93,12 +87,12 @@ TEST_F(QtWindow, OneDroppedFileBecomesTheSourceFile) {
     EXPECT_EQ(SourceBytes(), "") << "the name went into the memo as text";
   }
   Click("calc");
-  EXPECT_EQ(ShownBytes(), testing_support::kMd5OfAbc);
+  EXPECT_EQ(ShownBytes(), kMd5OfAbc);
   EXPECT_TRUE(strayModals.empty());
 }
 
 TEST_F(QtWindow, TwoDroppedFilesAreRefusedWithAMessageBox) {
-  testing_support::TempDir dir;
+  TempDir dir;
   const std::string a = dir.Write("a", "1"), b = dir.Write("b", "2");
   BoxSeen seen;
   auto answer = AnswerBox(seen);
@@ -113,7 +107,7 @@ TEST_F(QtWindow, TwoDroppedFilesAreRefusedWithAMessageBox) {
 }
 
 TEST_F(QtWindow, ADroppedFolderChangesNothing) {
-  testing_support::TempDir dir;
+  TempDir dir;
   Drop(window.get(), kBare, Files({dir.path()}).get());
   Settle();
   EXPECT_EQ(Find<QLineEdit>("fileName")->text(), "");
@@ -125,7 +119,7 @@ TEST_F(QtWindow, ADroppedFolderChangesNothing) {
 // zelvar-window FILE chooses FILE as a drop of it would, by the same rules: a folder or a name
 // that is no file changes nothing, and a name may start with "-" after "--".
 TEST_F(QtWindow, AFileGivenToTheWindowIsChosenAsADroppedOne) {
-  testing_support::TempDir dir;
+  TempDir dir;
   const std::string file = dir.Write("dl.iso", "abc");
   const std::string dashed = dir.Write("-n", "abc");
   const std::string missing = dir.Path("gone.iso");
@@ -135,11 +129,11 @@ TEST_F(QtWindow, AFileGivenToTheWindowIsChosenAsADroppedOne) {
     std::string chosen;  // empty: nothing chosen
   };
   const Case cases[] = {
-      {"a file", {"zelvar-window", file}, file},
-      {"a name after --", {"zelvar-window", "--", dashed}, dashed},
-      {"a folder", {"zelvar-window", dir.path()}, ""},
-      {"a missing name", {"zelvar-window", missing}, ""},
-      {"no file", {"zelvar-window"}, ""},
+      {.name = "a file", .args = {"zelvar-window", file}, .chosen = file},
+      {.name = "a name after --", .args = {"zelvar-window", "--", dashed}, .chosen = dashed},
+      {.name = "a folder", .args = {"zelvar-window", dir.path()}, .chosen = ""},
+      {.name = "a missing name", .args = {"zelvar-window", missing}, .chosen = ""},
+      {.name = "no file", .args = {"zelvar-window"}, .chosen = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

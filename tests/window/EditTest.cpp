@@ -8,13 +8,7 @@
 #include <QTextDocument>
 
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
-
-using window_testing::ChooseFile;
-using window_testing::Modal;
-using window_testing::QtWindow;
+#include "support/Support.h"
 
 namespace {
 
@@ -55,33 +49,37 @@ TEST_F(QtWindow, TypedTextBecomesCrLfBytes) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"plain", [](QWidget* w) { QTest::keyClicks(w, "abc"); }, "abc"},
-      {"enter",
-       [](QWidget* w) {
-         QTest::keyClicks(w, "ab");
-         QTest::keyClick(w, Qt::Key_Return);
-         QTest::keyClicks(w, "cd");
-       },
-       "ab\r\ncd"},
-      {"shift enter and keypad enter",
-       [](QWidget* w) {
-         QTest::keyClick(w, Qt::Key_Return, Qt::ShiftModifier);
-         QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
-         QTest::keyClicks(w, "x");
-       },
-       "\r\n\r\nx"},
-      {"non-ASCII",
-       [](QWidget* w) {
-         TypeText(w, QString::fromUtf8("\xC3\xA9\xE6\x97\xA5 \xC2\xA0\xF0\x9F\x98\x80!"));
-       },
-       "\xC3\xA9\xE6\x97\xA5 \xC2\xA0\xF0\x9F\x98\x80!"},
-      {"backspace",
-       [](QWidget* w) {
-         QTest::keyClicks(w, "ab");
-         QTest::keyClick(w, Qt::Key_Return);
-         QTest::keyClick(w, Qt::Key_Backspace);
-       },
-       "ab"},
+      {.name = "plain", .keys = [](QWidget* w) { QTest::keyClicks(w, "abc"); }, .bytes = "abc"},
+      {.name = "enter",
+       .keys =
+           [](QWidget* w) {
+             QTest::keyClicks(w, "ab");
+             QTest::keyClick(w, Qt::Key_Return);
+             QTest::keyClicks(w, "cd");
+           },
+       .bytes = "ab\r\ncd"},
+      {.name = "shift enter and keypad enter",
+       .keys =
+           [](QWidget* w) {
+             QTest::keyClick(w, Qt::Key_Return, Qt::ShiftModifier);
+             QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+             QTest::keyClicks(w, "x");
+           },
+       .bytes = "\r\n\r\nx"},
+      {.name = "non-ASCII",
+       .keys =
+           [](QWidget* w) {
+             TypeText(w, QString::fromUtf8("\xC3\xA9\xE6\x97\xA5 \xC2\xA0\xF0\x9F\x98\x80!"));
+           },
+       .bytes = "\xC3\xA9\xE6\x97\xA5 \xC2\xA0\xF0\x9F\x98\x80!"},
+      {.name = "backspace",
+       .keys =
+           [](QWidget* w) {
+             QTest::keyClicks(w, "ab");
+             QTest::keyClick(w, Qt::Key_Return);
+             QTest::keyClick(w, Qt::Key_Backspace);
+           },
+       .bytes = "ab"},
   };
   QPlainTextEdit* memo = Memo("sourceText");
   for (const Case& c : cases) {
@@ -112,11 +110,13 @@ TEST_F(QtWindow, ButtonsShowTheirResultsInTheResultMemo) {
     const char* shown;
   };
   const Case cases[] = {
-      {"abc", "calc", testing_support::kMd5OfAbc.c_str()},
-      {"abc", "encode", "YWJj"},
-      {"YWJj", "decode", "abc"},
-      {"YW\nJj", "decode", "abc"},  // line breaks are no part of Base64 text
-      {"", "calc", "abc"},          // no source: the last output stays
+      {.input = "abc", .button = "calc", .shown = kMd5OfAbc.c_str()},
+      {.input = "abc", .button = "encode", .shown = "YWJj"},
+      {.input = "YWJj", .button = "decode", .shown = "abc"},
+      {.input = "YW\nJj",
+       .button = "decode",
+       .shown = "abc"},                                 // line breaks are no part of Base64 text
+      {.input = "", .button = "calc", .shown = "abc"},  // no source: the last output stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.button) + " on " + c.input);
@@ -235,14 +235,14 @@ TEST_F(QtWindow, TextTooLargeToShowIsCutOnScreenOnly) {
   EXPECT_TRUE(shown.startsWith(QString::fromStdString(encoded.substr(0, 76)) + u'\n'));
 
   // Saving writes the whole result, not what was shown.
-  testing_support::TempDir dir;
+  TempDir dir;
   const std::string target = dir.Path("all.b64");
   Modal<QFileDialog> answer([&](QFileDialog* dialog) {
     ChooseFile(dialog, QString::fromStdString(dir.path()), QStringLiteral("all.b64"));
   });
   Click("save");
   EXPECT_TRUE(answer.Answered());
-  EXPECT_TRUE(testing_support::ReadFile(target) == encoded);
+  EXPECT_TRUE(ReadFile(target) == encoded);
 
   // A smaller text shows whole and is editable again.
   Memo("sourceText")->setBytes("small");

@@ -10,11 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "support/Run.h"
-#include "support/TempDir.h"
-
-using testing_support::RunProgram;
-using testing_support::TempDir;
+#include "support/Support.h"
 
 namespace {
 
@@ -44,18 +40,29 @@ TEST(WindowExecutable, SaysWhyNoWindowCanBeShown) {
     return all;
   };
   const Case cases[] = {
-      {"no display at all", clean, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
-      {"an X display nobody serves", with({"DISPLAY=:4242"}),
-       "cannot connect to the X display \":4242\""},
-      {"a platform Qt does not have", with({"QT_QPA_PLATFORM=nosuchplatform"}),
-       "the Qt platform plugin \"nosuchplatform\" is not installed"},
+      {.name = "no display at all",
+       .environment = clean,
+       .reason = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+      {.name = "an X display nobody serves",
+       .environment = with({"DISPLAY=:4242"}),
+       .reason = "cannot connect to the X display \":4242\""},
+      {.name = "a platform Qt does not have",
+       .environment = with({"QT_QPA_PLATFORM=nosuchplatform"}),
+       .reason = "the Qt platform plugin \"nosuchplatform\" is not installed"},
       // Platforms that Qt has but that find no screen here: Qt gives up on a fatal error (a
       // missing DRM device, framebuffer or EGL display), or runs on with nothing to show.
-      {"eglfs without a DRM device", with({"QT_QPA_PLATFORM=eglfs"}), nullptr},
-      {"linuxfb without a framebuffer", with({"QT_QPA_PLATFORM=linuxfb"}), nullptr},
-      {"minimalegl without an EGL display", with({"QT_QPA_PLATFORM=minimalegl"}), nullptr},
-      {"vkkhrdisplay, which draws only Vulkan surfaces", with({"QT_QPA_PLATFORM=vkkhrdisplay"}),
-       nullptr},
+      {.name = "eglfs without a DRM device",
+       .environment = with({"QT_QPA_PLATFORM=eglfs"}),
+       .reason = nullptr},
+      {.name = "linuxfb without a framebuffer",
+       .environment = with({"QT_QPA_PLATFORM=linuxfb"}),
+       .reason = nullptr},
+      {.name = "minimalegl without an EGL display",
+       .environment = with({"QT_QPA_PLATFORM=minimalegl"}),
+       .reason = nullptr},
+      {.name = "vkkhrdisplay, which draws only Vulkan surfaces",
+       .environment = with({"QT_QPA_PLATFORM=vkkhrdisplay"}),
+       .reason = nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +194,7 @@ TEST(WindowExecutable, NeverLoadsAModuleRelativeToTheWorkingFolder) {
   }
   // Without a display even a module installed where the build was configured to put it ends at
   // once, with its one line.
-  testing_support::RunOptions options;
+  RunOptions options;
   options.cwd = start.string();
   auto run = RunProgram(
       "/usr/bin/unshare",

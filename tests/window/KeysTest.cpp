@@ -2,6 +2,7 @@
 // and the names and labels of the controls.
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,13 +16,8 @@
 
 #include "HeldWork.h"
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
-using testing_support::ReadFile;
-using testing_support::TempDir;
-using window_testing::ScriptedWindow;
 namespace ops = zelvar::ops;
 
 namespace {
@@ -40,8 +36,9 @@ struct EnterKey {
   Qt::Key key;
   Qt::KeyboardModifiers modifiers;
 };
-const EnterKey kEnterKeys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
-                               {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+const EnterKey kEnterKeys[] = {
+    {.name = "Return", .key = Qt::Key_Return, .modifiers = Qt::NoModifier},
+    {.name = "keypad Enter", .key = Qt::Key_Enter, .modifiers = Qt::KeypadModifier}};
 
 TEST_F(ScriptedWindow, EnterAndReturnPressTheFocusedButton) {
   TempDir dir;
@@ -51,21 +48,29 @@ TEST_F(ScriptedWindow, EnterAndReturnPressTheFocusedButton) {
     std::function<void(const std::string& file)> check;
   };
   const Case cases[] = {
-      {"encode", [&](auto&) { Type("abc"); }, [&](auto&) { EXPECT_EQ(ShownBytes(), "YWJj"); }},
-      {"decode", [&](auto&) { Type("YWJj"); }, [&](auto&) { EXPECT_EQ(ShownBytes(), "abc"); }},
-      {"calc", [&](auto&) { Type("abc"); },
-       [&](auto&) { EXPECT_EQ(ShownBytes(), testing_support::kMd5OfAbc); }},
-      {"browse", [&](auto& file) { script->answers.push_back(QString::fromStdString(file)); },
-       [&](auto& file) {
-         EXPECT_EQ(Find<QLineEdit>("fileName")->text(), QString::fromStdString(file));
-       }},
-      {"save",
-       [&](auto& file) {
-         Type("abc");
-         Click("encode");
-         script->answers.push_back(QString::fromStdString(file));
-       },
-       [&](auto& file) { EXPECT_EQ(ReadFile(file), "YWJj"); }},
+      {.button = "encode",
+       .before = [&](auto&) { Type("abc"); },
+       .check = [&](auto&) { EXPECT_EQ(ShownBytes(), "YWJj"); }},
+      {.button = "decode",
+       .before = [&](auto&) { Type("YWJj"); },
+       .check = [&](auto&) { EXPECT_EQ(ShownBytes(), "abc"); }},
+      {.button = "calc",
+       .before = [&](auto&) { Type("abc"); },
+       .check = [&](auto&) { EXPECT_EQ(ShownBytes(), kMd5OfAbc); }},
+      {.button = "browse",
+       .before = [&](auto& file) { script->answers.push_back(QString::fromStdString(file)); },
+       .check =
+           [&](auto& file) {
+             EXPECT_EQ(Find<QLineEdit>("fileName")->text(), QString::fromStdString(file));
+           }},
+      {.button = "save",
+       .before =
+           [&](auto& file) {
+             Type("abc");
+             Click("encode");
+             script->answers.push_back(QString::fromStdString(file));
+           },
+       .check = [&](auto& file) { EXPECT_EQ(ReadFile(file), "YWJj"); }},
   };
   int files = 0;
   for (const EnterKey& key : kEnterKeys) {
@@ -118,9 +123,9 @@ TEST_F(ScriptedWindow, ShortcutKeysClickTheirButtonFromAnyControl) {
     const char* source;
     std::string result;
   };
-  const Command commands[] = {{Qt::Key_E, "abc", "YWJj"},
-                              {Qt::Key_D, "YWJj", "abc"},
-                              {Qt::Key_M, "abc", testing_support::kMd5OfAbc}};
+  const Command commands[] = {{.key = Qt::Key_E, .source = "abc", .result = "YWJj"},
+                              {.key = Qt::Key_D, .source = "YWJj", .result = "abc"},
+                              {.key = Qt::Key_M, .source = "abc", .result = kMd5OfAbc}};
   for (const char* focus : {"sourceText", "resultText", "fileName", "calc"}) {
     SCOPED_TRACE(focus);
     SetFile(true, "");
@@ -210,11 +215,15 @@ TEST_F(HeldWindow, ShortcutsAreRefusedWhileWorkGoesOn) {
       QTest::qWaitFor([&] { return browseClicks.count() == 1 && saveClicks.count() == 1; }));
   EXPECT_TRUE(script->dialogs.empty());
 
-  // Once it shows it, with the buttons disabled, the keys click nothing.
+  // Once it shows it, with the buttons disabled, the keys click nothing. A key that clicks a
+  // button holds it down at once and lets it go, clicked, a moment later: a button not held down
+  // once the keys are handled will not be clicked.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Find<QPushButton>("browse")->isEnabled(); }));
   Key(window.get(), Qt::Key_O, Qt::ControlModifier);
   Key(window.get(), Qt::Key_S, Qt::ControlModifier);
-  QTest::qWait(300);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(Find<QPushButton>("browse")->isDown());
+  EXPECT_FALSE(Find<QPushButton>("save")->isDown());
   EXPECT_EQ(browseClicks.count(), 1);
   EXPECT_EQ(saveClicks.count(), 1);
   EXPECT_TRUE(script->dialogs.empty());
@@ -241,17 +250,38 @@ TEST_F(ScriptedWindow, ControlsHaveNamesDescriptionsAndLabels) {
     const char* label;  // null: nothing
   };
   const Case cases[] = {
-      {"sourceText", "source text", "", "sourceLabel"},
-      {"resultText", "transformed text", "", "resultLabel"},
-      {"fileCheck", "file", "work on the named source file instead of the source text", nullptr},
-      {"fileName", "source file name", "", nullptr},
-      {"browse", "browse", "choose the source file (Ctrl+O)", nullptr},
-      {"save", "save", "save the transformed text to a file (Ctrl+S)", nullptr},
-      {"base64Group", "BASE64", "", nullptr},
-      {"encode", "encode", "encode the source in Base64 (Ctrl+E)", "base64Group"},
-      {"decode", "decode", "decode the source from Base64 (Ctrl+D)", "base64Group"},
-      {"md5Group", "MD5", "", nullptr},
-      {"calc", "calc", "calculate the MD5 digest of the source (Ctrl+M)", "md5Group"},
+      {.widget = "sourceText", .name = "source text", .description = "", .label = "sourceLabel"},
+      {.widget = "resultText",
+       .name = "transformed text",
+       .description = "",
+       .label = "resultLabel"},
+      {.widget = "fileCheck",
+       .name = "file",
+       .description = "work on the named source file instead of the source text",
+       .label = nullptr},
+      {.widget = "fileName", .name = "source file name", .description = "", .label = nullptr},
+      {.widget = "browse",
+       .name = "browse",
+       .description = "choose the source file (Ctrl+O)",
+       .label = nullptr},
+      {.widget = "save",
+       .name = "save",
+       .description = "save the transformed text to a file (Ctrl+S)",
+       .label = nullptr},
+      {.widget = "base64Group", .name = "BASE64", .description = "", .label = nullptr},
+      {.widget = "encode",
+       .name = "encode",
+       .description = "encode the source in Base64 (Ctrl+E)",
+       .label = "base64Group"},
+      {.widget = "decode",
+       .name = "decode",
+       .description = "decode the source from Base64 (Ctrl+D)",
+       .label = "base64Group"},
+      {.widget = "md5Group", .name = "MD5", .description = "", .label = nullptr},
+      {.widget = "calc",
+       .name = "calc",
+       .description = "calculate the MD5 digest of the source (Ctrl+M)",
+       .label = "md5Group"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.widget);

@@ -22,8 +22,6 @@
 #include "WindowFixture.h"
 #include "window/start/Application.h"
 
-using window_testing::QtWindow;
-
 namespace {
 
 // Caption is the text a widget shows as its caption, whatever its kind.
@@ -45,19 +43,71 @@ TEST_F(QtWindow, EveryControlIsWhereItWasLaidOut) {
     bool enabled;
   };
   const Control controls[] = {
-      {"sourceLabel", nullptr, {8, 8, 58, 12}, "source text", true},
-      {"resultLabel", nullptr, {8, 152, 85, 12}, "transformed text", true},
-      {"base64Group", nullptr, {32, 280, 121, 41}, "BASE64", true},
-      {"encode", "base64Group", {8, 16, 49, 20}, "encode", true},
-      {"decode", "base64Group", {64, 16, 49, 20}, "decode", true},
-      {"sourceText", nullptr, {8, 24, 281, 97}, "", true},
-      {"resultText", nullptr, {8, 168, 281, 97}, "", true},
-      {"fileCheck", nullptr, {8, 128, 41, 17}, "file", true},
-      {"fileName", nullptr, {64, 128, 169, 20}, "", false},
-      {"browse", nullptr, {240, 128, 51, 20}, "browse", true},
-      {"save", nullptr, {240, 272, 51, 20}, "save", true},
-      {"md5Group", nullptr, {160, 280, 65, 41}, "MD5", true},
-      {"calc", "md5Group", {8, 16, 49, 20}, "calc", true},
+      {.name = "sourceLabel",
+       .parent = nullptr,
+       .geometry = {8, 8, 58, 12},
+       .caption = "source text",
+       .enabled = true},
+      {.name = "resultLabel",
+       .parent = nullptr,
+       .geometry = {8, 152, 85, 12},
+       .caption = "transformed text",
+       .enabled = true},
+      {.name = "base64Group",
+       .parent = nullptr,
+       .geometry = {32, 280, 121, 41},
+       .caption = "BASE64",
+       .enabled = true},
+      {.name = "encode",
+       .parent = "base64Group",
+       .geometry = {8, 16, 49, 20},
+       .caption = "encode",
+       .enabled = true},
+      {.name = "decode",
+       .parent = "base64Group",
+       .geometry = {64, 16, 49, 20},
+       .caption = "decode",
+       .enabled = true},
+      {.name = "sourceText",
+       .parent = nullptr,
+       .geometry = {8, 24, 281, 97},
+       .caption = "",
+       .enabled = true},
+      {.name = "resultText",
+       .parent = nullptr,
+       .geometry = {8, 168, 281, 97},
+       .caption = "",
+       .enabled = true},
+      {.name = "fileCheck",
+       .parent = nullptr,
+       .geometry = {8, 128, 41, 17},
+       .caption = "file",
+       .enabled = true},
+      {.name = "fileName",
+       .parent = nullptr,
+       .geometry = {64, 128, 169, 20},
+       .caption = "",
+       .enabled = false},
+      {.name = "browse",
+       .parent = nullptr,
+       .geometry = {240, 128, 51, 20},
+       .caption = "browse",
+       .enabled = true},
+      {.name = "save",
+       .parent = nullptr,
+       .geometry = {240, 272, 51, 20},
+       .caption = "save",
+       .enabled = true},
+      {.name = "md5Group",
+       .parent = nullptr,
+       .geometry = {160, 280, 65, 41},
+       .caption = "MD5",
+       .enabled = true},
+      {.name = "calc",
+       .parent = "md5Group",
+       .geometry = {8, 16, 49, 20},
+       .caption = "calc",
+       .enabled = true},
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(c.name);
@@ -189,8 +239,9 @@ TEST_F(QtWindow, ALargerDesktopFontGrowsTheWindowKeepingItsProportions) {
     double scale;
     QSize drawn;  // the window, in the screen's pixels
   };
-  for (const Case& c : {Case{16, 16.0 / 12, QSize(395, 436)}, Case{24, 2, QSize(592, 654)},
-                        Case{10, 1, QSize(296, 327)}}) {
+  for (const Case& c : {Case{.pixels = 16, .scale = 16.0 / 12, .drawn = QSize(395, 436)},
+                        Case{.pixels = 24, .scale = 2, .drawn = QSize(592, 654)},
+                        Case{.pixels = 10, .scale = 1, .drawn = QSize(296, 327)}}) {
     SCOPED_TRACE(c.pixels);
     QFont larger = desktop;
     larger.setPixelSize(c.pixels);

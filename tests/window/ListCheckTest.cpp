@@ -10,20 +10,15 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
 #include "window/work/ListCheck.h"
 
-using testing_support::TempDir;
-using window_testing::ScriptedWindow;
-
 namespace {
 
 std::string Sha256(const std::string& bytes) {
-  return testing_support::OpenSslDigestHex("SHA256", bytes);
+  return OpenSslDigestHex("SHA256", bytes);
 }
 
 TEST(ListCheck, SaysWhatSha256sumSaysOfEachFile) {
@@ -44,9 +39,9 @@ TEST(ListCheck, SaysWhatSha256sumSaysOfEachFile) {
             "dl.iso: OK\nother.iso: FAILED\nsub/deep.iso: OK\n"
             "gone.iso: FAILED open or read: No such file or directory\nsub/dl.iso: FAILED\n");
   // sha256sum -c gives the same words for each file that both read.
-  testing_support::RunOptions options;
+  RunOptions options;
   options.cwd = dir.path();
-  const auto run = testing_support::RunProgram("/usr/bin/sha256sum", {"-c", "SHA256SUMS"}, options);
+  const auto run = RunProgram("/usr/bin/sha256sum", {"-c", "SHA256SUMS"}, options);
   EXPECT_EQ(run.out,
             "dl.iso: OK\nother.iso: FAILED\nsub/deep.iso: OK\ngone.iso: FAILED open or "
             "read\nsub/dl.iso: FAILED\n");
@@ -114,7 +109,7 @@ TEST_F(ScriptedWindow, AChosenListOffersToCheckEveryFileItNames) {
 
   SetFile(true, listFile);
   Click("calc");
-  EXPECT_EQ(ShownBytes(), testing_support::OpenSslMd5Hex(list));
+  EXPECT_EQ(ShownBytes(), OpenSslMd5Hex(list));
   EXPECT_EQ(note->offer().toStdString(), "check the 6 files it names");
   Shoot("list-offer.png");
   QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
@@ -124,7 +119,7 @@ TEST_F(ScriptedWindow, AChosenListOffersToCheckEveryFileItNames) {
   EXPECT_EQ(Memo("resultText")->toolTip().toStdString(), summary);
   Shoot("list-report.png");
   Save(dir.Path("report.txt"));
-  EXPECT_EQ(testing_support::ReadFile(dir.Path("report.txt")), report);
+  EXPECT_EQ(ReadFile(dir.Path("report.txt")), report);
 
   // The list in the source text, a file of its folder chosen: the file is judged, and the offer
   // is taken from the keyboard.

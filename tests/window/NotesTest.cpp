@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QProgressBar>
 #include <QTest>
 #include <QThread>
@@ -15,15 +16,12 @@
 #include <vector>
 
 #include "HeldWork.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/WindowFixture.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
 
 namespace {
-
-using testing_support::TempDir;
-using window_testing::ScriptedWindow;
 
 class NotedWindow : public ScriptedWindow {
  protected:
@@ -40,74 +38,86 @@ TEST_F(NotedWindow, NotesSayWhatTheResultIsWithoutTouchingItsText) {
     std::string shown;  // the memo's text afterwards
   };
   const Case cases[] = {
-      {"a plain result says nothing",
-       [&] {
-         SetFile(false, "");
-         Memo("sourceText")->setBytes("abc");
-         Click("encode");
-       },
-       QString(), "YWJj"},
-      {"decoded bytes that are not text",
-       [&] {
-         Memo("sourceText")->setBytes("YQBi");  // "a", a zero byte, "b"
-         Click("decode");
-       },
-       QStringLiteral(
+      {.what = "a plain result says nothing",
+       .act =
+           [&] {
+             SetFile(false, "");
+             Memo("sourceText")->setBytes("abc");
+             Click("encode");
+           },
+       .note = QString(),
+       .shown = "YWJj"},
+      {.what = "decoded bytes that are not text",
+       .act =
+           [&] {
+             Memo("sourceText")->setBytes("YQBi");  // "a", a zero byte, "b"
+             Click("decode");
+           },
+       .note = QStringLiteral(
            "3 bytes decoded: not text, shown up to the first zero byte; save keeps every "
            "byte"),
-       "a"},
-      {"a file name that names no file",
-       [&] {
-         Memo("sourceText")->setBytes("abc");
-         SetFile(true, dir.Path("no such file"));
-         Click("encode");
-       },
-       QStringLiteral("'%1' is not a file here: the source text was used")
-           .arg(QString::fromStdString(dir.Path("no such file"))),
-       "YWJj"},
-      {"a save says where the result went",
-       [&] {
-         SetFile(false, "");
-         Memo("sourceText")->setBytes("abc");
-         Click("encode");
-         Save(dir.Path("saved.b64"));
-       },
-       QStringLiteral("saved to %1").arg(QString::fromStdString(dir.Path("saved.b64"))), "YWJj"},
-      {"a second save, by key or by click, writes nothing and says where the result went",
-       [&] {
-         std::filesystem::remove(dir.Path("saved.b64"));
-         const std::size_t dialogs = script->dialogs.size();
-         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-         Click("save");
-         EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.b64")));
-         EXPECT_EQ(script->dialogs.size(), dialogs) << "no dialog asks for a name";
-       },
-       QStringLiteral("already saved to %1; run the command again to save it again")
-           .arg(QString::fromStdString(dir.Path("saved.b64"))),
-       "YWJj"},
-      {"a save adds to what was read of the text, which stays",
-       [&] {
-         Memo("sourceText")->setBytes("\"YQBi\"");
-         Click("decode");
-         Save(dir.Path("saved.bin"));
-       },
-       QStringLiteral("text in quotes: 3 bytes decoded; not text \u00b7 saved to %1")
-           .arg(QString::fromStdString(dir.Path("saved.bin"))),
-       "a"},
-      {"and so does a second save", [&] { Click("save"); },
-       QStringLiteral("text in quotes: 3 bytes decoded; not text \u00b7 already saved to %1; "
-                      "run the command again to save it again")
-           .arg(QString::fromStdString(dir.Path("saved.bin"))),
-       "a"},
-      {"a long result's save keeps how much of it is shown",
-       [&] {
-         SetFile(true, dir.Write("long", std::string(std::size_t{1} << 20, 'a')));
-         Click("encode");
-         Save(dir.Path("long.b64"));
-       },
-       QStringLiteral("first 1.0 MiB of 1.4 MiB shown; all of it is kept \u00b7 saved to %1")
-           .arg(QString::fromStdString(dir.Path("long.b64"))),
-       ""},
+       .shown = "a"},
+      {.what = "a file name that names no file",
+       .act =
+           [&] {
+             Memo("sourceText")->setBytes("abc");
+             SetFile(true, dir.Path("no such file"));
+             Click("encode");
+           },
+       .note = QStringLiteral("'%1' is not a file here: the source text was used")
+                   .arg(QString::fromStdString(dir.Path("no such file"))),
+       .shown = "YWJj"},
+      {.what = "a save says where the result went",
+       .act =
+           [&] {
+             SetFile(false, "");
+             Memo("sourceText")->setBytes("abc");
+             Click("encode");
+             Save(dir.Path("saved.b64"));
+           },
+       .note = QStringLiteral("saved to %1").arg(QString::fromStdString(dir.Path("saved.b64"))),
+       .shown = "YWJj"},
+      {.what = "a second save, by key or by click, writes nothing and says where the result went",
+       .act =
+           [&] {
+             std::filesystem::remove(dir.Path("saved.b64"));
+             const std::size_t dialogs = script->dialogs.size();
+             QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+             Click("save");
+             EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.b64")));
+             EXPECT_EQ(script->dialogs.size(), dialogs) << "no dialog asks for a name";
+           },
+       .note = QStringLiteral("already saved to %1; run the command again to save it again")
+                   .arg(QString::fromStdString(dir.Path("saved.b64"))),
+       .shown = "YWJj"},
+      {.what = "a save adds to what was read of the text, which stays",
+       .act =
+           [&] {
+             Memo("sourceText")->setBytes("\"YQBi\"");
+             Click("decode");
+             Save(dir.Path("saved.bin"));
+           },
+       .note = QStringLiteral("text in quotes: 3 bytes decoded; not text \u00b7 saved to %1")
+                   .arg(QString::fromStdString(dir.Path("saved.bin"))),
+       .shown = "a"},
+      {.what = "and so does a second save",
+       .act = [&] { Click("save"); },
+       .note =
+           QStringLiteral("text in quotes: 3 bytes decoded; not text \u00b7 already saved to %1; "
+                          "run the command again to save it again")
+               .arg(QString::fromStdString(dir.Path("saved.bin"))),
+       .shown = "a"},
+      {.what = "a long result's save keeps how much of it is shown",
+       .act =
+           [&] {
+             SetFile(true, dir.Write("long", std::string(std::size_t{1} << 20, 'a')));
+             Click("encode");
+             Save(dir.Path("long.b64"));
+           },
+       .note =
+           QStringLiteral("first 1.0 MiB of 1.4 MiB shown; all of it is kept \u00b7 saved to %1")
+               .arg(QString::fromStdString(dir.Path("long.b64"))),
+       .shown = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,7 +177,8 @@ TEST_F(NotedWindow, TheProgressLineAlwaysShowsHowToStopAndExposesOnlyWhatShows) 
   // progress at most once a second, is told of this one.
   QTest::qWait(1100);
   line->showProgress(std::uint64_t{2764} << 20, std::uint64_t{4} << 30);
-  QTest::qWait(50);
+  // What the line shows depends on its width: the layout it asked for is done first.
+  QCoreApplication::sendPostedEvents();
   const QString whole = line->text();
   const std::string all = whole.toStdString();
   EXPECT_EQ(all.rfind("2.7 of 4.0 GiB \u00b7 ", 0), 0u) << all;

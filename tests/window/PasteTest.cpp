@@ -13,15 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/WindowFixture.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
 
 namespace {
-
-using testing_support::TempDir;
-using window_testing::ScriptedWindow;
 
 class PastedWindow : public ScriptedWindow {
  protected:
@@ -56,7 +53,7 @@ TEST_F(PastedWindow, DataUrlOfAPictureIsShownAsThePictureAndSavedByteForByte) {
   Shoot("decoded-picture.png");
 
   Save(dir.Path("picture.png"));
-  EXPECT_EQ(testing_support::ReadFile(dir.Path("picture.png")), png.toStdString());
+  EXPECT_EQ(ReadFile(dir.Path("picture.png")), png.toStdString());
 
   // The next result that is no picture shows its text again.
   Type(QStringLiteral("SGVsbG8="));
@@ -83,12 +80,12 @@ TEST_F(PastedWindow, PicturesAreThoseWhoseBytesSayWhatTheyAre) {
     const char* note;  // %1 the count of bytes; empty: shown as the picture is not
   };
   const Case cases[] = {
-      {"JPEG", "JPEG image, 16 × 12, %1 bytes; save keeps every byte"},
-      {"BMP", "BMP image, 16 × 12, %1 bytes; save keeps every byte"},
-      {"WEBP", "WEBP image, 16 × 12, %1 bytes; save keeps every byte"},
+      {.format = "JPEG", .note = "JPEG image, 16 × 12, %1 bytes; save keeps every byte"},
+      {.format = "BMP", .note = "BMP image, 16 × 12, %1 bytes; save keeps every byte"},
+      {.format = "WEBP", .note = "WEBP image, 16 × 12, %1 bytes; save keeps every byte"},
       // A format whose reader takes any bytes that start with two zero bytes (and so much binary
       // that is no picture) is not tried.
-      {"WBMP", ""},
+      {.format = "WBMP", .note = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
@@ -180,22 +177,28 @@ TEST_F(PastedWindow, WrappedTextsDecodeWhatTheyWrapAndCleanOnesAsBefore) {
     QString note;
   };
   const Case cases[] = {
-      {"Basic dXNlcjpwYXNz", "user:pass",
-       QStringLiteral("HTTP Basic credentials: 9 bytes decoded")},
-      {"Authorization: Basic dXNlcjpwYXNz\r\n", "user:pass",
-       QStringLiteral("HTTP Basic credentials: 9 bytes decoded")},
-      {"SGVsbG8", "Hello", QStringLiteral("Base64 without padding")},
-      {"\"SGVsbG8=\"", "Hello", QStringLiteral("text in quotes: 5 bytes decoded")},
-      {"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln",
-       "header: {\"alg\":\"HS256\"}\npayload: {\"sub\":\"1\"}",
-       QStringLiteral("JWT: header and payload decoded; the signature is not checked")},
+      {.pasted = "Basic dXNlcjpwYXNz",
+       .bytes = "user:pass",
+       .note = QStringLiteral("HTTP Basic credentials: 9 bytes decoded")},
+      {.pasted = "Authorization: Basic dXNlcjpwYXNz\r\n",
+       .bytes = "user:pass",
+       .note = QStringLiteral("HTTP Basic credentials: 9 bytes decoded")},
+      {.pasted = "SGVsbG8", .bytes = "Hello", .note = QStringLiteral("Base64 without padding")},
+      {.pasted = "\"SGVsbG8=\"",
+       .bytes = "Hello",
+       .note = QStringLiteral("text in quotes: 5 bytes decoded")},
+      {.pasted = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln",
+       .bytes = "header: {\"alg\":\"HS256\"}\npayload: {\"sub\":\"1\"}",
+       .note = QStringLiteral("JWT: header and payload decoded; the signature is not checked")},
       // A clean text is decoded as it was, with nothing said.
-      {"SGVsbG8=", "Hello", QString()},
+      {.pasted = "SGVsbG8=", .bytes = "Hello", .note = QString()},
       // The decoder's own lenient rule still holds, and is said.
-      {"AAAAAAAAAAAAAAAAAAAA............", std::string(15, '\0') + std::string(9, '\xff'),
-       QStringLiteral("12 characters outside the Base64 alphabet (first: '.' at 21) were read as "
-                      "'/'; 24 bytes decoded: not text, shown up to the first zero byte; save "
-                      "keeps every byte")},
+      {.pasted = "AAAAAAAAAAAAAAAAAAAA............",
+       .bytes = std::string(15, '\0') + std::string(9, '\xff'),
+       .note = QStringLiteral(
+           "12 characters outside the Base64 alphabet (first: '.' at 21) were read as "
+           "'/'; 24 bytes decoded: not text, shown up to the first zero byte; save "
+           "keeps every byte")},
   };
   int saves = 0;
   for (const Case& c : cases) {
@@ -206,7 +209,7 @@ TEST_F(PastedWindow, WrappedTextsDecodeWhatTheyWrapAndCleanOnesAsBefore) {
     EXPECT_EQ(ResultBytes(), c.bytes);
     const std::string saved = dir.Path("saved" + std::to_string(++saves));
     Save(saved);
-    EXPECT_EQ(testing_support::ReadFile(saved), c.bytes);
+    EXPECT_EQ(ReadFile(saved), c.bytes);
   }
 }
 
@@ -224,23 +227,34 @@ TEST_F(PastedWindow, ValuesTextsInOtherEncodingsAndTextsWithNoBase64) {
     QString note;
   };
   const Case cases[] = {
-      {"apiVersion: v1\nkind: Secret\ndata:\n  username: YWRtaW4=\n  password: czNjcjN0\n",
-       "username: admin\npassword: s3cr3t", "username: admin\npassword: s3cr3t",
-       QStringLiteral("2 values, each decoded on its line: username, password")},
-      {"powershell -EncodedCommand RwBlAHQALQBQAHIAbwBjAGUAcwBzAA==", "Get-Process", utf16,
-       QStringLiteral("value of -EncodedCommand: 22 bytes decoded; UTF-16LE text")},
-      {"> ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8g "
-       "ann@build-host.example.org\n",
-       "", std::string("\0\0\0\x0bssh-ed25519\0\0\0\x20", 19) + kOneToThirtyTwo,
-       QStringLiteral("quote marks left out; ssh-ed25519 public key: 51 bytes decoded; not text")},
-      {"Please send the file again!!", nullptr,
-       "\x3e\x57\x9a\xb1\xef\xec\x7a\x77\x7f\xb6\x17\xbf\x7e\x29\x5e\xfd\xa8\x1a\x8a\x7f\xff",
-       QStringLiteral("this looks like English text, not Base64: 6 of 28 characters are outside "
-                      "the alphabet")},
-      {"d41d8cd98f00b204e9800998ecf8427e", nullptr,
-       std::string("\x77\x8d\x5d\xf1\xc7\x7d\xf1\xfd\x34\x6f\x6d\x38\x7b\xdf\x34\xd3\xdf"
-                   "\x7c\x79\xc7\xfc\xe3\x6e\xde"),
-       QStringLiteral("this is a 32-digit hex number; read as Base64 it gives 24 bytes")},
+      {.pasted =
+           "apiVersion: v1\nkind: Secret\ndata:\n  username: YWRtaW4=\n  password: czNjcjN0\n",
+       .shown = "username: admin\npassword: s3cr3t",
+       .kept = "username: admin\npassword: s3cr3t",
+       .note = QStringLiteral("2 values, each decoded on its line: username, password")},
+      {.pasted = "powershell -EncodedCommand RwBlAHQALQBQAHIAbwBjAGUAcwBzAA==",
+       .shown = "Get-Process",
+       .kept = utf16,
+       .note = QStringLiteral("value of -EncodedCommand: 22 bytes decoded; UTF-16LE text")},
+      {.pasted =
+           "> ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8g "
+           "ann@build-host.example.org\n",
+       .shown = "",
+       .kept = std::string("\0\0\0\x0bssh-ed25519\0\0\0\x20", 19) + kOneToThirtyTwo,
+       .note = QStringLiteral(
+           "quote marks left out; ssh-ed25519 public key: 51 bytes decoded; not text")},
+      {.pasted = "Please send the file again!!",
+       .shown = nullptr,
+       .kept =
+           "\x3e\x57\x9a\xb1\xef\xec\x7a\x77\x7f\xb6\x17\xbf\x7e\x29\x5e\xfd\xa8\x1a\x8a\x7f\xff",
+       .note = QStringLiteral(
+           "this looks like English text, not Base64: 6 of 28 characters are outside "
+           "the alphabet")},
+      {.pasted = "d41d8cd98f00b204e9800998ecf8427e",
+       .shown = nullptr,
+       .kept = std::string("\x77\x8d\x5d\xf1\xc7\x7d\xf1\xfd\x34\x6f\x6d\x38\x7b\xdf\x34\xd3\xdf"
+                           "\x7c\x79\xc7\xfc\xe3\x6e\xde"),
+       .note = QStringLiteral("this is a 32-digit hex number; read as Base64 it gives 24 bytes")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pasted);

@@ -47,3 +47,8 @@ inline std::string Line(const std::string& out, const std::string& key) {
 }
 
 }  // namespace window_testing
+
+// The probing tests name these helpers unqualified, as they name the test support's.
+using window_testing::Answers;
+using window_testing::Line;
+using window_testing::Which;

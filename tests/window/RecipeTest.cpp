@@ -11,25 +11,18 @@
 #include <functional>
 #include <string>
 
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/WindowFixture.h"
 
 namespace {
-
-using testing_support::ReadFile;
-using testing_support::TempDir;
-using window_testing::PeakKiB;
-using window_testing::ResetPeak;
-using window_testing::ScriptedWindow;
 
 class RecipeWindow : public ScriptedWindow {
  protected:
   void SetUp() override {
     ScriptedWindow::SetUp();
     // Past what is kept whole, so that only the recipe is kept.
-    in = dir.Write("in", testing_support::RandomBytes(std::size_t{2} << 20, 7));
-    auto batch = testing_support::RunProgram(ZELVAR_EXE, {"-e", "-i", "-f", in});
+    in = dir.Write("in", RandomBytes(std::size_t{2} << 20, 7));
+    auto batch = RunProgram(ZELVAR_EXE, {"-e", "-i", "-f", in});
     ASSERT_EQ(batch.status, 0);
     encoded = batch.out.substr(0, batch.out.size() - 1);
   }
@@ -47,26 +40,31 @@ TEST_F(RecipeWindow, SaveMakesTheResultAgainFromAnUnchangedFileOnly) {
     std::string box;  // "" when the save writes the result
   };
   const Case cases[] = {
-      {"unchanged", [] {}, ""},
-      {"rewritten with other bytes of the same size",
-       [&] { dir.Write("in", testing_support::RandomBytes(std::size_t{2} << 20, 8)); },
-       in + ": " + changed},
-      {"touched", [&] { ::utimensat(AT_FDCWD, in.c_str(), nullptr, 0); }, in + ": " + changed},
+      {.what = "unchanged", .change = [] {}, .box = ""},
+      {.what = "rewritten with other bytes of the same size",
+       .change = [&] { dir.Write("in", RandomBytes(std::size_t{2} << 20, 8)); },
+       .box = in + ": " + changed},
+      {.what = "touched",
+       .change = [&] { ::utimensat(AT_FDCWD, in.c_str(), nullptr, 0); },
+       .box = in + ": " + changed},
       // The same size, the same inode, and the modification time set back as it was.
-      {"written in place, its time set back",
-       [&] {
-         const std::string script =
-             "touch -r in times && printf X | dd of=in bs=1 seek=1000 "
-             "conv=notrunc status=none && touch -r times in";
-         auto run = testing_support::RunProgram("/bin/sh", {"-c", script}, {.cwd = dir.path()});
-         ASSERT_EQ(run.status, 0) << run.err;
-       },
-       in + ": " + changed},
-      {"removed", [&] { std::filesystem::remove(in); }, in + ": No such file or directory"},
+      {.what = "written in place, its time set back",
+       .change =
+           [&] {
+             const std::string script =
+                 "touch -r in times && printf X | dd of=in bs=1 seek=1000 "
+                 "conv=notrunc status=none && touch -r times in";
+             auto run = RunProgram("/bin/sh", {"-c", script}, {.cwd = dir.path()});
+             ASSERT_EQ(run.status, 0) << run.err;
+           },
+       .box = in + ": " + changed},
+      {.what = "removed",
+       .change = [&] { std::filesystem::remove(in); },
+       .box = in + ": No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    dir.Write("in", testing_support::RandomBytes(std::size_t{2} << 20, 7));
+    dir.Write("in", RandomBytes(std::size_t{2} << 20, 7));
     SetFile(true, in);
     Press("encode");
     ASSERT_TRUE(AwaitIdle());

@@ -8,25 +8,19 @@
 #include <optional>
 
 #include "WindowFixture.h"
-#include "support/OpenSsl.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/widgets/MemoEdit.h"
-
-using testing_support::RunProgram;
-using testing_support::TempDir;
-using window_testing::ScriptedWindow;
 
 namespace {
 
 const char kSigner[] = "Zelvar Test <test@zelvar.test>";
 
 std::string Sha256(const std::string& bytes) {
-  return testing_support::OpenSslDigestHex("SHA256", bytes);
+  return OpenSslDigestHex("SHA256", bytes);
 }
 
 // Gpg runs gpg on the GnuPG home home, without questions.
-testing_support::RunResult Gpg(const std::string& home, std::vector<std::string> args) {
+RunResult Gpg(const std::string& home, std::vector<std::string> args) {
   std::vector<std::string> all = {"--homedir",       home,       "--batch",      "--yes",
                                   "--pinentry-mode", "loopback", "--passphrase", ""};
   all.insert(all.end(), args.begin(), args.end());
@@ -52,7 +46,7 @@ class Home {
   ~Home() { RunProgram("/usr/bin/gpgconf", {"--homedir", path(), "--kill", "gpg-agent"}); }
   const std::string& path() const { return dir_.path(); }
   const std::string& id() const { return id_; }
-  const testing_support::RunResult& made() const { return made_; }
+  const RunResult& made() const { return made_; }
 
   // Sign signs file with args (--clearsign, --detach-sign, --armor ...) into out.
   void Sign(const std::vector<std::string>& how, const std::string& file,
@@ -65,7 +59,7 @@ class Home {
 
  private:
   TempDir dir_;
-  testing_support::RunResult made_;
+  RunResult made_;
   std::string id_;
 };
 
@@ -114,26 +108,26 @@ TEST_F(SignatureWindow, AListsSignatureIsCheckedByGpgvAndToldWithTheVerdict) {
     const char* signature;  // the name beside the list; empty: the list is clearsigned
     std::string said;
   } cases[] = {
-      {"a detached signature by a key in the keyring",
-       known,
-       {"--detach-sign"},
-       "SHA256SUMS.gpg",
-       matches + signer},
-      {"an armored one in .asc",
-       known,
-       {"--detach-sign", "--armor"},
-       "SHA256SUMS.asc",
-       matches + signer},
-      {"a clearsigned list, its digest on line 5",
-       known,
-       {"--clearsign"},
-       "",
-       "\u2713 SHA-256 matches SHA256SUMS line 5 (beside the file)" + signer},
-      {"a signature by a key in no keyring",
-       unknown,
-       {"--detach-sign"},
-       "SHA256SUMS.sign",
-       matches + " \u00b7 signed, by a key not in your keyrings (ID " + unknown.id() + ")"},
+      {.what = "a detached signature by a key in the keyring",
+       .by = known,
+       .how = {"--detach-sign"},
+       .signature = "SHA256SUMS.gpg",
+       .said = matches + signer},
+      {.what = "an armored one in .asc",
+       .by = known,
+       .how = {"--detach-sign", "--armor"},
+       .signature = "SHA256SUMS.asc",
+       .said = matches + signer},
+      {.what = "a clearsigned list, its digest on line 5",
+       .by = known,
+       .how = {"--clearsign"},
+       .signature = "",
+       .said = "\u2713 SHA-256 matches SHA256SUMS line 5 (beside the file)" + signer},
+      {.what = "a signature by a key in no keyring",
+       .by = unknown,
+       .how = {"--detach-sign"},
+       .signature = "SHA256SUMS.sign",
+       .said = matches + " \u00b7 signed, by a key not in your keyrings (ID " + unknown.id() + ")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,7 +170,7 @@ TEST_F(SignatureWindow, APastedClearsignedListVouchesOnlyForWhatWasSigned) {
   dir.Write("dl.iso", "abc");
   const std::string body = dir.Write("body", Sha256("abd") + "  dl.iso\n");
   known.Sign({"--clearsign"}, body, dir.Path("body.asc"));
-  const std::string armored = testing_support::ReadFile(dir.Path("body.asc"));
+  const std::string armored = ReadFile(dir.Path("body.asc"));
   const std::string signer = std::string(" \u00b7 signed by ") + kSigner;
   EXPECT_EQ(Calc(dir, armored), "\u2717 SHA-256 differs from line 4 (dl.iso)" + signer);
   // A line after the signature that names the file with its right digest was never signed.

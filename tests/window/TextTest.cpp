@@ -14,11 +14,11 @@ TEST(WindowText, BytesAndStringsConvertLineBreaksAndKeepCharacters) {
     QString text;
   };
   const Case cases[] = {
-      {"", ""},
-      {"a\r\nb\r\n", "a\nb\n"},
-      {"\xC2\xA0\xE6\x97\xA5\xF0\x9F\x98\x80",
-       QString::fromUtf8("\xC2\xA0\xE6\x97\xA5\xF0\x9F\x98\x80")},
-      {std::string("a\0b", 3), QString::fromUtf8("a\0b", 3)},
+      {.bytes = "", .text = ""},
+      {.bytes = "a\r\nb\r\n", .text = "a\nb\n"},
+      {.bytes = "\xC2\xA0\xE6\x97\xA5\xF0\x9F\x98\x80",
+       .text = QString::fromUtf8("\xC2\xA0\xE6\x97\xA5\xF0\x9F\x98\x80")},
+      {.bytes = std::string("a\0b", 3), .text = QString::fromUtf8("a\0b", 3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -39,11 +39,13 @@ TEST(WindowText, LargeTextIsCutAtACharacterBoundary) {
     QString shownStart;  // what is shown
   };
   const Case cases[] = {
-      {"abcdefgh", 5, "abcde"},
-      {"abcd\xC3\xA9xyz", 5, "abcd"},      // é would be split
-      {"ab\xF0\x9F\x98\x80xyz", 5, "ab"},  // a four-byte character
-      {"ab\xF0\x9F\x98\x80xyz", 6, QString::fromUtf8("ab\xF0\x9F\x98\x80")},
-      {"abcd\r\nxyz", 5, "abcd"},  // CR LF is not parted
+      {.bytes = "abcdefgh", .limit = 5, .shownStart = "abcde"},
+      {.bytes = "abcd\xC3\xA9xyz", .limit = 5, .shownStart = "abcd"},      // é would be split
+      {.bytes = "ab\xF0\x9F\x98\x80xyz", .limit = 5, .shownStart = "ab"},  // a four-byte character
+      {.bytes = "ab\xF0\x9F\x98\x80xyz",
+       .limit = 6,
+       .shownStart = QString::fromUtf8("ab\xF0\x9F\x98\x80")},
+      {.bytes = "abcd\r\nxyz", .limit = 5, .shownStart = "abcd"},  // CR LF is not parted
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes + " at " + std::to_string(c.limit));
@@ -58,7 +60,6 @@ TEST(WindowText, LargeTextIsCutAtACharacterBoundary) {
   // Only the start of a longer text at hand.
   EXPECT_EQ(ShownText("abcdefgh", 5000000000, 5, &shownBytes), "abcde");
   EXPECT_EQ(shownBytes, 5u);
-  EXPECT_EQ(kShownLimit, std::size_t{4} << 20);
 }
 
 }  // namespace

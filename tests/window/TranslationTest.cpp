@@ -15,14 +15,10 @@
 
 #include "HeldWork.h"
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/widgets/NoteLine.h"
 
 namespace {
-
-using testing_support::TempDir;
-using window_testing::ScriptedWindow;
 
 // Marking translates every text of the window's context into itself in brackets.
 class Marking : public QTranslator {
@@ -116,7 +112,7 @@ TEST_F(TranslatedWindow, EveryTextTheWindowSaysIsTranslated) {
   // The verdict on a file, each part of its sentence; the algorithm and the name as they are.
   held.letGo = true;
   SetFile(true, dir.Write("abc.txt", "abc"));
-  const std::string abc = testing_support::kMd5OfAbc, empty = testing_support::kMd5OfEmpty;
+  const std::string abc = kMd5OfAbc, empty = kMd5OfEmpty;
   const struct {
     std::string text;
     const char* said;

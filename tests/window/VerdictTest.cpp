@@ -14,21 +14,17 @@
 #include <cmath>
 
 #include "WindowFixture.h"
-#include "support/KnownAnswers.h"
-#include "support/OpenSsl.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 #include "window/widgets/MemoEdit.h"
 #include "window/widgets/NoteLine.h"
 
-using testing_support::TempDir;
-using window_testing::ScriptedWindow;
 using zelvar::window::TintsFor;
 using zelvar::window::VerdictTints;
 
 namespace {
 
-const std::string kAbc = testing_support::kMd5OfAbc;
-const std::string kEmpty = testing_support::kMd5OfEmpty;
+const std::string kAbc = kMd5OfAbc;
+const std::string kEmpty = kMd5OfEmpty;
 const char kMatches[] = "\u2713 MD5 matches line 1";
 const char kDiffers[] = "\u2717 MD5 differs from line 1";
 
@@ -38,14 +34,14 @@ std::string Upper(std::string hex) {
   return hex;
 }
 std::string Sha(const char* algorithm) {
-  return testing_support::OpenSslDigestHex(algorithm, "abc");
+  return OpenSslDigestHex(algorithm, "abc");
 }
 std::string Integrity(const char* prefix, const char* algorithm) {
   const std::string hex = Sha(algorithm);
   std::string bytes;
   for (std::size_t i = 0; i < hex.size(); i += 2)
     bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return prefix + testing_support::OpenSslMime(bytes);
+  return prefix + OpenSslMime(bytes);
 }
 
 class VerdictWindow : public ScriptedWindow {
@@ -93,55 +89,74 @@ TEST_F(VerdictWindow, CalcOnAFileJudgesTheDigestsInTheSourceText) {
     std::string text;
     const char* said;
   } cases[] = {
-      {"a bare digest", kAbc, kMatches},
-      {"upper case", "900150983CD24FB0D6963F7D28E17F72", kMatches},
-      {"an md5sum line", kAbc + "  abc.txt\r\n", "\u2713 MD5 matches line 1 (abc.txt)"},
-      {"an md5sum line of a binary file", kAbc + " *abc.txt",
-       "\u2713 MD5 matches line 1 (abc.txt)"},
-      {"a BSD-style line", "MD5 (abc.txt) = " + kAbc, "\u2713 MD5 matches line 1 (abc.txt)"},
-      {"a wrong digest", kEmpty, kDiffers},
-      {"a list: the line naming the file counts", kEmpty + "  empty\r\n" + kAbc + "  abc.txt",
-       "\u2713 MD5 matches line 2 (abc.txt)"},
-      {"a list: another file's line does not", kAbc + "  other.txt\r\n" + kEmpty + "  abc.txt",
-       "\u2717 MD5 differs from line 2 (abc.txt)"},
-      {"two digests, neither matching", kEmpty + "\r\n\r\n" + std::string(32, 'f'),
-       "\u2717 none of 2 digests matches"},
-      {"another file's line", kAbc + "  other.txt",
-       "\u2713 MD5 matches line 1, which names other.txt"},
-      {"a b2sum line, read again for BLAKE2b", Sha("BLAKE2B-512") + "  abc.txt",
-       "\u2713 BLAKE2b-512 matches line 1 (abc.txt)"},
-      {"an integrity attribute whose strongest hash is wrong",
-       "integrity=\"" + Integrity("sha384-", "SHA384") + " sha512-" + std::string(86, 'A') + "==\"",
-       "\u2717 SHA-512 differs from line 1"},
-      {"gpg's wrapped SHA-512",
-       "abc.txt: " + Upper(Sha("SHA512").substr(0, 64)) + "\n         " +
-           Upper(Sha("SHA512").substr(64)),
-       "\u2713 SHA-512 matches lines 1\u20132 (abc.txt)"},
-      {"a table of a TAB, the old release's digest on the file's line",
-       "File\tSHA-256\nabc.txt\t" + testing_support::OpenSslDigestHex("SHA256", "abd") +
-           "\nabc-0.9.txt\t" + Sha("SHA256"),
-       "\u2717 SHA-256 differs from line 2 (abc.txt)"},
-      {"a bare SHA-1", Sha("SHA1"), "\u2713 SHA-1 matches line 1"},
-      {"a bare SHA-256, upper case", QString::fromStdString(Sha("SHA256")).toUpper().toStdString(),
-       "\u2713 SHA-256 matches line 1"},
-      {"a SHA-384 integrity string", Integrity("sha384-", "SHA384"),
-       "\u2713 SHA-384 matches line 1"},
-      {"a sha256sum list", Sha("SHA256") + "  abc.txt\n" + std::string(64, '0') + "  b.iso\n",
-       "\u2713 SHA-256 matches line 1 (abc.txt)"},
-      {"a sha256sum list of other bytes",
-       std::string(64, '0') + "  b.iso\n" + testing_support::OpenSslDigestHex("SHA256", "abd") +
-           "  abc.txt\n",
-       "\u2717 SHA-256 differs from line 2 (abc.txt)"},
-      {"a BSD SHA512 line", "SHA512 (abc.txt) = " + Sha("SHA512"),
-       "\u2713 SHA-512 matches line 1 (abc.txt)"},
-      {"a wrong SHA-256", std::string(64, 'a'), "\u2717 SHA-256 differs from line 1"},
-      {"31 digits", kAbc.substr(0, 31), ""},
-      {"33 digits", kAbc + "0", ""},
-      {"inside a longer hex run", "00" + kAbc + "ff", ""},
-      {"glued to a word", "md5" + kAbc, ""},
-      {"32 digits that are not all hexadecimal", std::string(31, 'a') + "g", ""},
-      {"no digest", "the published digest", ""},
-      {"an empty text", "", ""},
+      {.what = "a bare digest", .text = kAbc, .said = kMatches},
+      {.what = "upper case", .text = "900150983CD24FB0D6963F7D28E17F72", .said = kMatches},
+      {.what = "an md5sum line",
+       .text = kAbc + "  abc.txt\r\n",
+       .said = "\u2713 MD5 matches line 1 (abc.txt)"},
+      {.what = "an md5sum line of a binary file",
+       .text = kAbc + " *abc.txt",
+       .said = "\u2713 MD5 matches line 1 (abc.txt)"},
+      {.what = "a BSD-style line",
+       .text = "MD5 (abc.txt) = " + kAbc,
+       .said = "\u2713 MD5 matches line 1 (abc.txt)"},
+      {.what = "a wrong digest", .text = kEmpty, .said = kDiffers},
+      {.what = "a list: the line naming the file counts",
+       .text = kEmpty + "  empty\r\n" + kAbc + "  abc.txt",
+       .said = "\u2713 MD5 matches line 2 (abc.txt)"},
+      {.what = "a list: another file's line does not",
+       .text = kAbc + "  other.txt\r\n" + kEmpty + "  abc.txt",
+       .said = "\u2717 MD5 differs from line 2 (abc.txt)"},
+      {.what = "two digests, neither matching",
+       .text = kEmpty + "\r\n\r\n" + std::string(32, 'f'),
+       .said = "\u2717 none of 2 digests matches"},
+      {.what = "another file's line",
+       .text = kAbc + "  other.txt",
+       .said = "\u2713 MD5 matches line 1, which names other.txt"},
+      {.what = "a b2sum line, read again for BLAKE2b",
+       .text = Sha("BLAKE2B-512") + "  abc.txt",
+       .said = "\u2713 BLAKE2b-512 matches line 1 (abc.txt)"},
+      {.what = "an integrity attribute whose strongest hash is wrong",
+       .text = "integrity=\"" + Integrity("sha384-", "SHA384") + " sha512-" + std::string(86, 'A') +
+               "==\"",
+       .said = "\u2717 SHA-512 differs from line 1"},
+      {.what = "gpg's wrapped SHA-512",
+       .text = "abc.txt: " + Upper(Sha("SHA512").substr(0, 64)) + "\n         " +
+               Upper(Sha("SHA512").substr(64)),
+       .said = "\u2713 SHA-512 matches lines 1\u20132 (abc.txt)"},
+      {.what = "a table of a TAB, the old release's digest on the file's line",
+       .text = "File\tSHA-256\nabc.txt\t" + OpenSslDigestHex("SHA256", "abd") + "\nabc-0.9.txt\t" +
+               Sha("SHA256"),
+       .said = "\u2717 SHA-256 differs from line 2 (abc.txt)"},
+      {.what = "a bare SHA-1", .text = Sha("SHA1"), .said = "\u2713 SHA-1 matches line 1"},
+      {.what = "a bare SHA-256, upper case",
+       .text = QString::fromStdString(Sha("SHA256")).toUpper().toStdString(),
+       .said = "\u2713 SHA-256 matches line 1"},
+      {.what = "a SHA-384 integrity string",
+       .text = Integrity("sha384-", "SHA384"),
+       .said = "\u2713 SHA-384 matches line 1"},
+      {.what = "a sha256sum list",
+       .text = Sha("SHA256") + "  abc.txt\n" + std::string(64, '0') + "  b.iso\n",
+       .said = "\u2713 SHA-256 matches line 1 (abc.txt)"},
+      {.what = "a sha256sum list of other bytes",
+       .text =
+           std::string(64, '0') + "  b.iso\n" + OpenSslDigestHex("SHA256", "abd") + "  abc.txt\n",
+       .said = "\u2717 SHA-256 differs from line 2 (abc.txt)"},
+      {.what = "a BSD SHA512 line",
+       .text = "SHA512 (abc.txt) = " + Sha("SHA512"),
+       .said = "\u2713 SHA-512 matches line 1 (abc.txt)"},
+      {.what = "a wrong SHA-256",
+       .text = std::string(64, 'a'),
+       .said = "\u2717 SHA-256 differs from line 1"},
+      {.what = "31 digits", .text = kAbc.substr(0, 31), .said = ""},
+      {.what = "33 digits", .text = kAbc + "0", .said = ""},
+      {.what = "inside a longer hex run", .text = "00" + kAbc + "ff", .said = ""},
+      {.what = "glued to a word", .text = "md5" + kAbc, .said = ""},
+      {.what = "32 digits that are not all hexadecimal",
+       .text = std::string(31, 'a') + "g",
+       .said = ""},
+      {.what = "no digest", .text = "the published digest", .said = ""},
+      {.what = "an empty text", .text = "", .said = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,10 +186,13 @@ TEST_F(VerdictWindow, VerdictGoesWithAChangeOfResultTextOrFile) {
     const char* what;
     std::function<void()> change;
   } cases[] = {
-      {"an edit of the source text", [&] { Memo("sourceText")->appendPlainText("x"); }},
-      {"another file name", [&] { Find<QLineEdit>("fileName")->setText("other"); }},
-      {"the file box unticked", [&] { Find<QCheckBox>("fileCheck")->setChecked(false); }},
-      {"another command", [&] { Click("encode"); }},
+      {.what = "an edit of the source text",
+       .change = [&] { Memo("sourceText")->appendPlainText("x"); }},
+      {.what = "another file name",
+       .change = [&] { Find<QLineEdit>("fileName")->setText("other"); }},
+      {.what = "the file box unticked",
+       .change = [&] { Find<QCheckBox>("fileCheck")->setChecked(false); }},
+      {.what = "another command", .change = [&] { Click("encode"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -25,16 +25,9 @@
 #include <thread>
 
 #include "Probing.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::RunResult;
-using testing_support::TempDir;
-using window_testing::Answers;
-using window_testing::Line;
-using window_testing::Which;
 
 // kBackground is the compositor's plain background (weston.ini below), against which the window
 // is found in a screenshot.
@@ -60,18 +53,18 @@ class Compositor {
                   "[shell]\npanel-position=none\nbackground-color=0xff3a6ea5\n"
                   "animation=none\nstartup-animation=none\n");
     ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    testing_support::RunOptions options;
+    RunOptions options;
     options.cwd = dir.path();
     options.timeoutSeconds = 110;
     // --debug lets the screenshot tool ask for the screen's pixels.
-    weston_.emplace(testing_support::StartProgram(
-        weston,
-        {"--backend=headless-backend.so", "--use-pixman", "--debug", "--socket=zelvar",
-         "--width=800", "--height=600", "--config=" + config},
-        options));
+    weston_.emplace(
+        StartProgram(weston,
+                     {"--backend=headless-backend.so", "--use-pixman", "--debug", "--socket=zelvar",
+                      "--width=800", "--height=600", "--config=" + config},
+                     options));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!Answers(runtime_ + "/zelvar")) {
-      if (!testing_support::IsRunning(weston_->pid()) || std::chrono::steady_clock::now() > until) {
+      if (!IsRunning(weston_->pid()) || std::chrono::steady_clock::now() > until) {
         const RunResult ended = weston_->Finish();
         skipped = "weston did not start (status " + std::to_string(ended.status) +
                   "): " + ended.err.substr(0, 2000);
@@ -103,7 +96,7 @@ class Compositor {
 
  private:
   std::string runtime_;
-  std::optional<testing_support::Running> weston_;
+  std::optional<Running> weston_;
 };
 
 // Probed is what the probe saw of the window, shown once for all the tests, with a screenshot;
@@ -131,13 +124,13 @@ const Probed& Probe() {
   // RunProbe runs the probe and gives its screenshot, named name.
   auto runProbe = [&](RunResult& run, const std::string& name) {
     const std::string shooter = Which("weston-screenshooter");
-    testing_support::RunOptions options;
+    RunOptions options;
     options.cwd = dir.path();
     options.timeoutSeconds = 90;
     std::vector<std::string> args;
     if (!shooter.empty()) args = {"--shot", shooter};
-    run = testing_support::RunProgram(ZELVAR_WAYLAND_PROBE, args, options);
-    for (const std::string& made : testing_support::Listing(dir.path())) {
+    run = RunProgram(ZELVAR_WAYLAND_PROBE, args, options);
+    for (const std::string& made : Listing(dir.path())) {
       if (made.rfind("wayland-screenshot", 0) == 0 &&
           std::rename(dir.Path(made).c_str(), dir.Path(name).c_str()) == 0)
         return dir.Path(name);

@@ -166,3 +166,13 @@ class ScriptedWindow : public WindowTest {
 };
 
 }  // namespace window_testing
+
+// The window tests name these fixtures and helpers unqualified, as they name the test support's.
+using window_testing::AnswerBox;
+using window_testing::BoxSeen;
+using window_testing::ChooseFile;
+using window_testing::Modal;
+using window_testing::PeakKiB;
+using window_testing::QtWindow;
+using window_testing::ResetPeak;
+using window_testing::ScriptedWindow;

@@ -11,12 +11,9 @@
 #include <thread>
 
 #include "WindowFixture.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
+#include "window/widgets/NoteLine.h"
 
-using testing_support::ReadFile;
-using testing_support::TempDir;
-using window_testing::ScriptedWindow;
 namespace ops = zelvar::ops;
 
 namespace {
@@ -98,7 +95,7 @@ class WorkingWindow : public ScriptedWindow {
 
 TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   TempDir dir;
-  const std::string bytes = testing_support::RandomBytes(kLarge, 11);
+  const std::string bytes = RandomBytes(kLarge, 11);
   const std::string in = dir.Write("large", bytes);
   const std::vector<QRect> idle = Layout();
   SetFile(true, in);
@@ -116,7 +113,12 @@ TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   EXPECT_LE(memo.bottom() - line.bottom(), 2) << "the note line is not at the memo's bottom";
   EXPECT_TRUE(line.contains(InWindow(Progress())));
 
-  QTest::qWait(400);  // the speed and the time left need a moment to measure
+  // The speed and the time left are said once the work has gone on long enough to measure them.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return Memo("resultText")->noteLine()->text().contains(QStringLiteral(" left \u00b7 "));
+      },
+      20000));
   Shoot("working.png");
   const QImage before = window->grab().toImage();
   const int value = Progress()->value();
@@ -129,8 +131,7 @@ TEST_F(WorkingWindow, LargeFileShowsProgressAndEndsWithTheRightResult) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(Layout(), idle);
 
-  auto batch = testing_support::RunProgram(
-      ZELVAR_EXE, {"-e", "-i", "-f", in, "-o", "-f", dir.Path("batch.b64")});
+  auto batch = RunProgram(ZELVAR_EXE, {"-e", "-i", "-f", in, "-o", "-f", dir.Path("batch.b64")});
   ASSERT_EQ(batch.status, 0) << batch.err;
   const std::string encoded = ReadFile(dir.Path("batch.b64"));
   EXPECT_TRUE(ResultBytes() == encoded);
@@ -174,10 +175,10 @@ TEST_F(WorkingWindow, StoppedMidWorkChangesNothing) {
     const char* button;
     std::function<void()> stop;
   } cases[] = {
-      {"Escape in encode", "encode", [&] { Escape(); }},
-      {"Escape in decode", "decode", [&] { Escape(); }},
-      {"Escape in calc", "calc", [&] { Escape(); }},
-      {"closing the window", "encode", [&] { window->close(); }},
+      {.what = "Escape in encode", .button = "encode", .stop = [&] { Escape(); }},
+      {.what = "Escape in decode", .button = "decode", .stop = [&] { Escape(); }},
+      {.what = "Escape in calc", .button = "calc", .stop = [&] { Escape(); }},
+      {.what = "closing the window", .button = "encode", .stop = [&] { window->close(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,8 +230,12 @@ TEST_F(WorkingWindow, FaultMidWorkShowsTheErrorAndChangesNothing) {
     std::string text;
   };
   const Thrown throws[] = {
-      {std::make_exception_ptr(std::bad_alloc()), "error", in + ": Cannot allocate memory"},
-      {std::make_exception_ptr(std::runtime_error("out of order")), "zelvar", "out of order"},
+      {.exception = std::make_exception_ptr(std::bad_alloc()),
+       .caption = "error",
+       .text = in + ": Cannot allocate memory"},
+      {.exception = std::make_exception_ptr(std::runtime_error("out of order")),
+       .caption = "zelvar",
+       .text = "out of order"},
   };
   for (const Thrown& t : throws) {
     thrown = t.exception;

@@ -12,8 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
 
@@ -26,14 +25,14 @@ TEST(X11Probe, JudgesAFileAgainstTheListBesideIt) {
   std::string name = ":", socket = "/tmp/.X11-unix/X";
   name += number;
   socket += number;
-  testing_support::RunOptions serverOptions;
+  RunOptions serverOptions;
   serverOptions.timeoutSeconds = 110;
-  testing_support::Running x = testing_support::StartProgram(
-      server, {name, "-nolisten", "tcp", "-screen", "0", "800x600x24"}, serverOptions);
+  Running x =
+      StartProgram(server, {name, "-nolisten", "tcp", "-screen", "0", "800x600x24"}, serverOptions);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (::access(socket.c_str(), F_OK) != 0) {
-    if (!testing_support::IsRunning(x.pid()) || std::chrono::steady_clock::now() > until) {
-      const testing_support::RunResult ended = x.Finish();
+    if (!IsRunning(x.pid()) || std::chrono::steady_clock::now() > until) {
+      const RunResult ended = x.Finish();
       GTEST_SKIP() << "Xvfb did not start: " << ended.err.substr(0, 2000);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -41,12 +40,11 @@ TEST(X11Probe, JudgesAFileAgainstTheListBesideIt) {
   ::setenv("DISPLAY", name.c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   ::unsetenv("WAYLAND_DISPLAY");
-  testing_support::TempDir dir;
-  testing_support::RunOptions options;
+  TempDir dir;
+  RunOptions options;
   options.cwd = dir.path();
   options.timeoutSeconds = 90;
-  const testing_support::RunResult run =
-      testing_support::RunProgram(ZELVAR_WAYLAND_PROBE, {}, options);
+  const RunResult run = RunProgram(ZELVAR_WAYLAND_PROBE, {}, options);
   ::kill(x.pid(), SIGTERM);
   x.Finish();
   ASSERT_EQ(run.status, 0) << run.out << run.err;

@@ -22,32 +22,25 @@
 #include <vector>
 
 #include "Probing.h"
-#include "support/Run.h"
-#include "support/TempDir.h"
+#include "support/Support.h"
 
 namespace {
-
-using testing_support::RunResult;
-using testing_support::TempDir;
-using window_testing::Answers;
-using window_testing::Line;
-using window_testing::Which;
 
 // Start starts program with args into running, on a process group of its own, which Stop ends.
 // Its output goes to a file in cwd named after it: a bus and the services it starts write there
 // too, and a pipe that nobody reads while they run would fill and hold them.
-void Start(std::optional<testing_support::Running>& running, const std::string& program,
+void Start(std::optional<Running>& running, const std::string& program,
            const std::vector<std::string>& args, const std::string& cwd) {
-  testing_support::RunOptions options;
+  RunOptions options;
   options.cwd = cwd;
   options.timeoutSeconds = 190;
   std::vector<std::string> words{"-c", "out=$1; shift; exec \"$0\" \"$@\" >\"$out\" 2>&1", program,
                                  cwd + "/" + program.substr(program.rfind('/') + 1) + ".out"};
   words.insert(words.end(), args.begin(), args.end());
-  running.emplace(testing_support::StartProgram("/bin/sh", words, options));
+  running.emplace(StartProgram("/bin/sh", words, options));
 }
 
-void Stop(std::optional<testing_support::Running>& running) {
+void Stop(std::optional<Running>& running) {
   if (!running) return;
   ::kill(-running->pid(), SIGTERM);
   running->Finish();
@@ -90,12 +83,10 @@ class Display {
       if (::access(("/tmp/.X" + tried + "-lock").c_str(), F_OK) == 0) continue;
       Start(xvfb_, Which("Xvfb"), {":" + tried, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
             dir.path());
-      if (AwaitFor(15,
-                   [&] {
-                     return Answers("/tmp/.X11-unix/X" + tried) ||
-                            !testing_support::IsRunning(xvfb_->pid());
-                   }) &&
-          testing_support::IsRunning(xvfb_->pid())) {
+      if (AwaitFor(
+              15,
+              [&] { return Answers("/tmp/.X11-unix/X" + tried) || !IsRunning(xvfb_->pid()); }) &&
+          IsRunning(xvfb_->pid())) {
         number = tried;
       } else {
         Stop(xvfb_);
@@ -145,9 +136,9 @@ class Display {
     if (!AwaitFor(60,
                   [&] {
                     return Read(log).find("Startup complete") != std::string::npos ||
-                           !testing_support::IsRunning(orca_->pid());
+                           !IsRunning(orca_->pid());
                   }) ||
-        !testing_support::IsRunning(orca_->pid())) {
+        !IsRunning(orca_->pid())) {
       const RunResult ended = orca_->Finish();
       orca_.reset();
       unheard = "orca did not start (status " + std::to_string(ended.status) +
@@ -166,7 +157,7 @@ class Display {
   std::string skipped, unheard, log;
 
  private:
-  std::optional<testing_support::Running> xvfb_, bus_, orca_;
+  std::optional<Running> xvfb_, bus_, orca_;
 };
 
 // Probed is what the probe saw: at the desktop's usual font, at a 16-pixel one (with their
@@ -186,12 +177,12 @@ class StopDisplay : public ::testing::Environment {
 const auto* const kStop = ::testing::AddGlobalTestEnvironment(new StopDisplay);
 
 RunResult RunProbe(const Display& display, const std::vector<std::string>& options) {
-  testing_support::RunOptions run;
+  RunOptions run;
   run.cwd = display.dir.path();
   run.timeoutSeconds = 170;
   std::vector<std::string> args{display.dir.path()};
   args.insert(args.end(), options.begin(), options.end());
-  return testing_support::RunProgram(ZELVAR_X11_PROBE, args, run);
+  return RunProgram(ZELVAR_X11_PROBE, args, run);
 }
 
 Probed& Probe() {
