@@ -140,7 +140,7 @@ void DecodeOpenSsl(benchmark::State& state, std::size_t size) {
 // Race times the choice a process makes at its first large text, and names the kernels it picks.
 void Race(benchmark::State& state) {
   const char* name = "";
-  for (auto _ : state) name = base64::RaceKernels().name;
+  for (auto _ : state) name = base64::Kernels::Race().name;
   state.SetLabel(name);
 }
 
@@ -149,13 +149,13 @@ void RegisterAll() {
   const std::pair<std::size_t, const char*> sizes[] = {{48 << 10, "48KiB"}, {256 << 20, "256MiB"}};
   for (const auto& [size, label] : sizes) {
     std::string suffix = std::string("/") + label;
-    for (const Kernel& kernel : base64::SupportedKernels()) {
+    for (const Kernel& kernel : base64::Kernels::Supported()) {
       benchmark::RegisterBenchmark(("Encode/" + std::string(kernel.name) + suffix).c_str(),
                                    EncodeKernel, kernel, size);
     }
     benchmark::RegisterBenchmark(("Encode/stream" + suffix).c_str(), EncodeStream, size);
     benchmark::RegisterBenchmark(("Encode/openssl" + suffix).c_str(), EncodeOpenSsl, size);
-    for (const Kernel& kernel : base64::SupportedKernels()) {
+    for (const Kernel& kernel : base64::Kernels::Supported()) {
       benchmark::RegisterBenchmark(("Decode/" + std::string(kernel.name) + suffix).c_str(),
                                    DecodeKernel, kernel, size);
     }

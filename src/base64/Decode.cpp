@@ -82,7 +82,7 @@ std::uint64_t DecodedSizeBound(std::uint64_t n) {
 }
 
 Decoded Decode(std::string_view text) {
-  const Kernel& kernel = ActiveKernel(text.size());
+  const Kernel& kernel = Kernels::Active(text.size());
   const std::size_t characters = text.size() - kernel.countLineBreaks(text.data(), text.size());
   if (characters % 4 != 0) return Decoded::Refused();
   if (characters == 0) return Decoded::Bytes({});
@@ -133,7 +133,7 @@ std::size_t Decoder::MaxOutput(std::size_t n) {
 std::size_t Decoder::Feed(const char* piece, std::size_t n, std::uint8_t* out) {
   std::uint8_t* const start = out;
   fed_ += n;
-  const Kernel& kernel = ActiveKernel(fed_);
+  const Kernel& kernel = Kernels::Active(fed_);
   for (std::size_t at = 0; at < n; at += kChunk) {
     out +=
         FeedChunk(kernel, piece + at, std::min(kChunk, n - at), kUncounted, carry_, carried_, out);
@@ -144,7 +144,7 @@ std::size_t Decoder::Feed(const char* piece, std::size_t n, std::uint8_t* out) {
 std::size_t Decoder::FeedCounted(const char* piece, std::size_t n, std::size_t characters,
                                  std::uint8_t* out) {
   fed_ += n;
-  return FeedChunk(ActiveKernel(fed_), piece, n, characters, carry_, carried_, out);
+  return FeedChunk(Kernels::Active(fed_), piece, n, characters, carry_, carried_, out);
 }
 
 std::size_t Decoder::Finish(std::uint8_t* out, bool& ok) {
@@ -156,11 +156,11 @@ std::size_t Decoder::Finish(std::uint8_t* out, bool& ok) {
 }
 
 std::size_t CountSpace(const char* data, std::size_t n, std::size_t& breaks) {
-  return ActiveKernel(n).countSpace(data, n, &breaks);
+  return Kernels::Active(n).countSpace(data, n, &breaks);
 }
 
 std::size_t StripSpace(char* data, std::size_t n) {
-  return ActiveKernel(n).stripSpace(data, n);
+  return Kernels::Active(n).stripSpace(data, n);
 }
 
 }  // namespace zelvar::base64
