@@ -107,7 +107,8 @@ void DecodeStream(benchmark::State& state, std::size_t size) {
     std::size_t wrote = 0;
     for (std::size_t at = 0; at < d.text.size(); at += kPiece) {
       const std::size_t n = std::min(kPiece, d.text.size() - at);
-      wrote += decoder.Feed(d.text.data() + at, n, d.out.data() + wrote);
+      wrote += decoder.Feed(base64::Piece(std::string_view(d.text.data() + at, n)),
+                            d.out.data() + wrote);
     }
     bool ok = false;
     wrote += decoder.Finish(d.out.data() + wrote, ok);

@@ -166,8 +166,8 @@ TEST(KernelChoice, PicksVectorKernelsAndEveryKernelGivesTheSameBytes) {
     n += encoder.Feed(bytes.data() + bytes.size() / 2, bytes.size() - bytes.size() / 2,
                       streamed.data() + n);
     streamed.resize(n + encoder.Finish(streamed.data() + n));
-    std::string stripped = spaced;
-    stripped.resize(base64::StripSpace(stripped.data(), stripped.size()));
+    std::string piece = spaced;
+    const std::string stripped(base64::Piece(piece, base64::LeftOut::WhiteSpace).text());
     return std::vector<std::string>{base64::Encode(bytes), streamed, base64::Decode(text).bytes(),
                                     stripped};
   };
