@@ -108,8 +108,9 @@ class Choice {
   Choice& operator=(const Choice&) = delete;
 
   // Choose gives the choice, making it on the first call from any thread unless Use came first:
-  // the kernel that ZELVAR_KERNEL forces, or else the race's.
-  const Kernel& Choose() {
+  // the kernel that ZELVAR_KERNEL forces, or else the race's. It stays out of line, so that
+  // Active, asked at every piece of an input, is a load and a test where it is called.
+  [[gnu::noinline]] const Kernel& Choose() {
     std::call_once(made_, [this] {
       const Kernel* none = nullptr;
       if (choice_.load(std::memory_order_acquire) == nullptr) {
