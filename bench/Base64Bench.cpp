@@ -107,7 +107,8 @@ void DecodeStream(benchmark::State& state, std::size_t size) {
     std::size_t wrote = 0;
     for (std::size_t at = 0; at < d.text.size(); at += kPiece) {
       const std::size_t n = std::min(kPiece, d.text.size() - at);
-      wrote += decoder.Feed(d.text.data() + at, n, d.out.data() + wrote);
+      wrote += decoder.Feed(base64::Piece(std::string_view(d.text.data() + at, n)),
+                            d.out.data() + wrote);
     }
     bool ok = false;
     wrote += decoder.Finish(d.out.data() + wrote, ok);
@@ -140,7 +141,7 @@ void DecodeOpenSsl(benchmark::State& state, std::size_t size) {
 // Race times the choice a process makes at its first large text, and names the kernels it picks.
 void Race(benchmark::State& state) {
   const char* name = "";
-  for (auto _ : state) name = base64::RaceKernels().name;
+  for (auto _ : state) name = base64::Kernels::Race().name;
   state.SetLabel(name);
 }
 
@@ -149,13 +150,13 @@ void RegisterAll() {
   const std::pair<std::size_t, const char*> sizes[] = {{48 << 10, "48KiB"}, {256 << 20, "256MiB"}};
   for (const auto& [size, label] : sizes) {
     std::string suffix = std::string("/") + label;
-    for (const Kernel& kernel : base64::SupportedKernels()) {
+    for (const Kernel& kernel : base64::Kernels::Supported()) {
       benchmark::RegisterBenchmark(("Encode/" + std::string(kernel.name) + suffix).c_str(),
                                    EncodeKernel, kernel, size);
     }
     benchmark::RegisterBenchmark(("Encode/stream" + suffix).c_str(), EncodeStream, size);
     benchmark::RegisterBenchmark(("Encode/openssl" + suffix).c_str(), EncodeOpenSsl, size);
-    for (const Kernel& kernel : base64::SupportedKernels()) {
+    for (const Kernel& kernel : base64::Kernels::Supported()) {
       benchmark::RegisterBenchmark(("Decode/" + std::string(kernel.name) + suffix).c_str(),
                                    DecodeKernel, kernel, size);
     }

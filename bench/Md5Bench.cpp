@@ -70,7 +70,7 @@ void OpenSsl(benchmark::State& state, std::size_t size) {
 // Race times the choice a process makes at its first large digest, and names the kernel it picks.
 void Race(benchmark::State& state) {
   const char* name = "";
-  for (auto _ : state) name = md5::RaceKernels().name;
+  for (auto _ : state) name = md5::Kernels::Race().name;
   state.SetLabel(name);
 }
 
@@ -78,7 +78,7 @@ void RegisterAll() {
   benchmark::RegisterBenchmark("Race", Race)->Unit(benchmark::kMicrosecond);
   for (const auto& [size, label] : {std::pair{kSmall, "16KiB"}, std::pair{kLarge, "256MiB"}}) {
     const std::string suffix = std::string("/") + label;
-    for (const md5::Kernel& kernel : md5::SupportedKernels()) {
+    for (const md5::Kernel& kernel : md5::Kernels::Supported()) {
       benchmark::RegisterBenchmark(("Kernel/" + std::string(kernel.name) + suffix).c_str(),
                                    KernelBlocks, kernel.blocks, size);
     }

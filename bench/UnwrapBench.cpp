@@ -48,7 +48,8 @@ void BM_DecodeClean(benchmark::State& state) {
     base64::Decoder decoder;
     for (std::size_t at = 0; at < text.size(); at += kPiece) {
       const std::size_t n = std::min(kPiece, text.size() - at);
-      benchmark::DoNotOptimize(decoder.Feed(text.data() + at, n, out.get()));
+      benchmark::DoNotOptimize(
+          decoder.Feed(base64::Piece(std::string_view(text.data() + at, n)), out.get()));
     }
     bool ok = false;
     benchmark::DoNotOptimize(decoder.Finish(out.get(), ok));

@@ -123,7 +123,7 @@ void CompareBase64Kernels(const std::uint8_t* data, std::size_t size, std::size_
   const Base64Results want = RunBase64(base64::ScalarKernel(), data, size, offset, groups);
   FUZZ_CHECK(want.lineBreaks == size - characters);
   FUZZ_CHECK(want.spaceBreaks == want.lineBreaks && want.spaces >= want.lineBreaks);
-  for (const base64::Kernel& kernel : base64::SupportedKernels()) {
+  for (const base64::Kernel& kernel : base64::Kernels::Supported()) {
     const Base64Results got = RunBase64(kernel, data, size, offset, groups);
     FUZZ_CHECK(got.encoded == want.encoded);
     FUZZ_CHECK(got.decoded == want.decoded);
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Placed blocks(data, size, offset);
   std::uint32_t reference[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
   md5::BlocksScalar(reference, blocks.bytes(), size / 64);
-  for (const md5::Kernel& kernel : md5::SupportedKernels()) {
+  for (const md5::Kernel& kernel : md5::Kernels::Supported()) {
     std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
     kernel.blocks(state, blocks.bytes(), size / 64);
     FUZZ_CHECK(std::memcmp(state, reference, sizeof state) == 0);

@@ -1,8 +1,8 @@
 // The streaming Decoder and Encoder fed in fuzzer-chosen pieces give exactly what Decode and
 // Encode give for the whole, refusal included, and keep within the room they ask for; the
-// Decoder also when told each piece's count of characters through FeedCounted, and when each
-// piece is decoded by a decoder of its own, made from what HeldAfter says the pieces before it
-// leave held.
+// Decoder also when its pieces are read as a file's, which leaves out all white space, and when
+// each piece is decoded by a decoder of its own, made from what HeldAfter says the pieces before
+// it leave held.
 //
 // Input: one byte n (0 to 7), n piece lengths of one byte each (used in turn, again and again),
 // then the text, which is also encoded as bytes.
@@ -50,26 +50,25 @@ std::unique_ptr<char[]> Copy(const char* bytes, std::size_t n) {
   return copy;
 }
 
-// Characters counts the bytes of a piece that are not CR or LF.
-std::size_t Characters(const char* piece, std::size_t n) {
-  return static_cast<std::size_t>(
-      std::count_if(piece, piece + n, [](char c) { return c != '\r' && c != '\n'; }));
+// Whole is what Decode gives for the text read under leftOut: all white space taken out of a
+// file's text.
+base64::Decoded Whole(const char* text, std::size_t count, base64::LeftOut leftOut) {
+  std::string words(text, count);
+  if (leftOut == base64::LeftOut::WhiteSpace)
+    std::erase_if(words, [](char c) { return c == ' ' || (c >= 9 && c <= 13); });
+  return base64::Decode(words);
 }
 
-// CheckDecoder feeds the text with Feed or, counted, with FeedCounted and each piece's count of
-// characters that are not CR or LF.
+// CheckDecoder feeds the text's pieces, read under leftOut, to one decoder.
 void CheckDecoder(const std::vector<std::size_t>& lengths, const char* text, std::size_t count,
-                  bool counted) {
-  const base64::Decoded whole = base64::Decode(std::string_view(text, count));
+                  base64::LeftOut leftOut) {
+  const base64::Decoded whole = Whole(text, count, leftOut);
   base64::Decoder decoder;
   std::string decoded;
   fuzz::ForEachPiece(lengths, count, [&](std::size_t at, std::size_t n) {
-    const auto piece = Copy(text + at, n);
+    const auto bytes = Copy(text + at, n);
     const Output out(base64::Decoder::MaxOutput(n));
-    const std::size_t characters = Characters(piece.get(), n);
-    out.Take(counted ? decoder.FeedCounted(piece.get(), n, characters, out.get())
-                     : decoder.Feed(piece.get(), n, out.get()),
-             decoded);
+    out.Take(decoder.Feed(base64::Piece({bytes.get(), n}, leftOut), out.get()), decoded);
   });
   const Output end(3);
   bool ok = false;
@@ -79,19 +78,18 @@ void CheckDecoder(const std::vector<std::size_t>& lengths, const char* text, std
 }
 
 // CheckDecoderApart decodes each piece with a decoder of its own, as the two lanes do.
-void CheckDecoderApart(const std::vector<std::size_t>& lengths, const char* text,
-                       std::size_t count) {
-  const base64::Decoded whole = base64::Decode(std::string_view(text, count));
+void CheckDecoderApart(const std::vector<std::size_t>& lengths, const char* text, std::size_t count,
+                       base64::LeftOut leftOut) {
+  const base64::Decoded whole = Whole(text, count, leftOut);
   base64::Decoder::Held held;
   std::string decoded;
   fuzz::ForEachPiece(lengths, count, [&](std::size_t at, std::size_t n) {
-    const auto piece = Copy(text + at, n);
-    const std::size_t characters = Characters(piece.get(), n);
-    const base64::Decoder::Held after =
-        base64::Decoder::HeldAfter(held, piece.get(), n, characters);
+    const auto bytes = Copy(text + at, n);
+    const base64::Piece piece({bytes.get(), n}, leftOut);
+    const base64::Decoder::Held after = piece.HeldAfter(held);
     base64::Decoder apart(held, at);
     const Output out(base64::Decoder::MaxOutput(n));
-    out.Take(apart.FeedCounted(piece.get(), n, characters, out.get()), decoded);
+    out.Take(apart.Feed(piece, out.get()), decoded);
     FUZZ_CHECK(apart.held() == after);
     held = after;
   });
@@ -123,9 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::size_t> lengths(bytes.Take() % 8);
   for (std::size_t& length : lengths) length = bytes.Take();
   const char* text = reinterpret_cast<const char*>(bytes.Rest());
-  CheckDecoder(lengths, text, bytes.RestSize(), false);
-  CheckDecoder(lengths, text, bytes.RestSize(), true);
-  CheckDecoderApart(lengths, text, bytes.RestSize());
+  for (base64::LeftOut leftOut : {base64::LeftOut::LineBreaks, base64::LeftOut::WhiteSpace}) {
+    CheckDecoder(lengths, text, bytes.RestSize(), leftOut);
+    CheckDecoderApart(lengths, text, bytes.RestSize(), leftOut);
+  }
   CheckEncoder(lengths, text, bytes.RestSize());
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -99,6 +100,16 @@ class Decoded {
 // multiple of 4 is refused.
 Decoded Decode(std::string_view text);
 
+// LeftOut is what a decode leaves out of the text it reads: its line breaks (CR and LF), wherever
+// they stand, or all its white space (9 to 13 and 32), so that it decodes as its words joined
+// together. kRefusal and kFileRefusal tell a refusal under each.
+enum class LeftOut { LineBreaks, WhiteSpace };
+
+// Characters is the length of text when leftOut is left out: what must be a multiple of 4.
+std::size_t Characters(std::string_view text, LeftOut leftOut);
+
+class Piece;
+
 // Decoder decodes a text that arrives in pieces into exactly the bytes Decode gives for the
 // whole text, in one pass, without knowing the text's length up front: it holds back the last
 // complete group until it knows whether that group ends the text.
@@ -115,30 +126,18 @@ class Decoder {
 
   Decoder() = default;
   // Decoder(held, before) goes on with a text whose first before bytes are decoded elsewhere:
-  // held is what a decoder fed those bytes would hold back (see HeldAfter). So the pieces of one
-  // text can be decoded apart, each as soon as what is held before it is known. before also tells
-  // when the kernels race, as it would for one decoder fed the whole text.
+  // held is what a decoder fed those bytes would hold back (see Piece::HeldAfter). So the pieces of
+  // one text can be decoded apart, each as soon as what is held before it is known. before also
+  // tells when the kernels race, as it would for one decoder fed the whole text.
   Decoder(const Held& held, std::uint64_t before);
 
   // held is what the decoder holds now.
   Held held() const;
 
-  // HeldAfter is what a decoder holds back once it is fed the n bytes at piece, when it held
-  // before ahead of them; characters is how many of the n bytes are not CR or LF. It is worked
-  // out from that count and the piece's last characters alone, without decoding the piece.
-  static Held HeldAfter(const Held& before, const char* piece, std::size_t n,
-                        std::size_t characters);
-
-  // MaxOutput is the most bytes one Feed of n characters writes.
+  // MaxOutput is the most bytes one Feed of a piece of n bytes writes.
   static std::size_t MaxOutput(std::size_t n);
-  // Feed decodes what it can of the next n characters (CR and LF are skipped) into out and
-  // returns the bytes written.
-  std::size_t Feed(const char* piece, std::size_t n, std::uint8_t* out);
-  // FeedCounted is Feed for characters of which the caller has counted those that are not CR
-  // or LF (CountSpace does), which it does not count again: the same bytes in one pass less. A
-  // piece stripped of white space (StripSpace) is fed with characters = n.
-  std::size_t FeedCounted(const char* piece, std::size_t n, std::size_t characters,
-                          std::uint8_t* out);
+  // Feed decodes what it can of the next piece into out and returns the bytes written.
+  std::size_t Feed(const Piece& piece, std::uint8_t* out);
   // Finish decodes the held last group into out (at most 3 bytes) and returns the count, or
   // false in ok when the text is refused; then the bytes written so far are not the text's.
   // The decoder is then ready for a new text.
@@ -150,12 +149,34 @@ class Decoder {
   std::uint64_t fed_ = 0;  // bytes fed so far, which tell when to choose a kernel
 };
 
-// CountSpace counts the white-space bytes (9 to 13 and 32) among the n bytes at data, and in
-// breaks those of them that are CR or LF.
-std::size_t CountSpace(const char* data, std::size_t n, std::size_t& breaks);
+// Piece is the next bytes of a text, made ready for a Decoder under a rule of what is left out:
+// every piece of a text goes through one, whether one decoder takes them all or each its own.
+class Piece {
+ public:
+  Piece() = default;
+  // Piece(text) is a piece of a text that leaves out its line breaks, as it stands; the decoder
+  // counts its characters as it decodes it, and its bytes must outlive the piece.
+  explicit Piece(std::string_view text) : data_(text.data()), n_(text.size()) {}
+  // Piece(bytes, leftOut) is a piece of a text read under leftOut. Its characters are counted
+  // now where all white space is left out, and bytes that hold white space other than CR and LF
+  // lose it in place, so that what is decoded is bytes' front; the bytes must outlive the piece.
+  Piece(std::span<char> bytes, LeftOut leftOut);
 
-// StripSpace removes every white-space byte (9 to 13 and 32) from the n bytes at data, keeping
-// the order of the rest, and returns how many remain.
-std::size_t StripSpace(char* data, std::size_t n);
+  // text is what the decoder reads of the piece: the bytes as they stand or as they were
+  // stripped.
+  std::string_view text() const { return {data_, n_}; }
+
+  // HeldAfter is what a decoder that holds before holds once fed this piece: known from the
+  // count and the piece's last characters, before and without decoding it.
+  Decoder::Held HeldAfter(const Decoder::Held& before) const;
+
+ private:
+  friend class Decoder;
+  // kUncounted stands for a count of characters the decoder makes itself.
+  static constexpr std::size_t kUncounted = ~std::size_t{0};
+  const char* data_ = nullptr;
+  std::size_t n_ = 0;
+  std::size_t characters_ = kUncounted;  // the bytes that are not CR or LF
+};
 
 }  // namespace zelvar::base64

@@ -82,7 +82,7 @@ std::uint64_t DecodedSizeBound(std::uint64_t n) {
 }
 
 Decoded Decode(std::string_view text) {
-  const Kernel& kernel = ActiveKernel(text.size());
+  const Kernel& kernel = Kernels::Active(text.size());
   const std::size_t characters = text.size() - kernel.countLineBreaks(text.data(), text.size());
   if (characters % 4 != 0) return Decoded::Refused();
   if (characters == 0) return Decoded::Bytes({});
@@ -109,42 +109,22 @@ Decoder::Held Decoder::held() const {
   return held;
 }
 
-Decoder::Held Decoder::HeldAfter(const Held& before, const char* piece, std::size_t n,
-                                 std::size_t characters) {
-  // The characters not yet decoded are the ones held and the piece's. A decoder decodes every
-  // whole group among them but a last one, which it holds while no character follows it.
-  const std::size_t pending = before.n + characters;
-  Held after;
-  after.n = pending == 0 ? 0 : pending % 4 != 0 ? pending % 4 : 4;
-  // They are the last of the piece's characters, after the last of the ones held before.
-  std::size_t from = after.n;
-  for (const char* p = piece + n; from != 0 && p != piece;) {
-    --p;
-    if (!IsLineBreak(static_cast<unsigned char>(*p))) after.characters[--from] = *p;
-  }
-  std::copy_n(before.characters + before.n - from, from, after.characters);
-  return after;
-}
-
 std::size_t Decoder::MaxOutput(std::size_t n) {
   return (n + 3) / 4 * 3;
 }
 
-std::size_t Decoder::Feed(const char* piece, std::size_t n, std::uint8_t* out) {
+std::size_t Decoder::Feed(const Piece& piece, std::uint8_t* out) {
+  static_assert(Piece::kUncounted == kUncounted);
+  fed_ += piece.n_;
+  const Kernel& kernel = Kernels::Active(fed_);
+  if (piece.characters_ != kUncounted)
+    return FeedChunk(kernel, piece.data_, piece.n_, piece.characters_, carry_, carried_, out);
   std::uint8_t* const start = out;
-  fed_ += n;
-  const Kernel& kernel = ActiveKernel(fed_);
-  for (std::size_t at = 0; at < n; at += kChunk) {
-    out +=
-        FeedChunk(kernel, piece + at, std::min(kChunk, n - at), kUncounted, carry_, carried_, out);
+  for (std::size_t at = 0; at < piece.n_; at += kChunk) {
+    out += FeedChunk(kernel, piece.data_ + at, std::min(kChunk, piece.n_ - at), kUncounted, carry_,
+                     carried_, out);
   }
   return static_cast<std::size_t>(out - start);
-}
-
-std::size_t Decoder::FeedCounted(const char* piece, std::size_t n, std::size_t characters,
-                                 std::uint8_t* out) {
-  fed_ += n;
-  return FeedChunk(ActiveKernel(fed_), piece, n, characters, carry_, carried_, out);
 }
 
 std::size_t Decoder::Finish(std::uint8_t* out, bool& ok) {
@@ -155,12 +135,43 @@ std::size_t Decoder::Finish(std::uint8_t* out, bool& ok) {
   return held == 4 ? DecodeLastGroup(carry_, out) : 0;
 }
 
-std::size_t CountSpace(const char* data, std::size_t n, std::size_t& breaks) {
-  return ActiveKernel(n).countSpace(data, n, &breaks);
+Piece::Piece(std::span<char> bytes, LeftOut leftOut) : data_(bytes.data()), n_(bytes.size()) {
+  if (leftOut == LeftOut::LineBreaks) return;
+  // The decoder skips CR and LF itself; a piece that holds other white space loses all of it.
+  const Kernel& kernel = Kernels::Active(n_);
+  std::size_t breaks = 0;
+  if (kernel.countSpace(bytes.data(), n_, &breaks) != breaks) {
+    n_ = kernel.stripSpace(bytes.data(), n_);
+    characters_ = n_;
+  } else {
+    characters_ = n_ - breaks;
+  }
 }
 
-std::size_t StripSpace(char* data, std::size_t n) {
-  return ActiveKernel(n).stripSpace(data, n);
+Decoder::Held Piece::HeldAfter(const Decoder::Held& before) const {
+  const std::size_t characters =
+      characters_ != kUncounted ? characters_ : n_ - Kernels::Active(n_).countLineBreaks(data_, n_);
+  // The characters not yet decoded are the ones held and the piece's. A decoder decodes every
+  // whole group among them but a last one, which it holds while no character follows it.
+  const std::size_t pending = before.n + characters;
+  Decoder::Held after;
+  after.n = pending == 0 ? 0 : pending % 4 != 0 ? pending % 4 : 4;
+  // They are the last of the piece's characters, after the last of the ones held before.
+  std::size_t from = after.n;
+  for (const char* p = data_ + n_; from != 0 && p != data_;) {
+    --p;
+    if (!IsLineBreak(static_cast<unsigned char>(*p))) after.characters[--from] = *p;
+  }
+  std::copy_n(before.characters + before.n - from, from, after.characters);
+  return after;
+}
+
+std::size_t Characters(std::string_view text, LeftOut leftOut) {
+  const Kernel& kernel = Kernels::Active(text.size());
+  if (leftOut == LeftOut::LineBreaks)
+    return text.size() - kernel.countLineBreaks(text.data(), text.size());
+  std::size_t breaks = 0;
+  return text.size() - kernel.countSpace(text.data(), text.size(), &breaks);
 }
 
 }  // namespace zelvar::base64

@@ -58,7 +58,7 @@ char* EncodeContinued(const std::uint8_t* in, std::size_t groups, std::uint64_t&
   if (groups == 0) return out;
   out = BreakBefore(written, out);
   const std::size_t lines = (groups - 1) / kLineGroups;
-  ActiveKernel(3 * (written + groups)).encodeLines(in, lines, out);
+  Kernels::Active(3 * (written + groups)).encodeLines(in, lines, out);
   out += lines * (kLineLength + 2);
   in += lines * kLineBytes;
   groups -= lines * kLineGroups;

@@ -40,29 +40,20 @@ const Kernel& ScalarKernel();
 const Kernel* Avx2Kernel();
 const Kernel* Avx512Kernel();
 
-// SupportedKernels lists every kernel this CPU can run, the scalar one first.
-const std::vector<Kernel>& SupportedKernels();
+// Kernels is the unit's choice among its kernels (kernel::Kernels: Choose, Use, Active).
+struct Kernels : kernel::Kernels<Kernels, Kernel> {
+  // Supported lists every kernel this CPU can run, the scalar one first.
+  static const std::vector<Kernel>& Supported();
 
-// kChooseAfter is how many bytes or characters a text has before the kernels race.
-inline constexpr std::uint64_t kChooseAfter = kernel::kChooseAfter;
+  // Race times the encoding and the decoding of a fixed text with each vector kernel this CPU
+  // runs, a fraction of a millisecond in all, and gives a kernel that encodes as the fastest
+  // encoder and decodes (strips, counts and decodes groups) as the fastest decoder; with no
+  // vector kernel, the scalar one. Every call races anew.
+  static const Kernel& Race();
 
-// RaceKernels times the encoding and the decoding of a fixed text with each vector kernel this CPU
-// runs, a fraction of a millisecond in all, and gives a kernel that encodes as the fastest encoder
-// and decodes (strips, counts and decodes groups) as the fastest decoder; with no vector kernel,
-// the scalar one. Every call races anew.
-const Kernel& RaceKernels();
-
-// ChooseKernel gives the process's choice, made on the first call from any thread: the kernel
-// that ZELVAR_KERNEL forces, or else the race's. Its name tells a bug report which kernel ran.
-const Kernel& ChooseKernel();
-
-// UseKernel makes kernel, one of SupportedKernels, the process's choice, in place of any race;
-// tests and benchmarks compare the kernels through the public functions with it.
-void UseKernel(const Kernel& kernel);
-
-// ActiveKernel is the kernel for a text of which size bytes or characters are known: the choice
-// once made, the choice made now when size reaches kChooseAfter or ZELVAR_KERNEL forces one, and
-// before that the last of SupportedKernels.
-const Kernel& ActiveKernel(std::uint64_t size = 0);
+  // Initial is the kernel for texts too short to race for: the one of the widest vectors, the
+  // last of Supported.
+  static const Kernel& Initial();
+};
 
 }  // namespace zelvar::base64

@@ -20,7 +20,7 @@ constexpr std::size_t kRaceLines = 192;
 // decodes as the second; made once, so that a race hands out a reference that lasts.
 const std::vector<std::pair<std::string, Kernel>>& Mixes() {
   static const std::vector<std::pair<std::string, Kernel>> mixes = [] {
-    const std::vector<const Kernel*> candidates = kernel::Candidates(SupportedKernels());
+    const std::vector<const Kernel*> candidates = kernel::Candidates(Kernels::Supported());
     std::vector<std::pair<std::string, Kernel>> list;
     list.reserve(candidates.size() * candidates.size());
     for (const Kernel* encoder : candidates) {
@@ -53,7 +53,7 @@ struct RaceText {
 
 }  // namespace
 
-const std::vector<Kernel>& SupportedKernels() {
+const std::vector<Kernel>& Kernels::Supported() {
   static const std::vector<Kernel> kernels = [] {
     std::vector<Kernel> list{ScalarKernel()};
     for (const Kernel* kernel : {Avx2Kernel(), Avx512Kernel()}) {
@@ -64,8 +64,8 @@ const std::vector<Kernel>& SupportedKernels() {
   return kernels;
 }
 
-const Kernel& RaceKernels() {
-  const std::vector<const Kernel*> candidates = kernel::Candidates(SupportedKernels());
+const Kernel& Kernels::Race() {
+  const std::vector<const Kernel*> candidates = kernel::Candidates(Supported());
   if (candidates.size() == 1) return *candidates[0];
   const auto race = std::make_unique<RaceText>();
   RaceText& r = *race;
@@ -93,30 +93,8 @@ const Kernel& RaceKernels() {
   return decoder;
 }
 
-namespace {
-
-// InitialKernel is the kernel for texts too short to race for: the one of the widest vectors.
-const Kernel& InitialKernel() {
-  return SupportedKernels().back();
-}
-
-kernel::Choice<Kernel>& TheChoice() {
-  static constinit kernel::Choice<Kernel> choice(SupportedKernels, RaceKernels, InitialKernel);
-  return choice;
-}
-
-}  // namespace
-
-const Kernel& ChooseKernel() {
-  return TheChoice().Choose();
-}
-
-void UseKernel(const Kernel& kernel) {
-  TheChoice().Use(kernel);
-}
-
-const Kernel& ActiveKernel(std::uint64_t size) {
-  return TheChoice().Active(size);
+const Kernel& Kernels::Initial() {
+  return Supported().back();
 }
 
 }  // namespace zelvar::base64

@@ -108,8 +108,9 @@ class Choice {
   Choice& operator=(const Choice&) = delete;
 
   // Choose gives the choice, making it on the first call from any thread unless Use came first:
-  // the kernel that ZELVAR_KERNEL forces, or else the race's.
-  const Kernel& Choose() {
+  // the kernel that ZELVAR_KERNEL forces, or else the race's. It stays out of line, so that
+  // Active, asked at every piece of an input, is a load and a test where it is called.
+  [[gnu::noinline]] const Kernel& Choose() {
     std::call_once(made_, [this] {
       const Kernel* none = nullptr;
       if (choice_.load(std::memory_order_acquire) == nullptr) {
@@ -139,6 +140,41 @@ class Choice {
   const Kernel& (*initial_)();
   std::atomic<const Kernel*> choice_{nullptr};
   std::once_flag made_;
+};
+
+// Kernels is what a unit with several kernels offers of them, written once for every unit. The
+// unit's own struct derives from Kernels<Unit, Kernel> and states only what differs, in three
+// public static functions:
+//   const std::vector<Kernel>& Supported(): every kernel this CPU runs, the reference first;
+//   const Kernel& Race(): the kernel a race among them (Candidates, Fastest) gives, the race run
+//     anew at every call;
+//   const Kernel& Initial(): the kernel for inputs too short to race for.
+template <class Unit, class Kernel>
+class Kernels {
+ public:
+  // kChooseAfter is how many bytes or characters an input has before the kernels race.
+  static constexpr std::uint64_t kChooseAfter = kernel::kChooseAfter;
+
+  // Choose gives the process's choice, made on the first call from any thread: the kernel that
+  // ZELVAR_KERNEL forces, or else the race's. Its name tells a bug report which kernel ran.
+  static const Kernel& Choose() { return TheChoice().Choose(); }
+
+  // Use makes kernel, one of Supported, the process's choice in place of any race; tests and
+  // benchmarks compare the kernels through the unit's public functions with it.
+  static void Use(const Kernel& kernel) { TheChoice().Use(kernel); }
+
+  // Active is the kernel for an input of which size bytes or characters are known: the choice
+  // once made, the choice made now when size reaches kChooseAfter or ZELVAR_KERNEL forces one,
+  // and before that Initial.
+  static const Kernel& Active(std::uint64_t size = 0) { return TheChoice().Active(size); }
+
+ private:
+  // TheChoice is the unit's one choice in the process, whichever file asks: a static of an
+  // inline function is one object in the whole program, made before any code runs.
+  static Choice<Kernel>& TheChoice() {
+    static constinit Choice<Kernel> choice(Unit::Supported, Unit::Race, Unit::Initial);
+    return choice;
+  }
 };
 
 }  // namespace zelvar::kernel

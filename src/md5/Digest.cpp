@@ -33,7 +33,7 @@ void Digest::Update(const void* data, std::size_t n) {
   const auto* in = static_cast<const unsigned char*>(data);
   const std::size_t index = count_ % 64;
   count_ += n;
-  const BlocksFn blocks = ActiveKernel(count_).blocks;
+  const BlocksFn blocks = Kernels::Active(count_).blocks;
   if (index != 0) {
     const std::size_t take = 64 - index;
     if (n < take) {
@@ -56,7 +56,7 @@ Value Digest::Final() {
   const std::size_t index = count_ % 64;
   // The pad is 0x80 and zeros up to 8 bytes short of a block end, then the bit length.
   buffer_[index] = 0x80;
-  const BlocksFn blocks = ActiveKernel(count_).blocks;
+  const BlocksFn blocks = Kernels::Active(count_).blocks;
   if (index >= 56) {
     std::memset(buffer_ + index + 1, 0, 63 - index);
     blocks(state_, buffer_, 1);

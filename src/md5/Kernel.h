@@ -30,27 +30,18 @@ void BlocksScalar(std::uint32_t state[4], const unsigned char* data, std::size_t
 void BlocksX86(std::uint32_t state[4], const unsigned char* data, std::size_t blocks);
 void BlocksAvx512(std::uint32_t state[4], const unsigned char* data, std::size_t blocks);
 
-// SupportedKernels lists every kernel this CPU can run, the reference first.
-const std::vector<Kernel>& SupportedKernels();
+// Kernels is the unit's choice among its kernels (kernel::Kernels: Choose, Use, Active).
+struct Kernels : kernel::Kernels<Kernels, Kernel> {
+  // Supported lists every kernel this CPU can run, the reference first.
+  static const std::vector<Kernel>& Supported();
 
-// kChooseAfter is how many bytes a digest takes before the kernels race.
-inline constexpr std::uint64_t kChooseAfter = kernel::kChooseAfter;
+  // Race times each tuned kernel this CPU runs on a fixed block, a fraction of a millisecond in
+  // all, and gives the fastest; with one tuned kernel, that one. Every call races anew.
+  static const Kernel& Race();
 
-// RaceKernels times each tuned kernel this CPU runs on a fixed block, a fraction of a millisecond
-// in all, and gives the fastest; with one tuned kernel, that one. Every call races anew.
-const Kernel& RaceKernels();
-
-// ChooseKernel gives the process's choice, made on the first call from any thread: the kernel
-// that ZELVAR_KERNEL forces, or else the race's. Its name tells a bug report which kernel ran.
-const Kernel& ChooseKernel();
-
-// UseKernel makes kernel, one of SupportedKernels, the process's choice, in place of any race;
-// tests and benchmarks compare the kernels through Digest with it.
-void UseKernel(const Kernel& kernel);
-
-// ActiveKernel is the kernel for a digest that has taken fed bytes: the choice once made, the
-// choice made now when fed reaches kChooseAfter or ZELVAR_KERNEL forces one, and before that the
-// tuned kernel for any x86-64, x86_64.
-const Kernel& ActiveKernel(std::uint64_t fed = 0);
+  // Initial is the kernel for digests too short to race for: the tuned one for any x86-64,
+  // x86_64.
+  static const Kernel& Initial();
+};
 
 }  // namespace zelvar::md5

@@ -14,19 +14,9 @@ namespace {
 // times stays far below a millisecond, large enough that a round is many timer ticks.
 constexpr std::size_t kRaceBlocks = 64;
 
-// InitialKernel is the kernel for digests too short to race for: the tuned one for any x86-64.
-const Kernel& InitialKernel() {
-  return SupportedKernels()[1];
-}
-
-kernel::Choice<Kernel>& TheChoice() {
-  static constinit kernel::Choice<Kernel> choice(SupportedKernels, RaceKernels, InitialKernel);
-  return choice;
-}
-
 }  // namespace
 
-const std::vector<Kernel>& SupportedKernels() {
+const std::vector<Kernel>& Kernels::Supported() {
   static const std::vector<Kernel> kernels = [] {
     std::vector<Kernel> list{{"scalar", BlocksScalar}, {"x86_64", BlocksX86}};
     if (kernel::HasAvx512Md5()) list.push_back({"avx512", BlocksAvx512});
@@ -35,8 +25,8 @@ const std::vector<Kernel>& SupportedKernels() {
   return kernels;
 }
 
-const Kernel& RaceKernels() {
-  const std::vector<const Kernel*> candidates = kernel::Candidates(SupportedKernels());
+const Kernel& Kernels::Race() {
+  const std::vector<const Kernel*> candidates = kernel::Candidates(Supported());
   if (candidates.size() == 1) return *candidates[0];
   unsigned char data[64 * kRaceBlocks];
   for (std::size_t i = 0; i < sizeof data; ++i) data[i] = static_cast<unsigned char>(i * 167 + 13);
@@ -48,16 +38,8 @@ const Kernel& RaceKernels() {
   });
 }
 
-const Kernel& ChooseKernel() {
-  return TheChoice().Choose();
-}
-
-void UseKernel(const Kernel& kernel) {
-  TheChoice().Use(kernel);
-}
-
-const Kernel& ActiveKernel(std::uint64_t fed) {
-  return TheChoice().Active(fed);
+const Kernel& Kernels::Initial() {
+  return Supported()[1];
 }
 
 }  // namespace zelvar::md5

@@ -107,32 +107,13 @@ std::optional<Outcome> Check(const Source& source, io::InputFile& file, const Pr
     std::size_t got = 0;
     if (io::Failure failure = file.ReadAt(piece.get(), kPiece, at, got))
       return Outcome::Failed(std::move(failure));
-    std::size_t breaks = 0;
-    characters += got - base64::CountSpace(piece.get(), got, breaks);
+    characters += base64::Characters({piece.get(), got}, base64::LeftOut::WhiteSpace);
     at += got;
     if (got < kPiece) break;
   }
   if (characters % 4 != 0) return Outcome::Failed({source.FailureSubject(), Refused(true)});
   file.EndAt(at);
   return Outcome();
-}
-
-// Counted is a file's piece ready for the decoder: its bytes and how many of them are
-// characters, not CR or LF.
-struct Counted {
-  const char* data = nullptr;
-  std::size_t n = 0, characters = 0;
-};
-
-// Count readies a file's piece, decoded as its white-space-separated words joined together. The
-// decoder skips CR and LF itself; a piece that holds other white space is stripped of all of it.
-Counted Count(std::span<char> piece) {
-  std::size_t breaks = 0;
-  if (base64::CountSpace(piece.data(), piece.size(), breaks) != breaks) {
-    const std::size_t kept = base64::StripSpace(piece.data(), piece.size());
-    return {piece.data(), kept, kept};
-  }
-  return {piece.data(), piece.size(), piece.size() - breaks};
 }
 
 // DecodeInLanes decodes file, a regular file not yet read, on two lanes and leaves decoder
@@ -151,7 +132,7 @@ std::optional<Outcome> DecodeInLanes(io::InputFile& file, Sink& sink, const Prog
   }
   struct LanePiece {
     std::uint64_t index = 0;
-    Counted counted;
+    base64::Piece piece;
     Held after;  // what the piece leaves held
     std::size_t got = 0;
     bool decoded = false;
@@ -162,17 +143,16 @@ std::optional<Outcome> DecodeInLanes(io::InputFile& file, Sink& sink, const Prog
   Held end;  // what the last piece finished leaves held
   auto decodeAfter = [&](int lane, Held before) {
     LanePiece& piece = lanes[lane];
-    const Counted& c = piece.counted;
-    piece.after = base64::Decoder::HeldAfter(before, c.data, c.n, c.characters);
+    piece.after = piece.piece.HeldAfter(before);
     relay.Leave(piece.index, piece.after);
     base64::Decoder apart(before, piece.index * kPiece);
-    piece.got = apart.FeedCounted(c.data, c.n, c.characters, bytes[lane].get());
+    piece.got = apart.Feed(piece.piece, bytes[lane].get());
     piece.decoded = true;
   };
   auto prepare = [&](int lane, std::span<char> piece, std::uint64_t at, bool) {
     lanes[lane] = LanePiece{};
     lanes[lane].index = at / kPiece;
-    lanes[lane].counted = Count(piece);
+    lanes[lane].piece = base64::Piece(piece, base64::LeftOut::WhiteSpace);
     if (std::optional<Held> before = relay.Take(lanes[lane].index, patience[lane]))
       decodeAfter(lane, *before);
   };
@@ -207,15 +187,10 @@ Outcome rows::Decode(const Source& source, Sink& sink, const Progress& progress)
   std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[base64::Decoder::MaxOutput(kPiece)]);
   // A file is decoded as its words joined together, a text as it stands.
   const bool file = source.kind == Source::Kind::File;
+  const base64::LeftOut leftOut = file ? base64::LeftOut::WhiteSpace : base64::LeftOut::LineBreaks;
   if (!outcome) {
     outcome = pieces.Stream(progress, [&](std::span<char> piece) {
-      std::size_t got = 0;
-      if (file) {
-        const Counted c = Count(piece);
-        got = decoder.FeedCounted(c.data, c.n, c.characters, bytes.get());
-      } else {
-        got = decoder.Feed(piece.data(), piece.size(), bytes.get());
-      }
+      const std::size_t got = decoder.Feed(base64::Piece(piece, leftOut), bytes.get());
       return sink.Write(reinterpret_cast<const char*>(bytes.get()), got);
     });
   }

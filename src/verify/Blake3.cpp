@@ -14,21 +14,14 @@ namespace {
 
 using namespace blake3;
 
-inline std::uint32_t Rotr(std::uint32_t x, int n) {
-  return std::rotr(x, n);
-}
-
-// G mixes the state's words a, b, c and d with two message words.
-inline void G(std::uint32_t* v, int a, int b, int c, int d, std::uint32_t x, std::uint32_t y) {
-  v[a] = v[a] + v[b] + x;
-  v[d] = Rotr(v[d] ^ v[a], 16);
-  v[c] = v[c] + v[d];
-  v[b] = Rotr(v[b] ^ v[c], 12);
-  v[a] = v[a] + v[b] + y;
-  v[d] = Rotr(v[d] ^ v[a], 8);
-  v[c] = v[c] + v[d];
-  v[b] = Rotr(v[b] ^ v[c], 7);
-}
+// ScalarSteps are G's steps on the words of one input.
+struct ScalarSteps {
+  static void Add(std::uint32_t& a, std::uint32_t b) { a += b; }
+  template <int N>
+  static void XorRotr(std::uint32_t& a, std::uint32_t b) {
+    a = std::rotr(a ^ b, N);
+  }
+};
 
 // Compress is the compression function: chaining value cv, one block's words m, the chunk counter,
 // the block's length in bytes and the flags, into the sixteen words of its output; the first
@@ -52,14 +45,7 @@ std::array<std::uint32_t, 16> Compress(const Words& cv, const std::uint32_t* m,
                          static_cast<std::uint32_t>(counter >> 32),
                          size,
                          flags};
-#pragma GCC unroll 7
-  for (const auto& s : kSchedule) {
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) {
-      const int* w = kMixes[k];
-      G(v, w[0], w[1], w[2], w[3], m[s[2 * k]], m[s[2 * k + 1]]);
-    }
-  }
+  Rounds<ScalarSteps>(v, m);
   std::array<std::uint32_t, 16> out;
   for (std::size_t i = 0; i < 8; ++i) {
     out[i] = v[i] ^ v[i + 8];

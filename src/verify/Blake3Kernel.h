@@ -38,11 +38,45 @@ inline constexpr auto kSchedule = [] {
 inline constexpr int kMixes[8][4] = {{0, 4, 8, 12},  {1, 5, 9, 13},  {2, 6, 10, 14}, {3, 7, 11, 15},
                                      {0, 5, 10, 15}, {1, 6, 11, 12}, {2, 7, 8, 13},  {3, 4, 9, 14}};
 
-// Blake3Kernel compresses as many inputs at once as it has lanes. many's input for lane j starts
-// at data + j * stride and is 64 * blocks bytes long. Each input is compressed from the IV on:
-// block 0 with the flags and start, the last with the flags and end, the others with the flags
-// alone. Lane j's counter is counter + j when increment is set, else counter. out gets each
-// lane's chaining value, eight words a lane.
+// G mixes the state's words a, b, c and d with the message words x and y: of one input, V a
+// word, or of one input in each lane of a vector, V a vector of words, with two steps of Isa:
+// Add(a, b), a += b, and XorRotr<N>(a, b), a = (a ^ b) rotated right by N bits. G passes no word
+// by value, so that a vector never crosses a call in a function built for any x86-64 (a change of
+// the calling convention compilers refuse): it is always taken into the function that calls it,
+// which in a vector kernel is built for the vector's instructions.
+template <class Isa, class V>
+[[gnu::always_inline]] inline void G(V* v, int a, int b, int c, int d, const V& x, const V& y) {
+  Isa::Add(v[a], v[b]);
+  Isa::Add(v[a], x);
+  Isa::template XorRotr<16>(v[d], v[a]);
+  Isa::Add(v[c], v[d]);
+  Isa::template XorRotr<12>(v[b], v[c]);
+  Isa::Add(v[a], v[b]);
+  Isa::Add(v[a], y);
+  Isa::template XorRotr<8>(v[d], v[a]);
+  Isa::Add(v[c], v[d]);
+  Isa::template XorRotr<7>(v[b], v[c]);
+}
+
+// Rounds is the compression's seven rounds over the state v with the message words m, mixed by
+// G with the steps of Isa; like G, it holds no instruction of its own.
+template <class Isa, class V>
+[[gnu::always_inline]] inline void Rounds(V* v, const V* m) {
+#pragma GCC unroll 7
+  for (const auto& s : kSchedule) {
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      const int* w = kMixes[k];
+      G<Isa>(v, w[0], w[1], w[2], w[3], m[s[2 * k]], m[s[2 * k + 1]]);
+    }
+  }
+}
+
+// Blake3Kernel compresses lanes inputs at once, the input of lane j starting at data + j * stride
+// and holding blocks blocks of 64 bytes, each input from the IV on: block 0 with the flags and
+// start, the last with the flags and end, the others with the flags alone. Lane j's counter is
+// counter + j when increment is set, else counter. out gets each lane's chaining value, eight
+// words a lane.
 struct Blake3Kernel {
   const char* name;
   std::size_t lanes;

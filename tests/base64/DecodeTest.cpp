@@ -119,27 +119,41 @@ TEST(Base64DecodedSizeBound, IsThreeQuartersRoundedDown) {
   }
 }
 
-TEST(Base64StripSpace, RemovesTheSixSpaceBytesOnly) {
-  std::string text = " YW\tJj\r\n\v\fZA==\x80\xa0 ";
-  text.resize(base64::StripSpace(text.data(), text.size()));
-  EXPECT_EQ(text, "YWJjZA==\x80\xa0");
-}
-
-TEST(Base64CountSpace, CountsTheSixSpaceBytesAndTheBreaksAmongThem) {
+// A file's piece loses the six white-space bytes, and no other, where one of them is not CR or
+// LF; a piece with CR and LF alone stays as it is, for the decoder skips them.
+TEST(Base64Piece, AFilesPieceLosesTheSixSpaceBytesOnly) {
   const struct {
-    std::string_view text;
-    std::size_t spaces, breaks;
+    std::string bytes, text;
   } cases[] = {
-      {"", 0, 0},
-      {"YWJj", 0, 0},
-      {"YWJj\r\nZA==\r\n", 4, 4},
-      {" YW\tJj\r\n\v\fZA==\x80\xa0 ", 7, 2},
-      {"\x08\x0e\x1f\x8a\x8d", 0, 0},
+      {" YW\tJj\r\n\v\fZA==\x80\xa0 ", "YWJjZA==\x80\xa0"},
+      {"YWJj\r\nZA==\r\n", "YWJj\r\nZA==\r\n"},
+      {"\x08\x0e\x1f\x8a\x8d \x85", "\x08\x0e\x1f\x8a\x8d\x85"},
+      {" \t", ""},
   };
   for (const auto& c : cases) {
-    std::size_t breaks = 99;
-    EXPECT_EQ(base64::CountSpace(c.text.data(), c.text.size(), breaks), c.spaces) << c.text;
-    EXPECT_EQ(breaks, c.breaks) << c.text;
+    std::string bytes = c.bytes;
+    EXPECT_EQ(base64::Piece(bytes, base64::LeftOut::WhiteSpace).text(), c.text) << c.bytes;
+    bytes = c.bytes;
+    EXPECT_EQ(base64::Piece(bytes, base64::LeftOut::LineBreaks).text(), c.bytes);
+  }
+}
+
+// A text's length without its line breaks, or without all its white space (the six bytes, and
+// no byte from 128), is what must be a multiple of 4.
+TEST(Base64Characters, LeavesOutTheBreaksOrTheSixSpaceBytes) {
+  const struct {
+    std::string_view text;
+    std::size_t withoutSpace, withoutBreaks;
+  } cases[] = {
+      {"", 0, 0},
+      {"YWJj", 4, 4},
+      {"YWJj\r\nZA==\r\n", 8, 8},
+      {" YW\tJj\r\n\v\fZA==\x80\xa0 ", 10, 15},
+      {"\x08\x0e\x1f\x8a\x8d", 5, 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(base64::Characters(c.text, base64::LeftOut::WhiteSpace), c.withoutSpace) << c.text;
+    EXPECT_EQ(base64::Characters(c.text, base64::LeftOut::LineBreaks), c.withoutBreaks) << c.text;
   }
 }
 

@@ -127,7 +127,7 @@ TEST(KernelList, ScalarFirstThenEveryKernelThisCpuRuns) {
   if (kernel::HasAvx2Base64()) expected.push_back("avx2");
   if (kernel::HasAvx512Base64()) expected.push_back("avx512");
   std::vector<std::string> names;
-  for (const Kernel& kernel : base64::SupportedKernels()) names.push_back(kernel.name);
+  for (const Kernel& kernel : base64::Kernels::Supported()) names.push_back(kernel.name);
   EXPECT_EQ(names, expected);
 }
 
@@ -146,15 +146,15 @@ bool IsPartOf(const Kernel& kernel, const std::vector<const Kernel*>& kernels) {
 // decode alike, whole and streamed.
 TEST(KernelChoice, PicksVectorKernelsAndEveryKernelGivesTheSameBytes) {
   std::vector<const Kernel*> candidates;
-  for (const Kernel& kernel : base64::SupportedKernels()) candidates.push_back(&kernel);
+  for (const Kernel& kernel : base64::Kernels::Supported()) candidates.push_back(&kernel);
   if (candidates.size() > 1) candidates.erase(candidates.begin());
-  EXPECT_TRUE(IsPartOf(base64::RaceKernels(), candidates));
-  const Kernel& chosen = base64::ChooseKernel();
+  EXPECT_TRUE(IsPartOf(base64::Kernels::Race(), candidates));
+  const Kernel& chosen = base64::Kernels::Choose();
   EXPECT_TRUE(IsPartOf(chosen, candidates)) << chosen.name;
-  EXPECT_EQ(&base64::ChooseKernel(), &chosen);
-  EXPECT_EQ(&base64::ActiveKernel(), &chosen);
+  EXPECT_EQ(&base64::Kernels::Choose(), &chosen);
+  EXPECT_EQ(&base64::Kernels::Active(), &chosen);
 
-  const std::string bytes = RandomBytes(base64::kChooseAfter + 1001, 13);
+  const std::string bytes = RandomBytes(base64::Kernels::kChooseAfter + 1001, 13);
   const std::string text = base64::Encode(bytes);
   std::string spaced = text;
   for (std::size_t at = 0; at < spaced.size(); at += 1009) spaced[at] = ' ';
@@ -165,20 +165,20 @@ TEST(KernelChoice, PicksVectorKernelsAndEveryKernelGivesTheSameBytes) {
     n += encoder.Feed(bytes.data() + bytes.size() / 2, bytes.size() - bytes.size() / 2,
                       streamed.data() + n);
     streamed.resize(n + encoder.Finish(streamed.data() + n));
-    std::string stripped = spaced;
-    stripped.resize(base64::StripSpace(stripped.data(), stripped.size()));
+    std::string piece = spaced;
+    const std::string stripped(base64::Piece(piece, base64::LeftOut::WhiteSpace).text());
     return std::vector<std::string>{base64::Encode(bytes), streamed, base64::Decode(text).bytes(),
                                     stripped};
   };
   const std::vector<std::string> expected = run();
   EXPECT_TRUE(expected[0] == expected[1] && expected[2] == bytes);
-  for (const Kernel& kernel : base64::SupportedKernels()) {
+  for (const Kernel& kernel : base64::Kernels::Supported()) {
     SCOPED_TRACE(kernel.name);
-    base64::UseKernel(kernel);
-    EXPECT_EQ(&base64::ActiveKernel(base64::kChooseAfter), &kernel);
+    base64::Kernels::Use(kernel);
+    EXPECT_EQ(&base64::Kernels::Active(base64::Kernels::kChooseAfter), &kernel);
     EXPECT_TRUE(run() == expected);
   }
-  base64::UseKernel(chosen);
+  base64::Kernels::Use(chosen);
 }
 
 TEST_P(KernelTest, EncodeLinesMatchesScalar) {
@@ -349,7 +349,7 @@ TEST_P(KernelTest, StripSpaceMatchesScalar) {
   EXPECT_EQ(data.str(), flat);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(base64::SupportedKernels()),
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(base64::Kernels::Supported()),
                          [](const testing::TestParamInfo<Kernel>& info) {
                            return std::string(info.param.name);
                          });

@@ -53,24 +53,20 @@ std::string EncodeInPieces(const std::string& bytes, const std::vector<std::size
   return text + Written(6, [&](char* out) { return encoder.Finish(out); });
 }
 
-// Characters counts the bytes of a piece that are not CR or LF.
-std::size_t Characters(const char* piece, std::size_t n) {
-  return n - static_cast<std::size_t>(
-                 std::count_if(piece, piece + n, [](char c) { return c == '\r' || c == '\n'; }));
-}
-
-// DecodeInPieces is the same for a Decoder, fed with Feed or, counted, with FeedCounted and each
-// piece's count; nothing when the text is refused.
+// DecodeInPieces is the same for a Decoder, fed the pieces as they stand or, counted, as a
+// file's pieces are: a text with no white space but CR and LF decodes alike either way. Nothing
+// when the text is refused.
 std::optional<std::string> DecodeInPieces(const std::string& text,
                                           const std::vector<std::size_t>& cuts,
                                           bool counted = false) {
   base64::Decoder decoder;
   std::string bytes;
   InPieces(text.size(), cuts, [&](std::size_t at, std::size_t n) {
+    std::string piece = text.substr(at, n);
     bytes += Written(base64::Decoder::MaxOutput(n), [&](char* out) {
-      const char* piece = text.data() + at;
-      return counted ? decoder.FeedCounted(piece, n, Characters(piece, n), Bytes(out))
-                     : decoder.Feed(piece, n, Bytes(out));
+      return decoder.Feed(
+          counted ? base64::Piece(piece, base64::LeftOut::WhiteSpace) : base64::Piece(piece),
+          Bytes(out));
     });
   });
   bool ok = false;
@@ -190,21 +186,21 @@ TEST(Base64Decoder, LargePiecesOfAnySizeGiveWhatDecodeGives) {
   }
 }
 
-// DecodeApart decodes each piece of text with a decoder of its own, made from what HeldAfter says
-// the pieces before it leave held, as two threads would; it checks that each decoder then holds
-// what HeldAfter said. Nothing when the text is refused.
+// DecodeApart decodes each piece of text, read under leftOut, with a decoder of its own, made from
+// what HeldAfter says the pieces before it leave held, as two threads would; it checks that each
+// decoder then holds what HeldAfter said. Nothing when the text is refused.
 std::optional<std::string> DecodeApart(const std::string& text,
-                                       const std::vector<std::size_t>& cuts) {
+                                       const std::vector<std::size_t>& cuts,
+                                       base64::LeftOut leftOut) {
   base64::Decoder::Held held;
   std::string bytes;
   InPieces(text.size(), cuts, [&](std::size_t at, std::size_t n) {
-    const char* piece = text.data() + at;
-    const std::size_t characters = Characters(piece, n);
-    const base64::Decoder::Held after = base64::Decoder::HeldAfter(held, piece, n, characters);
+    std::string bytesOfPiece = text.substr(at, n);
+    const base64::Piece piece(bytesOfPiece, leftOut);
+    const base64::Decoder::Held after = piece.HeldAfter(held);
     base64::Decoder decoder(held, at);
-    bytes += Written(base64::Decoder::MaxOutput(n), [&](char* out) {
-      return decoder.FeedCounted(piece, n, characters, Bytes(out));
-    });
+    bytes += Written(base64::Decoder::MaxOutput(n),
+                     [&](char* out) { return decoder.Feed(piece, Bytes(out)); });
     EXPECT_TRUE(decoder.held() == after) << "piece at " << at << " of " << n;
     held = after;
   });
@@ -227,15 +223,22 @@ TEST(Base64Decoder, PiecesDecodedApartGiveWhatDecodeGives) {
       "YWJ",
       "YWJjZ",
       "\r\nYW\r\nJjYQ\r\n==\r\n\r\n",
+      " YW\tJj\r\n\v\f ZA==\n",
+      "YW Jj Z",
       base64::Encode(RandomBytes(58, 7)),
   };
   for (const std::string& text : texts) {
-    const std::optional<std::string> whole = Whole(text);
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-      for (std::size_t j = i; j <= text.size(); ++j) {
-        for (std::size_t k = j; k <= text.size(); k += 3) {
-          ASSERT_EQ(DecodeApart(text, {i, j, k}), whole)
-              << testing::PrintToString(text) << " cut at " << i << ", " << j << ", " << k;
+    std::string words = text;
+    std::erase_if(words, [](char c) { return c == ' ' || (c >= 9 && c <= 13); });
+    for (const auto& [leftOut, whole] : {std::pair{base64::LeftOut::LineBreaks, Whole(text)},
+                                         std::pair{base64::LeftOut::WhiteSpace, Whole(words)}}) {
+      for (std::size_t i = 0; i <= text.size(); ++i) {
+        for (std::size_t j = i; j <= text.size(); ++j) {
+          for (std::size_t k = j; k <= text.size(); k += 3) {
+            ASSERT_EQ(DecodeApart(text, {i, j, k}, leftOut), whole)
+                << testing::PrintToString(text) << " cut at " << i << ", " << j << ", " << k
+                << (leftOut == base64::LeftOut::WhiteSpace ? ", as a file's" : "");
+          }
         }
       }
     }
@@ -243,7 +246,8 @@ TEST(Base64Decoder, PiecesDecodedApartGiveWhatDecodeGives) {
   std::mt19937 random(8);
   const std::string large = base64::Encode(RandomBytes(100000, 9)) + "\r\n";
   for (std::size_t most : {5u, 78u, 40000u}) {
-    EXPECT_EQ(DecodeApart(large, RandomCuts(large.size(), most, random)), Whole(large));
+    for (base64::LeftOut leftOut : {base64::LeftOut::LineBreaks, base64::LeftOut::WhiteSpace})
+      EXPECT_EQ(DecodeApart(large, RandomCuts(large.size(), most, random), leftOut), Whole(large));
   }
 }
 

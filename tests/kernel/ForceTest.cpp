@@ -60,10 +60,15 @@ TEST(ForcedKernel, EachValueGivesEachUnitItsKernelForShortInputsOnEveryThread) {
 }
 
 TEST(ForcedKernel, AnIgnoredValueSaysSoOnceAProcessAndLeavesTheUsualChoice) {
-  // Unset, short inputs take the widest kernel each unit has, with no race.
+  // Unset, short inputs take a kernel with no race: Base64 its widest, MD5 the one for any
+  // x86-64.
   const RunResult usual = RunWith(nullptr, KERNEL_PROBE, {});
   ASSERT_EQ(usual.status, 0);
   EXPECT_EQ(usual.err, "");
+  const char* widest = kernel::HasAvx512Base64() ? "avx512"
+                       : kernel::HasAvx2Base64() ? "avx2"
+                                                 : "scalar";
+  EXPECT_EQ(usual.out, std::string("base64 ") + widest + "\nmd5 x86_64\n");
   const struct {
     const char* value;
     std::string err;

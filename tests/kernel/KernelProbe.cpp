@@ -22,11 +22,11 @@ int main() {
       start.arrive_and_wait();
       std::string b, m;
       if (t == 0) {
-        b = base64::ActiveKernel().name;
-        m = md5::ActiveKernel().name;
+        b = base64::Kernels::Active().name;
+        m = md5::Kernels::Active().name;
       } else {
-        m = md5::ActiveKernel().name;
-        b = base64::ActiveKernel().name;
+        m = md5::Kernels::Active().name;
+        b = base64::Kernels::Active().name;
       }
       names[t] = "base64 " + b + "\nmd5 " + m + "\n";
     });

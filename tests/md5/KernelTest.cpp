@@ -40,7 +40,7 @@ const unsigned char* Bytes(const std::string& s) {
 
 // Every kernel but the reference, each checked against the reference.
 std::vector<md5::Kernel> TunedKernels() {
-  const auto& all = md5::SupportedKernels();
+  const auto& all = md5::Kernels::Supported();
   return {all.begin() + 1, all.end()};
 }
 
@@ -48,7 +48,7 @@ TEST(Md5KernelList, ReferenceFirstThenEveryKernelThisCpuRuns) {
   std::vector<std::string> expected{"scalar", "x86_64"};
   if (zelvar::kernel::HasAvx512Md5()) expected.push_back("avx512");
   std::vector<std::string> names;
-  for (const md5::Kernel& kernel : md5::SupportedKernels()) names.push_back(kernel.name);
+  for (const md5::Kernel& kernel : md5::Kernels::Supported()) names.push_back(kernel.name);
   EXPECT_EQ(names, expected);
 }
 
@@ -108,20 +108,20 @@ TEST_P(Md5Kernel, ManyMegabytesInOneCallOrSplitGiveTheReferenceState) {
 // The race may pick any tuned kernel, so the test asks only that it picks one; whichever kernel is
 // in use, a digest long enough to ask for the choice is the same.
 TEST(Md5Choice, PicksATunedKernelAndEveryKernelGivesTheSameDigest) {
-  const auto& all = md5::SupportedKernels();
+  const auto& all = md5::Kernels::Supported();
   const auto tuned = [&](const md5::Kernel& kernel) {
     for (std::size_t k = 1; k < all.size(); ++k) {
       if (&all[k] == &kernel) return true;
     }
     return false;
   };
-  EXPECT_TRUE(tuned(md5::RaceKernels()));
-  const md5::Kernel& chosen = md5::ChooseKernel();
+  EXPECT_TRUE(tuned(md5::Kernels::Race()));
+  const md5::Kernel& chosen = md5::Kernels::Choose();
   EXPECT_TRUE(tuned(chosen)) << chosen.name;
-  EXPECT_EQ(&md5::ChooseKernel(), &chosen);
-  EXPECT_EQ(&md5::ActiveKernel(), &chosen);
+  EXPECT_EQ(&md5::Kernels::Choose(), &chosen);
+  EXPECT_EQ(&md5::Kernels::Active(), &chosen);
 
-  const std::string input = RandomBytes(md5::kChooseAfter + 100003, 12);
+  const std::string input = RandomBytes(md5::Kernels::kChooseAfter + 100003, 12);
   auto digest = [&] {
     md5::Digest digest;
     for (std::size_t at = 0; at < input.size(); at += 65537) {
@@ -132,11 +132,11 @@ TEST(Md5Choice, PicksATunedKernelAndEveryKernelGivesTheSameDigest) {
   const md5::Value expected = digest();
   for (const md5::Kernel& kernel : all) {
     SCOPED_TRACE(kernel.name);
-    md5::UseKernel(kernel);
-    EXPECT_EQ(&md5::ActiveKernel(md5::kChooseAfter), &kernel);
+    md5::Kernels::Use(kernel);
+    EXPECT_EQ(&md5::Kernels::Active(md5::Kernels::kChooseAfter), &kernel);
     EXPECT_EQ(digest(), expected);
   }
-  md5::UseKernel(chosen);
+  md5::Kernels::Use(chosen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tuned, Md5Kernel, testing::ValuesIn(TunedKernels()),

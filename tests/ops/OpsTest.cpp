@@ -218,19 +218,33 @@ TEST(Ops, LargeTextsOfEveryShapeDecodeAsTheirWordsJoined) {
 }
 
 // A pipe, of no known size, in small writes: read once to its end, by the encoder between its
-// pieces and ahead of the digest on a second thread.
+// pieces and ahead of the digest on a second thread. Its text decodes in one lane as a file's
+// does, as its words joined: spaces and tabs in one piece only.
 TEST(Ops, AFifoIsReadOnce) {
   const std::string bytes = RandomBytes(1 << 20, 9);
-  for (auto [operation, expected] : {std::pair{Operation::Encode, OpenSslMime(bytes)},
-                                     {Operation::Digest, OpenSslMd5Hex(bytes)}}) {
+  const std::string text = OpenSslMime(bytes);
+  std::string spaced = text;
+  for (std::size_t at = 262144; at < 2 * 262144; ++at) {
+    if (spaced[at] == '\r') spaced[at] = at % 2 ? ' ' : '\t';
+  }
+  const struct {
+    Operation operation;
+    const std::string& input;
+    std::string expected;
+  } cases[] = {
+      {.operation = Operation::Encode, .input = bytes, .expected = text},
+      {.operation = Operation::Digest, .input = bytes, .expected = OpenSslMd5Hex(bytes)},
+      {.operation = Operation::Decode, .input = spaced, .expected = bytes},
+  };
+  for (const auto& [operation, input, expected] : cases) {
     TempDir dir;
     const std::string fifo = dir.Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] {
       int fd = ::open(fifo.c_str(), O_WRONLY);
-      for (std::size_t at = 0; at < bytes.size();) {
+      for (std::size_t at = 0; at < input.size();) {
         ssize_t put =
-            ::write(fd, bytes.data() + at, std::min<std::size_t>(4093, bytes.size() - at));
+            ::write(fd, input.data() + at, std::min<std::size_t>(4093, input.size() - at));
         if (put <= 0) break;
         at += static_cast<std::size_t>(put);
       }
