@@ -75,7 +75,7 @@ struct Request {
 // the last one is empty. onHelp runs each time "-h" or "--help" is met.
 Request Scan(const std::vector<std::string>& words, const std::function<void()>& onHelp);
 
-// kHelpText: the 26 lines that "-h" writes.
+// kHelpText is what "-h" writes: a heading line, then each option of kOptions as the help lists it.
 extern const std::string_view kHelpText;
 
 // kNoOperation: the line written when no operation was chosen.
