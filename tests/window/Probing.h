@@ -1,7 +1,8 @@
 #pragma once
 
 // What the tests of the real window on a real display share: finding the programs they start,
-// waiting for a server's socket, and reading the probe's lines.
+// waiting for a server's socket, telling whose server holds a display, and reading the probe's
+// lines.
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -37,6 +39,15 @@ inline bool Answers(const std::string& socketPath) {
   return answers;
 }
 
+// ServesDisplay tells that the X server of process pid holds display number: its lock file,
+// /tmp/.XNUMBER-lock, names pid. A server answering on the number's socket may be another test's,
+// which took the number a moment before and which that test will stop.
+inline bool ServesDisplay(pid_t pid, const std::string& number) {
+  std::ifstream lock("/tmp/.X" + number + "-lock");
+  long holder = 0;
+  return static_cast<bool>(lock >> holder) && holder == static_cast<long>(pid);
+}
+
 // Line is the line of the probe's output that starts with key, without it.
 inline std::string Line(const std::string& out, const std::string& key) {
   std::stringstream lines(out);
@@ -51,4 +62,5 @@ inline std::string Line(const std::string& out, const std::string& key) {
 // The probing tests name these helpers unqualified, as they name the test support's.
 using window_testing::Answers;
 using window_testing::Line;
+using window_testing::ServesDisplay;
 using window_testing::Which;

@@ -76,7 +76,8 @@ class Display {
       }
     }
     // A display of its own, which another test's Xvfb may be taking at the same moment: a taken
-    // one makes Xvfb end at once, and then the next is tried.
+    // one makes Xvfb end at once (its socket may answer first, with the other server behind it),
+    // and then the next is tried.
     std::string number;
     for (int attempt = 0; attempt < 20 && number.empty(); ++attempt) {
       const std::string tried = std::to_string(100 + (::getpid() * 7 + attempt * 13) % 800);
@@ -86,7 +87,7 @@ class Display {
       if (AwaitFor(
               15,
               [&] { return Answers("/tmp/.X11-unix/X" + tried) || !IsRunning(xvfb_->pid()); }) &&
-          IsRunning(xvfb_->pid())) {
+          IsRunning(xvfb_->pid()) && ServesDisplay(xvfb_->pid(), tried)) {
         number = tried;
       } else {
         Stop(xvfb_);
