@@ -236,10 +236,11 @@ TEST(Ops, AFifoIsReadOnce) {
       {.operation = Operation::Digest, .input = bytes, .expected = OpenSslMd5Hex(bytes)},
       {.operation = Operation::Decode, .input = spaced, .expected = bytes},
   };
-  for (const auto& [operation, input, expected] : cases) {
+  for (const auto& row : cases) {
     TempDir dir;
     const std::string fifo = dir.Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string& input = row.input;
     std::thread writer([&] {
       int fd = ::open(fifo.c_str(), O_WRONLY);
       for (std::size_t at = 0; at < input.size();) {
@@ -250,10 +251,10 @@ TEST(Ops, AFifoIsReadOnce) {
       }
       ::close(fd);
     });
-    Result result = RunOn(operation, Source::File(fifo));
+    Result result = RunOn(row.operation, Source::File(fifo));
     writer.join();
     EXPECT_TRUE(result.outcome.ok());
-    EXPECT_TRUE(result.bytes == expected);
+    EXPECT_TRUE(result.bytes == row.expected);
   }
 }
 
