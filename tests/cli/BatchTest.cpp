@@ -186,9 +186,7 @@ const BatchCase kCases[] = {
      .err = "zelvar: missing: No such file or directory\n"},
     {.what = "a folder as input",
      .args = {"-e", "-i", "-f", "."},
-     .out = ""
-
-     ,
+     .out = "",
      .status = 1,
      .err = "zelvar: .: Is a directory\n"},
     {.what = "the empty name after -i -f",
@@ -201,23 +199,17 @@ const BatchCase kCases[] = {
     // it are still read.
     {.what = "the empty name after -o -f",
      .args = {"-e", "-i", "abc", "-o", "-f", ""},
-     .out = ""
-
-     ,
+     .out = "",
      .status = 1,
      .err = "zelvar: '': No such file or directory\n"},
     {.what = "the empty name after -o -f, an operation after it",
      .args = {"-i", "abc", "-o", "-f", "", "-m"},
-     .out = ""
-
-     ,
+     .out = "",
      .status = 1,
      .err = "zelvar: '': No such file or directory\n"},
     {.what = "help is written before a failure",
      .args = {"-h", "-m", "-i", "-f", "missing"},
-     .out = kHelp
-
-     ,
+     .out = kHelp,
      .status = 1,
      .err = "zelvar: missing: No such file or directory\n"},
     {.what = "a refused text",
@@ -243,23 +235,17 @@ const BatchCase kCases[] = {
      .err = "zelvar: bad: " + kFileRefused},
     {.what = "an output in a missing folder",
      .args = {"-e", "-i", "abc", "-o", "-f", "nodir/out"},
-     .out = ""
-
-     ,
+     .out = "",
      .status = 1,
      .err = "zelvar: nodir/out: No such file or directory\n"},
     {.what = "a folder as output",
      .args = {"-e", "-i", "abc", "-o", "-f", "."},
-     .out = ""
-
-     ,
+     .out = "",
      .status = 1,
      .err = "zelvar: .: Is a directory\n"},
     {.what = "a full device as output",
      .args = {"-m", "-i", "abc", "-o", "-f", "/dev/full"},
-     .out = ""
-
-     ,
+     .out = "",
      .status = 1,
      .err = "zelvar: /dev/full: No space left on device\n"},
 };

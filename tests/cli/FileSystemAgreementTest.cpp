@@ -39,10 +39,6 @@ namespace {
 
 const std::string kExe = ZELVAR_EXE;
 
-bool Ran(const std::string& program, const std::vector<std::string>& args) {
-  return RunProgram(program, args).status == 0;
-}
-
 // Disk is a small file system of a kind (ext2, ext4, xfs, xfs-reflink, btrfs, tmpfs, vfat,
 // exfat) made on an image of mib MiB and mounted at its folder, which the user owns. It is
 // unmounted, and its loop device let go, when it goes.
@@ -92,7 +88,7 @@ class Disk {
     }
     const std::string program = make[0];
     make.erase(make.begin());
-    if (!Ran(program, make)) {
+    if (!Succeeds(program, make)) {
       why_ = "cannot make a " + kind + " image";
       return;
     }
@@ -117,15 +113,15 @@ class Disk {
       const std::vector<std::string> args =
           kind == "vfat" ? std::vector<std::string>{"-o", "rw+,allow_other", device, point_}
                          : std::vector<std::string>{"-o", "allow_other", device, point_};
-      if (!Ran(driver, args)) {
+      if (!Succeeds(driver, args)) {
         why_ = "cannot mount " + kind + " through FUSE";
         return;
       }
       mounted_ = true;
       return;
     }
-    if (!Ran("/usr/bin/mount",
-             {"-o", "loop", "-t", kind == "xfs-reflink" ? "xfs" : kind, image, point_})) {
+    if (!Succeeds("/usr/bin/mount",
+                  {"-o", "loop", "-t", kind == "xfs-reflink" ? "xfs" : kind, image, point_})) {
       why_ = "cannot mount a " + kind + " image on a loop device";
       return;
     }
@@ -136,12 +132,12 @@ class Disk {
     if (mounted_) {
       ::sync();
       if (fuse_) {
-        if (!Ran("/usr/bin/fusermount", {"-u", point_})) ::umount2(point_.c_str(), MNT_DETACH);
+        if (!Succeeds("/usr/bin/fusermount", {"-u", point_})) ::umount2(point_.c_str(), MNT_DETACH);
       } else if (::umount2(point_.c_str(), 0) != 0) {
         ::umount2(point_.c_str(), MNT_DETACH);
       }
     }
-    if (!loop_.empty()) Ran("/usr/sbin/losetup", {"-d", loop_});
+    if (!loop_.empty()) Succeeds("/usr/sbin/losetup", {"-d", loop_});
   }
   Disk(const Disk&) = delete;
   Disk& operator=(const Disk&) = delete;
@@ -476,7 +472,7 @@ TEST_F(FileSystemAgreement, KernelSettingsFiles) {
          const RunResult loop = RunProgram("/usr/sbin/losetup", {"-f", "--show", image});
          if (loop.status != 0) return "";
          const std::string device = loop.out.substr(0, loop.out.find('\n'));
-         undo.push_back([device] { Ran("/usr/sbin/losetup", {"-d", device}); });
+         undo.push_back([device] { Succeeds("/usr/sbin/losetup", {"-d", device}); });
          return "/sys/block/" + device.substr(device.rfind('/') + 1) + "/queue/read_ahead_kb";
        },
        .values = {{"-d -i -f IN", "MjU2"}, {"-e -i -f IN", "abc"}}},
@@ -636,7 +632,7 @@ TEST_F(FileSystemAgreement, FullDisks) {
       const Disk& disk = both.For(shell);
       disk.Write(row.shared ? "g" : "f", old);
       if (row.shared) {
-        ASSERT_TRUE(Ran("/usr/bin/cp", {"--reflink=always", disk.Path("g"), disk.Path("f")}));
+        ASSERT_TRUE(Succeeds("/usr/bin/cp", {"--reflink=always", disk.Path("g"), disk.Path("f")}));
       }
       if (!row.oneLink) {
         ASSERT_EQ(::link(disk.Path("f").c_str(), disk.Path("other").c_str()), 0);
@@ -867,7 +863,7 @@ TEST_F(FileSystemAgreement, WhatTheWriterCannotSee) {
       const std::string f = disk.Path("f");
       disk.Write("f", "");
       for (const std::string& command : c.set) {
-        ASSERT_TRUE(Ran("/usr/sbin/xfs_io", {"-c", command, f})) << command;
+        ASSERT_TRUE(Succeeds("/usr/sbin/xfs_io", {"-c", command, f})) << command;
       }
       disk.Write("f", old);
       if (c.linked) {

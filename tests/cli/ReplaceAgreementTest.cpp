@@ -41,10 +41,6 @@ namespace {
 
 const std::string kExe = ZELVAR_EXE;
 
-bool Run(const std::string& program, const std::vector<std::string>& args) {
-  return RunProgram(program, args).status == 0;
-}
-
 // Scene is one setup of a row, in a fresh folder (0755) that holds the input IN, the result R
 // that zelvar makes of it (for the shell to copy), and the folder d the row writes in, the user's.
 // What the row mounts is unmounted, and flags it sets are cleared, when the scene goes.
@@ -58,7 +54,7 @@ class Scene {
   }
   ~Scene() {
     for (auto path = flagged_.rbegin(); path != flagged_.rend(); ++path)
-      Run("/usr/bin/chattr", {"-a", "-i", *path});
+      Succeeds("/usr/bin/chattr", {"-a", "-i", *path});
     for (auto point = mounts_.rbegin(); point != mounts_.rend(); ++point) {
       if (::umount2(point->c_str(), 0) != 0) ::umount2(point->c_str(), MNT_DETACH);
     }
@@ -114,11 +110,11 @@ class Scene {
       std::ofstream(image).close();
       std::filesystem::resize_file(image, static_cast<std::uintmax_t>(kib) * 1024);
       // No blocks kept for root, so that every writer sees the same free space.
-      if (!Run("/usr/sbin/mkfs." + type, {"-q", "-F", "-m", "0", "-b", "1024", image})) {
+      if (!Succeeds("/usr/sbin/mkfs." + type, {"-q", "-F", "-m", "0", "-b", "1024", image})) {
         Fail("cannot make an " + type + " image");
         return;
       }
-      if (!Run("/usr/bin/mount", {"-o", "loop", "-t", type, image, Path(name)})) {
+      if (!Succeeds("/usr/bin/mount", {"-o", "loop", "-t", type, image, Path(name)})) {
         Fail("cannot mount an " + type + " image on a loop device");
         return;
       }

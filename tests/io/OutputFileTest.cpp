@@ -68,14 +68,10 @@ const std::string k255(255, 'n');
 const TargetCase kTargets[] = {
     {.what = "absent", .make = [](const TempDir& d) { return d.Path("out"); }, .listing = {"out"}},
     {.what = "regular",
-     .make = [](const TempDir& d) { return d.Write("out", "a much longer old content"); }
-
-     ,
+     .make = [](const TempDir& d) { return d.Write("out", "a much longer old content"); },
      .listing = {"out"}},
     {.what = "a 255-byte name",
-     .make = [](const TempDir& d) { return d.Write(k255, "old"); }
-
-     ,
+     .make = [](const TempDir& d) { return d.Write(k255, "old"); },
      .listing = {k255}},
     {.what = "hard-linked: both names see the new content",
      .make =
@@ -94,9 +90,7 @@ const TargetCase kTargets[] = {
            EXPECT_EQ(::chown(name.c_str(), kNobody, kNobody), 0);
            ::chmod(name.c_str(), 0664);
            return name;
-         }
-
-     ,
+         },
      .listing = {"out"}},
     {.what = "a writable file in a sticky world-writable folder",
      .make =
@@ -108,9 +102,7 @@ const TargetCase kTargets[] = {
            return name;
          },
      .asNobody = true,
-     .sameInode = true
-
-     ,
+     .sameInode = true,
      .listing = {"sticky"}},
     {.what = "a writable file in a read-only folder",
      .make =
@@ -122,9 +114,7 @@ const TargetCase kTargets[] = {
            return name;
          },
      .asNobody = true,
-     .sameInode = true
-
-     ,
+     .sameInode = true,
      .listing = {"locked"}},
     {.what = "a symbolic link is written through, into the file it names",
      .make =
@@ -141,9 +131,7 @@ const TargetCase kTargets[] = {
          [](const TempDir& d) {
            EXPECT_EQ(::symlink("made", d.Path("link").c_str()), 0);
            return d.Path("link");
-         }
-
-     ,
+         },
      .checked = "made",
      .listing = {"link", "made"}},
     {.what = "a link into a missing folder",
@@ -151,9 +139,7 @@ const TargetCase kTargets[] = {
          [](const TempDir& d) {
            EXPECT_EQ(::symlink("missing/made", d.Path("link").c_str()), 0);
            return d.Path("link");
-         }
-
-     ,
+         },
      .content = "",
      .listing = {"link"},
      .error = ENOENT},
@@ -163,9 +149,7 @@ const TargetCase kTargets[] = {
            EXPECT_EQ(::symlink("b", d.Path("a").c_str()), 0);
            EXPECT_EQ(::symlink("a", d.Path("b").c_str()), 0);
            return d.Path("a");
-         }
-
-     ,
+         },
      .content = "",
      .listing = {"a", "b"},
      .error = ELOOP},

@@ -62,6 +62,11 @@ std::string ForAnyUser(const std::string& program);
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
+// Succeeds runs program with args, as RunProgram does, and tells whether it exited with 0.
+inline bool Succeeds(const std::string& program, const std::vector<std::string>& args) {
+  return RunProgram(program, args).status == 0;
+}
+
 // UserIds are the user and group numbers of a user.
 struct UserIds {
   uid_t uid = 0;

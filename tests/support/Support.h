@@ -31,6 +31,7 @@ using testing_support::RunOptions;
 using testing_support::RunProgram;
 using testing_support::RunResult;
 using testing_support::StartProgram;
+using testing_support::Succeeds;
 using testing_support::TempDir;
 using testing_support::UserIds;
 using testing_support::Users;

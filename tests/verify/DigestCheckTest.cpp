@@ -272,15 +272,11 @@ TEST(DigestCheck, JudgesTextsAgainstTheFile) {
        .sentence = "✓ SHA3-256 matches line 1 (dl.iso)"},
       {.what = "a BSD line whose tag disagrees with the length",
        .text = "SHA256 (dl.iso) = " + R(Md5),
-       .file = "dl.iso"
-
-       ,
+       .file = "dl.iso",
        .sentence = "no digest of a known kind (line 1)"},
       {.what = "a BSD line of an algorithm not checked",
        .text = "KECCAK-256 (dl.iso) = " + R(Sha256),
-       .file = "dl.iso"
-
-       ,
+       .file = "dl.iso",
        .sentence = "no digest of a known kind (line 1)"},
       // Lists that do not name the file: one file's digests matching is enough, and said.
       {.what = "a list of other files, one matching",
@@ -344,39 +340,27 @@ TEST(DigestCheck, JudgesTextsAgainstTheFile) {
        .sentence = "no digest in the source text"},
       {.what = "a SHA-1 inside a longer run of digits",
        .text = "00" + R(Sha1) + "ff",
-       .file = "dl.iso"
-
-       ,
+       .file = "dl.iso",
        .sentence = "no digest in the source text"},
       {.what = "a SHA-256 glued to a word",
        .text = "id_" + R(Sha256),
-       .file = "dl.iso"
-
-       ,
+       .file = "dl.iso",
        .sentence = "no digest in the source text"},
       {.what = "128 digits that are not all hexadecimal",
        .text = R(Sha512).substr(1) + "g",
-       .file = "dl.iso"
-
-       ,
+       .file = "dl.iso",
        .sentence = "no digest in the source text"},
       {.what = "a sha256 integrity string of 31 bytes",
        .text = "sha256-" + Base64(Bytes(R(Sha256)).substr(1)),
-       .file = "dl.iso"
-
-       ,
+       .file = "dl.iso",
        .sentence = "no digest in the source text"},
       {.what = "a sha256 integrity string without its pad",
        .text = Integrity("sha256", R(Sha256)).substr(0, 7 + 43),
-       .file = "dl.iso"
-
-       ,
+       .file = "dl.iso",
        .sentence = "no digest in the source text"},
       {.what = "an integrity string glued to a word",
        .text = "x" + Integrity("sha256", R(Sha256)),
-       .file = "dl.iso"
-
-       ,
+       .file = "dl.iso",
        .sentence = "no digest in the source text"},
       {.what = "no digest",
        .text = "the published digest",
